@@ -1,0 +1,111 @@
+// Argument binding: every parameter required, positional or by keyword.
+#pragma once
+
+#define PY_SSIZE_T_CLEAN
+#include <Python.h>
+
+namespace cvkit {
+
+// The parameters of a callable as its messages name them.
+struct Signature {
+    const char* name;
+    const char* const* params;
+    Py_ssize_t count;
+};
+
+inline void raise_argument_count(const Signature& sig, Py_ssize_t given) {
+    PyErr_Format(PyExc_TypeError, "%.200s() takes %.8s %zd positional argument%.1s (%zd given)",
+                 sig.name, "exactly", sig.count, sig.count == 1 ? "" : "s", given);
+}
+
+namespace detail {
+
+inline bool keyword_names(PyObject* keyword, const char* param) {
+    return PyUnicode_Check(keyword) && PyUnicode_EqualToUTF8(keyword, param);
+}
+
+// Index of the parameter `keyword` names, or -1.
+inline Py_ssize_t parameter_index(const Signature& sig, PyObject* keyword) {
+    for (Py_ssize_t k = 0; k < sig.count; ++k) {
+        if (keyword_names(keyword, sig.params[k])) return k;
+    }
+    return -1;
+}
+
+// Value passed under the keyword `param`, borrowed, or null.
+inline PyObject* keyword_value(PyObject* kwnames, PyObject* const* kwvalues, const char* param) {
+    Py_ssize_t n = PyTuple_GET_SIZE(kwnames);
+    for (Py_ssize_t k = 0; k < n; ++k) {
+        if (keyword_names(PyTuple_GET_ITEM(kwnames, k), param)) return kwvalues[k];
+    }
+    return nullptr;
+}
+
+// Keywords left over after the parameters were filled: each one is either
+// not a string, unknown, or a repeat of a positional argument.
+inline void raise_surplus_keyword(const Signature& sig, PyObject* kwnames, Py_ssize_t nargs) {
+    Py_ssize_t n = PyTuple_GET_SIZE(kwnames);
+    for (Py_ssize_t k = 0; k < n; ++k) {
+        PyObject* keyword = PyTuple_GET_ITEM(kwnames, k);  // borrowed
+        if (!PyUnicode_Check(keyword)) {
+            PyErr_Format(PyExc_TypeError, "%.200s() keywords must be strings", sig.name);
+            return;
+        }
+        Py_ssize_t index = parameter_index(sig, keyword);
+        if (index < 0) {
+            PyErr_Format(PyExc_TypeError, "%s() got an unexpected keyword argument '%U'", sig.name,
+                         keyword);
+            return;
+        }
+        if (index < nargs) {
+            PyErr_Format(PyExc_TypeError, "%s() got multiple values for keyword argument '%U'",
+                         sig.name, keyword);
+            return;
+        }
+    }
+    PyErr_Format(PyExc_TypeError, "%.200s() keywords must be strings", sig.name);
+}
+
+}  // namespace detail
+
+// Binds vectorcall arguments to `out[0..sig.count)` as borrowed references.
+// Returns -1 with TypeError set when the call does not fit the signature.
+inline int bind_arguments(const Signature& sig, PyObject* const* args, Py_ssize_t nargs,
+                          PyObject* kwnames, PyObject** out) {
+    if (nargs > sig.count) {
+        raise_argument_count(sig, nargs);
+        return -1;
+    }
+    for (Py_ssize_t k = 0; k < nargs; ++k) out[k] = args[k];
+    Py_ssize_t nkw = kwnames ? PyTuple_GET_SIZE(kwnames) : 0;
+    if (nkw == 0) {
+        if (nargs == sig.count) return 0;
+        raise_argument_count(sig, nargs);
+        return -1;
+    }
+    Py_ssize_t used = 0;
+    for (Py_ssize_t k = nargs; k < sig.count; ++k) {
+        out[k] = detail::keyword_value(kwnames, args + nargs, sig.params[k]);
+        if (!out[k]) {
+            // Keyword calls count up to the first parameter left out.
+            raise_argument_count(sig, k);
+            return -1;
+        }
+        ++used;
+    }
+    if (used < nkw) {
+        detail::raise_surplus_keyword(sig, kwnames, nargs);
+        return -1;
+    }
+    return 0;
+}
+
+// Exact type test; `None` passes when `none_ok`.
+inline int check_exact_type(PyObject* obj, PyTypeObject* type, const char* param, bool none_ok) {
+    if (Py_IS_TYPE(obj, type) || (none_ok && obj == Py_None)) return 0;
+    PyErr_Format(PyExc_TypeError, "Argument '%.200s' has incorrect type (expected %.200s, got %.200s)",
+                 param, type->tp_name, Py_TYPE(obj)->tp_name);
+    return -1;
+}
+
+}  // namespace cvkit

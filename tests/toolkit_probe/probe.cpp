@@ -1,0 +1,73 @@
+// Test-only extension exercising the binding toolkit where the shipped
+// modules cannot reach it from Python (every C++ exception kind, raw
+// vectorcall keyword names).
+#include <cvkit/cvkit.hpp>
+
+#include <cstring>
+#include <ios>
+#include <new>
+#include <stdexcept>
+#include <string>
+#include <typeinfo>
+
+namespace {
+
+struct NotAStdException {};
+
+void throw_kind(const std::string& kind) {
+    if (kind == "bad_alloc") throw std::bad_alloc();
+    if (kind == "bad_cast") throw std::bad_cast();
+    if (kind == "bad_typeid") throw std::bad_typeid();
+    if (kind == "domain_error") throw std::domain_error("domain");
+    if (kind == "invalid_argument") throw std::invalid_argument("invalid");
+    if (kind == "ios_failure") throw std::ios_base::failure("io");
+    if (kind == "out_of_range") throw std::out_of_range("range");
+    if (kind == "overflow_error") throw std::overflow_error("overflow");
+    if (kind == "range_error") throw std::range_error("range error");
+    if (kind == "underflow_error") throw std::underflow_error("underflow");
+    if (kind == "runtime_error") throw std::runtime_error("runtime");
+    if (kind == "logic_error") throw std::logic_error("logic");
+    if (kind == "int") throw 42;
+    throw NotAStdException();
+}
+
+PyObject* raise_cpp(PyObject*, PyObject* arg) {
+    const char* kind = PyUnicode_AsUTF8(arg);
+    if (!kind) return nullptr;
+    std::string name(kind);
+    if (!cvkit::guarded([&] { throw_kind(name); })) return nullptr;
+    Py_RETURN_NONE;
+}
+
+// vectorcall(func, args, kwnames, kwvalues): a raw vectorcall, so keyword
+// names that the interpreter would refuse can reach the callee.
+PyObject* vectorcall(PyObject*, PyObject* const* args, Py_ssize_t nargs) {
+    if (nargs != 4) {
+        PyErr_SetString(PyExc_TypeError, "vectorcall(func, args, kwnames, kwvalues)");
+        return nullptr;
+    }
+    PyObject* positional = args[1];
+    PyObject* kwnames = args[2];
+    PyObject* kwvalues = args[3];
+    Py_ssize_t npos = PyTuple_GET_SIZE(positional);
+    Py_ssize_t nkw = PyTuple_GET_SIZE(kwvalues);
+    PyObject* stack[16];
+    if (npos + nkw > 16) return PyErr_Format(PyExc_ValueError, "too many arguments");
+    for (Py_ssize_t k = 0; k < npos; ++k) stack[k] = PyTuple_GET_ITEM(positional, k);
+    for (Py_ssize_t k = 0; k < nkw; ++k) stack[npos + k] = PyTuple_GET_ITEM(kwvalues, k);
+    return PyObject_Vectorcall(args[0], stack, npos, nkw ? kwnames : nullptr);
+}
+
+PyMethodDef probe_methods[] = {
+    {"raise_cpp", raise_cpp, METH_O, nullptr},
+    {"vectorcall", reinterpret_cast<PyCFunction>(reinterpret_cast<void (*)()>(vectorcall)), METH_FASTCALL, nullptr},
+    {nullptr, nullptr, 0, nullptr},
+};
+
+PyModuleDef probe_def = {
+    PyModuleDef_HEAD_INIT, "toolkit_probe", nullptr, 0, probe_methods, nullptr, nullptr, nullptr, nullptr,
+};
+
+}  // namespace
+
+PyMODINIT_FUNC PyInit_toolkit_probe(void) { return PyModule_Create(&probe_def); }
