@@ -4,7 +4,14 @@
 #define PY_SSIZE_T_CLEAN
 #include <Python.h>
 
+#include <vector>
+
+#include "errors.hpp"
+
 namespace cvkit {
+
+// Most parameters a bound callable may have.
+constexpr Py_ssize_t kMaxBoundArguments = 8;
 
 // The parameters of a callable as its messages name them.
 struct Signature {
@@ -98,6 +105,33 @@ inline int bind_arguments(const Signature& sig, PyObject* const* args, Py_ssize_
         return -1;
     }
     return 0;
+}
+
+// bind_arguments for a call given as an argument tuple and a keyword dict.
+inline int bind_tuple_arguments(const Signature& sig, PyObject* args, PyObject* kwds, PyObject** out) {
+    Py_ssize_t nargs = PyTuple_GET_SIZE(args);
+    Py_ssize_t nkw = kwds ? PyDict_GET_SIZE(kwds) : 0;
+    if (nkw == 0) return bind_arguments(sig, &PyTuple_GET_ITEM(args, 0), nargs, nullptr, out);
+    if (nargs > sig.count) {
+        raise_argument_count(sig, nargs);
+        return -1;
+    }
+    // Positional values first, then the keyword values in kwnames order;
+    // the values stay borrowed from `args` and `kwds`.
+    std::vector<PyObject*> stack;
+    if (!guarded([&] { stack.resize(static_cast<size_t>(nargs + nkw)); })) return -1;
+    PyObject* kwnames = PyTuple_New(nkw);
+    if (!kwnames) return -1;
+    Py_ssize_t pos = 0, k = 0;
+    PyObject *key, *value;
+    for (Py_ssize_t i = 0; i < nargs; ++i) stack[i] = PyTuple_GET_ITEM(args, i);
+    while (PyDict_Next(kwds, &pos, &key, &value)) {
+        PyTuple_SET_ITEM(kwnames, k, Py_NewRef(key));
+        stack[nargs + k++] = value;
+    }
+    int result = bind_arguments(sig, stack.data(), nargs, kwnames, out);
+    Py_DECREF(kwnames);
+    return result;
 }
 
 // Exact type test; `None` passes when `none_ok`.

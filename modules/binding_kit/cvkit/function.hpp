@@ -27,8 +27,6 @@ struct FunctionSpec {
     FunctionBody body;
 };
 
-constexpr Py_ssize_t kMaxParameters = 7;
-
 struct FunctionObject {
     PyObject_HEAD
     vectorcallfunc vectorcall;
@@ -65,7 +63,7 @@ inline PyObject* function_vectorcall(PyObject* callable, PyObject* const* args, 
                                      PyObject* kwnames) {
     FunctionObject* f = as_function(callable);
     Py_ssize_t nargs = PyVectorcall_NARGS(nargsf);
-    PyObject* bound[kMaxParameters + 1];
+    PyObject* bound[kMaxBoundArguments];
     Py_ssize_t skip = 0;
     if (f->owner) {
         if (check_method_self(f, args, nargs) < 0) return nullptr;

@@ -1,0 +1,186 @@
+#include "search_type.h"
+
+#include <cvkit/cvkit.hpp>
+
+#include <memory>
+#include <vector>
+
+#include "conversions.h"
+#include "cue_align.h"
+
+using cvkit::Owned;
+
+namespace {
+
+struct SearchObject {
+    PyObject_HEAD
+    const PyIntervalSearchEntries* entries;
+    IntervalSearch* cpp_search;
+};
+
+PyTypeObject* search_type;  // the class (strong reference, kept for the process)
+PyObject* module_globals;   // borrowed from the module, which lives forever
+PyObject* method_name;
+PyObject* empty_tuple;
+
+SearchObject* as_search(PyObject* obj) { return reinterpret_cast<SearchObject*>(obj); }
+
+PyObject* query(PyObject* self, int start_q, int end_q) {
+    std::vector<IntervalVar> found;
+    if (!cvkit::guarded([&] { found = as_search(self)->cpp_search->find_overlapping_intervals(start_q, end_q); })) {
+        return nullptr;
+    }
+    return intervals_through_interval_to_dict(found, module_globals);
+}
+
+// A Python subclass's own find_overlapping_intervals, or null (no exception)
+// when the instance uses the class's method.
+PyObject* python_override(PyObject* self) {
+    if (Py_TYPE(self) == search_type) return nullptr;
+    Owned method(PyObject_GetAttr(self, method_name));
+    if (!method) return nullptr;
+    Owned own(PyObject_GetAttr(reinterpret_cast<PyObject*>(search_type), method_name));
+    if (!own) return nullptr;
+    if (PyMethod_Check(method.get()) && PyMethod_GET_FUNCTION(method.get()) == own.get()) return nullptr;
+    return method.release();
+}
+
+PyObject* find_overlapping_intervals_entry(PyObject* self, int start_q, int end_q, int dispatch) {
+    if (dispatch) {
+        Owned override(python_override(self));
+        if (PyErr_Occurred()) return nullptr;
+        if (override) {
+            Owned result(PyObject_CallFunction(override.get(), "ii", start_q, end_q));
+            if (result && !PyList_CheckExact(result.get()) && result.get() != Py_None) {
+                PyErr_Format(PyExc_TypeError, "Expected %s, got %.200s", "list", Py_TYPE(result.get())->tp_name);
+                return nullptr;
+            }
+            return result.release();
+        }
+    }
+    return query(self, start_q, end_q);
+}
+
+const PyIntervalSearchEntries entries = {find_overlapping_intervals_entry};
+
+const char* const constructor_params[] = {"intervals"};
+const cvkit::Signature constructor_signature = {"__cinit__", constructor_params, 1};
+
+int build_index(SearchObject* self, PyObject* intervals) {
+    if (cvkit::check_exact_type(intervals, &PyList_Type, "intervals", true) < 0) return -1;
+    std::vector<IntervalVar> track;
+    if (cues_from_list(intervals, track) < 0) return -1;
+    return cvkit::guarded([&] { self->cpp_search = new IntervalSearch(track); }) ? 0 : -1;
+}
+
+PyObject* search_new(PyTypeObject* type, PyObject* args, PyObject* kwds) {
+    Owned self(PyType_HasFeature(type, Py_TPFLAGS_IS_ABSTRACT) ? PyBaseObject_Type.tp_new(type, empty_tuple, nullptr)
+                                                               : type->tp_alloc(type, 0));
+    if (!self) return nullptr;
+    as_search(self.get())->entries = &entries;
+    as_search(self.get())->cpp_search = nullptr;
+    PyObject* bound[1];
+    if (cvkit::bind_tuple_arguments(constructor_signature, args, kwds, bound) < 0 ||
+        build_index(as_search(self.get()), bound[0]) < 0) {
+        return nullptr;
+    }
+    return self.release();
+}
+
+void search_dealloc(PyObject* self) {
+    PyTypeObject* type = Py_TYPE(self);
+    if (type->tp_finalize && PyObject_CallFinalizerFromDealloc(self) < 0) return;  // resurrected
+    delete as_search(self)->cpp_search;
+    type->tp_free(self);
+    Py_DECREF(type);
+}
+
+PyObject* find_overlapping_intervals(PyObject*, PyObject* const* args) {
+    int32_t start_q = 0, end_q = 0;
+    if (int_from_py(args[1], start_q) < 0 || int_from_py(args[2], end_q) < 0) return nullptr;
+    return as_search(args[0])->entries->find_overlapping_intervals(args[0], start_q, end_q, 0);
+}
+
+PyObject* refuse_pickling(PyObject*, PyObject* const*) {
+    PyErr_SetString(PyExc_TypeError, "no default __reduce__ due to non-trivial __cinit__");
+    return nullptr;
+}
+
+const char* const query_params[] = {"start_q", "end_q"};
+const char* const setstate_params[] = {"state"};
+
+const cvkit::FunctionSpec find_spec = {
+    "find_overlapping_intervals", "PyIntervalSearch.find_overlapping_intervals",
+    "Wrapper for the find_overlapping_intervals method.",
+    {"find_overlapping_intervals", query_params, 2}, nullptr, find_overlapping_intervals,
+};
+const cvkit::FunctionSpec reduce_spec = {
+    "__reduce__", "PyIntervalSearch.__reduce__", nullptr, {"__reduce__", nullptr, 0}, nullptr, refuse_pickling,
+};
+const cvkit::FunctionSpec setstate_spec = {
+    "__setstate__", "PyIntervalSearch.__setstate__", nullptr, {"__setstate__", setstate_params, 1}, nullptr,
+    refuse_pickling,
+};
+
+PyType_Slot search_slots[] = {
+    {Py_tp_new, reinterpret_cast<void*>(search_new)},
+    {Py_tp_dealloc, reinterpret_cast<void*>(search_dealloc)},
+    {0, nullptr},
+};
+
+PyType_Spec search_spec = {
+    "c_vernifier.cue_align.PyIntervalSearch", sizeof(SearchObject), 0, Py_TPFLAGS_DEFAULT | Py_TPFLAGS_BASETYPE,
+    search_slots,
+};
+
+int set_class_attr(PyTypeObject* type, const char* name, PyObject* value) {
+    Owned owned(value);
+    return owned ? PyDict_SetItemString(type->tp_dict, name, owned.get()) : -1;
+}
+
+int set_method(PyTypeObject* type, const cvkit::FunctionSpec& spec, PyObject* module_name) {
+    return set_class_attr(type, spec.name, cvkit::new_function(spec, module_name, module_globals, type));
+}
+
+// Instances cannot be pickled or copied: the class's own __reduce__ and
+// __setstate__ refuse, unless the class already takes over pickling.
+int install_pickling_refusal(PyTypeObject* type, PyObject* module_name) {
+    Owned object_reduce(PyObject_GetAttrString(reinterpret_cast<PyObject*>(&PyBaseObject_Type), "__reduce__"));
+    Owned object_reduce_ex(PyObject_GetAttrString(reinterpret_cast<PyObject*>(&PyBaseObject_Type), "__reduce_ex__"));
+    Owned reduce(PyObject_GetAttrString(reinterpret_cast<PyObject*>(type), "__reduce__"));
+    Owned reduce_ex(PyObject_GetAttrString(reinterpret_cast<PyObject*>(type), "__reduce_ex__"));
+    int own_getstate = PyDict_ContainsString(type->tp_dict, "__getstate__");
+    if (!object_reduce || !object_reduce_ex || !reduce || !reduce_ex || own_getstate < 0) goto fail;
+    if (!own_getstate && reduce.get() == object_reduce.get() && reduce_ex.get() == object_reduce_ex.get()) {
+        if (set_method(type, reduce_spec, module_name) < 0 || set_method(type, setstate_spec, module_name) < 0) {
+            goto fail;
+        }
+    }
+    return 0;
+fail:
+    PyErr_Format(PyExc_RuntimeError, "Unable to initialize pickling for %.200s", search_spec.name);
+    return -1;
+}
+
+}  // namespace
+
+PyTypeObject* add_interval_search_type(PyObject* module, PyObject* module_name) {
+    module_globals = PyModule_GetDict(module);
+    if (!cvkit::interned(method_name, "find_overlapping_intervals")) return nullptr;
+    if (!empty_tuple && !(empty_tuple = PyTuple_New(0))) return nullptr;
+    Owned type(PyType_FromSpec(&search_spec));
+    if (!type) return nullptr;
+    PyTypeObject* tp = reinterpret_cast<PyTypeObject*>(type.get());
+    void* table = const_cast<PyIntervalSearchEntries*>(&entries);
+    if (set_class_attr(tp, "_native_entries", PyCapsule_New(table, kNativeEntriesCapsule, nullptr)) < 0 ||
+        PyModule_AddObjectRef(module, "PyIntervalSearch", type.get()) < 0 ||
+        install_pickling_refusal(tp, module_name) < 0 || set_method(tp, find_spec, module_name) < 0) {
+        return nullptr;
+    }
+    // From here on the class's attributes are read-only from Python.
+    tp->tp_flags |= Py_TPFLAGS_IMMUTABLETYPE;
+    PyType_Modified(tp);
+    Py_XSETREF(search_type, tp);
+    type.release();
+    return tp;
+}
