@@ -16,6 +16,9 @@ FUNCTIONS = [
     ("c_vernifier.cue_rewrite", "overwrite_subs", ("subfile", "replacementFile"), REWRITE_ANNOTATIONS),
     ("c_vernifier.cue_rewrite", "find_key_by_string_wrapper",
      ("py_dictionary", "target_string", "search_array"), {}),
+    ("c_vernifier.cue_align", "find_intersections", ("set_a_dicts", "set_b_dicts"), {}),
+    ("c_vernifier.cue_align", "interval_to_dict", ("interval",), {}),
+    ("c_vernifier.cue_align", "match_to_dict", ("match",), {}),
 ]
 MODULES = sorted({module for module, *_ in FUNCTIONS})
 
@@ -92,6 +95,24 @@ def test_signature_shows_string_annotations():
     from c_vernifier import cue_rewrite
     assert str(inspect.signature(cue_rewrite.overwrite_subs)) == \
         "(subfile: 'str', replacementFile: 'str') -> 'str'"
+
+
+def test_method_binds_to_its_instance_and_checks_it():
+    from c_vernifier.cue_align import PyIntervalSearch
+
+    method = PyIntervalSearch.find_overlapping_intervals
+    assert method.__qualname__ == "PyIntervalSearch.find_overlapping_intervals"
+    assert method.__doc__ == "Wrapper for the find_overlapping_intervals method."
+    assert list(inspect.signature(method).parameters) == ["self", "start_q", "end_q"]
+    index = PyIntervalSearch([])
+    assert list(inspect.signature(index.find_overlapping_intervals).parameters) == ["start_q", "end_q"]
+    assert method(index, 0, 1) == [] and method.__get__(index)(end_q=1, start_q=0) == []
+    with pytest.raises(TypeError, match=r"find_overlapping_intervals\(\) takes exactly 2 positional arguments \(1 given\)"):
+        index.find_overlapping_intervals(0)
+    with pytest.raises(TypeError, match="requires a 'c_vernifier.cue_align.PyIntervalSearch' object but received a 'int'"):
+        method(5, 0, 1)
+    with pytest.raises(TypeError, match="needs an argument"):
+        method()
 
 
 def test_binds_as_a_method_through_get():
