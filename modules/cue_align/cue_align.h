@@ -23,11 +23,13 @@ struct MatchesVar {
     std::vector<IntervalVar> reference;
 };
 
-// Pairs the cues of two tracks (each in ascending order of start) into groups.
+// Pairs the cues of two tracks (each in ascending order of start) into groups,
+// with the margin read at load.
 std::vector<MatchesVar> find_intersections_c(const std::vector<IntervalVar>& set_a,
                                              const std::vector<IntervalVar>& set_b);
 
-// Overlap index over one track.
+// Overlap index over one track. The records are kept sorted by start (ties
+// in the given order), so a track given out of order is answered exactly.
 class IntervalSearch {
 public:
     explicit IntervalSearch(const std::vector<IntervalVar>& intervals);

@@ -1,0 +1,11 @@
+// Internal: the intersection search with the tolerance given.
+#pragma once
+
+#include "cue_align.h"
+
+#include <cstdint>
+#include <vector>
+
+std::vector<MatchesVar> find_intersections_with_margin(const std::vector<IntervalVar>& set_a,
+                                                       const std::vector<IntervalVar>& set_b,
+                                                       int32_t margin);
