@@ -1,0 +1,184 @@
+// The ASS paths: overwrite mode (the script with its dialogue texts rewritten)
+// and modify mode (a JSON document of rewritten event texts by position).
+#include <algorithm>
+#include <filesystem>
+#include <iostream>
+#include <sstream>
+#include <stdexcept>
+#include <string>
+#include <system_error>
+#include <vector>
+
+#include <json/value.h>
+
+#include "format_paths.h"
+#include "json_result.h"
+#include "libass_handles.h"
+#include "replacement_words.h"
+#include "subrip.h"
+#include "whole_file.h"
+
+namespace {
+
+// Reports an overwrite-mode failure the way callers expect: message, "".
+std::string failWith(const std::string& message)
+{
+    std::cerr << message << std::endl;
+    return "";
+}
+
+bool startsWith(const std::string& line, const std::string& prefix)
+{
+    return line.compare(0, prefix.size(), prefix) == 0;
+}
+
+// Position of `keyword` when the line starts with it after blanks and tabs.
+size_t leadingKeyword(const std::string& line, const std::string& keyword)
+{
+    size_t first = line.find_first_not_of(" \t");
+    if (first != std::string::npos && line.compare(first, keyword.size(), keyword) == 0) {
+        return first;
+    }
+    return std::string::npos;
+}
+
+// The script with the text field of every dialogue line of its events section
+// rewritten; every other line is copied byte for byte. Each line of the result
+// ends with a line feed.
+std::string rewriteEvents(const std::string& script, ReplacementRule& rule)
+{
+    static const std::string kFormat = "Format:";
+    static const std::string kDialogue = "Dialogue:";
+
+    std::istringstream lines(script);
+    std::string output;
+    output.reserve(script.size() + script.size() / 8);
+    std::string line;
+    bool inEventsSection = false;
+    std::string master_format;
+
+    while (std::getline(lines, line)) {
+        if (startsWith(line, "[Events]")) {
+            inEventsSection = true;
+        } else if (inEventsSection) {
+            size_t p = leadingKeyword(line, kFormat);
+            if (p != std::string::npos) {
+                std::cout << p << std::endl;
+                master_format = line.substr(p + kFormat.size());
+            } else if ((p = leadingKeyword(line, kDialogue)) != std::string::npos) {
+                size_t fieldsStart = p + kDialogue.size();
+                size_t t = find_nth(master_format, line.substr(fieldsStart));
+                if (t != std::string::npos) {
+                    size_t textStart = fieldsStart + t;
+                    output.append(line, 0, textStart);
+                    output += rule.apply(line.substr(textStart));
+                    output += '\n';
+                    continue;
+                }
+            } else if (startsWith(line, "[")) {
+                inEventsSection = false;
+            }
+        }
+        output += line;
+        output += '\n';
+    }
+    return output;
+}
+
+}  // namespace
+
+size_t find_nth(const std::string& master, const std::string& word)
+{
+    size_t commas = static_cast<size_t>(std::count(master.begin(), master.end(), ','));
+    if (commas == 0) {
+        return std::string::npos;
+    }
+    size_t seen = 0;
+    for (size_t i = 0; i < word.size(); ++i) {
+        if (word[i] == ',' && ++seen == commas) {
+            return i + 1;
+        }
+    }
+    // Too few commas: a line one field short still has an (empty) text field.
+    std::vector<std::string> fields;
+    split(word, ',', fields);
+    if (fields.size() >= commas - 1) {
+        return word.size();
+    }
+    return std::string::npos;
+}
+
+std::string assSubtitles(const std::string& subfile, const std::string& replacementFile)
+{
+    AssLibraryHandle library = initAssLibrary();
+    if (!library) {
+        throw std::runtime_error("Failed to initialize libass");
+    }
+    AssRendererHandle renderer(ass_renderer_init(library.get()));
+    if (!renderer) {
+        return failWith("Failed to initialize ASS renderer.");
+    }
+
+    std::string script;
+    switch (readWholeFile(subfile, script)) {
+    case ReadOutcome::cannotOpen:
+        return failWith("Could not open the input file: " + subfile);
+    case ReadOutcome::readError:
+        return failWith("Error reading the input file.");
+    case ReadOutcome::ok:
+        break;
+    }
+    // libass only validates: it parses a copy, and the track is never read.
+    AssTrackHandle track(ass_read_memory(library.get(), script.data(), script.size(), nullptr));
+    if (!track) {
+        return failWith("Failed to parse the ASS file.");
+    }
+
+    std::string name = resultName(subfile, ".ass");
+    ReplacementRule rule(loadReplacementWords(replacementFile));
+    std::string rewritten = rewriteEvents(script, rule);
+    if (!writeWholeFile(name, rewritten)) {
+        return failWith("Could not open the output file: " + name);
+    }
+    return name;
+}
+
+std::string modifyAss(const std::string& subfile, const std::string& replacementFile)
+{
+    try {
+        AssLibraryHandle library = initAssLibrary();
+        if (!library) {
+            throw std::runtime_error("Failed to initialize libass");
+        }
+        AssTrackHandle track;
+        // libass sizes the file by seeking to its end, which gives a directory
+        // an absurd size; it is no script either way.
+        std::error_code ignored;
+        if (!std::filesystem::is_directory(subfile, ignored)) {
+            // libass takes the path as a mutable C string.
+            std::vector<char> path(subfile.begin(), subfile.end());
+            path.push_back('\0');
+            track.reset(ass_read_file(library.get(), path.data(), nullptr));
+        }
+        if (!track) {
+            throw std::runtime_error("Failed to load SSA file");
+        }
+
+        std::string name = resultName(subfile, ".json");
+        ReplacementRule rule(loadReplacementWords(replacementFile));
+
+        // Stays null when the script has no events.
+        Json::Value document;
+        for (int i = 0; i < track->n_events; ++i) {
+            const char* text = track->events[i].Text;
+            document[std::to_string(i + 1)] = rule.apply(text != nullptr ? text : "");
+        }
+        if (!writeWholeFile(name, renderResultDocument(document))) {
+            throw std::runtime_error("Failed to open output file");
+        }
+        return name;
+    } catch (const std::exception& error) {
+        std::cout << error.what() << std::endl;
+        return "";
+    }
+}

@@ -1,0 +1,79 @@
+// The SubRip paths: overwrite mode (a rewritten .srt) and modify mode (a JSON
+// document of rewritten texts by cue number).
+#include <iostream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <json/value.h>
+
+#include "blank_trim.h"
+#include "format_paths.h"
+#include "json_result.h"
+#include "replacement_words.h"
+#include "subrip.h"
+#include "whole_file.h"
+
+namespace {
+
+const char* const kByteOrderMark = "\xEF\xBB\xBF";
+
+// Writes the finished result, or reports why not and gives "".
+std::string deliverResult(const std::string& name, const std::string& bytes)
+{
+    if (!writeWholeFile(name, bytes)) {
+        std::cerr << "Could not open the output file: " << name << std::endl;
+        return "";
+    }
+    return name;
+}
+
+}  // namespace
+
+std::string srtSubtitles(const std::string& subfile, const std::string& replacementFile)
+{
+    ScratchFileGuard scratch(removeBlankLinesFromStartAndEnd(subfile));
+    if (scratch.path().empty()) {
+        return "";
+    }
+    std::string name = resultName(subfile, ".srt");
+    ReplacementRule rule(loadReplacementWords(replacementFile));
+
+    SubtitleParserFactory factory(scratch.path());
+    std::unique_ptr<SubtitleParser> parser(factory.getParser());
+    std::vector<SubtitleItem*> cues = parser->getSubtitles();
+
+    // The whole result is built before the file is touched, so an exception
+    // leaves any existing file at `name` as it was.
+    std::string result = parser->hadByteOrderMark() ? kByteOrderMark : "";
+    for (size_t k = 0; k < cues.size(); ++k) {
+        const SubtitleItem& cue = *cues[k];
+        result += std::to_string(cue.getSubNo()) + "\n";
+        result += cue.getStartTimeString() + " --> " + cue.getEndTimeString() + "\n";
+        result += rule.apply(cue.getText());
+        if (k + 1 < cues.size()) {
+            result += "\n\n";
+        }
+    }
+    return deliverResult(name, result);
+}
+
+std::string modifySrt(const std::string& subfile, const std::string& replacementFile)
+{
+    ScratchFileGuard scratch(removeBlankLinesFromStartAndEnd(subfile));
+    if (scratch.path().empty()) {
+        return "";
+    }
+    std::string name = resultName(subfile, ".json");
+    ReplacementRule rule(loadReplacementWords(replacementFile));
+
+    SubtitleParserFactory factory(scratch.path());
+    std::unique_ptr<SubtitleParser> parser(factory.getParser());
+
+    // Stays null when there are no cues; a repeated number keeps the later text.
+    Json::Value document;
+    for (const SubtitleItem* cue : parser->getSubtitles()) {
+        document[std::to_string(cue->getSubNo())] = rule.apply(cue->getText());
+    }
+    return deliverResult(name, renderResultDocument(document));
+}

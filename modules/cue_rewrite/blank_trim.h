@@ -1,0 +1,27 @@
+// The trimmed scratch copy of a SubRip file that the SubRip paths parse.
+#pragma once
+
+#include <string>
+#include <utility>
+
+// Writes `inputFilePath` without its leading and trailing empty lines, and with
+// no line feed after the last line, to a new uniquely named file in the
+// temporary directory (TMPDIR, else /tmp). Returns that file's name, or "" after
+// reporting on std::cerr when the input cannot be read or the copy not written.
+std::string removeBlankLinesFromStartAndEnd(const std::string& inputFilePath);
+
+// Removes the named scratch file when it goes out of scope, on every path.
+class ScratchFileGuard {
+public:
+    explicit ScratchFileGuard(std::string path) : path_(std::move(path)) {}
+    ~ScratchFileGuard();
+    ScratchFileGuard(const ScratchFileGuard&) = delete;
+    ScratchFileGuard& operator=(const ScratchFileGuard&) = delete;
+
+    const std::string& path() const { return path_; }
+    // Keeps the file: the guard no longer removes it.
+    void release() { path_.clear(); }
+
+private:
+    std::string path_;
+};

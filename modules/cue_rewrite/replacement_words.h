@@ -1,0 +1,37 @@
+// The replacement word list and the replacement rule applied to cue texts.
+#pragma once
+
+#include <map>
+#include <memory>
+#include <regex>
+#include <string>
+#include <vector>
+
+// Search pattern -> replacement format, applied in ascending byte order of keys.
+using WordMap = std::map<std::string, std::string>;
+
+// Reads the JSON object in `filename`. Throws std::runtime_error "Failed to open
+// replacement words file" when it cannot be opened; jsoncpp's exceptions pass on.
+WordMap loadReplacementWords(const std::string& filename);
+
+// `text` after every entry of `words`, each a case-insensitive ECMAScript
+// expression replaced with std::regex_replace. Throws std::regex_error for an
+// invalid key.
+std::string applyReplacementWords(std::string text, const WordMap& words);
+
+// The replacement rule for many texts of one call: each key's expression is
+// compiled at its first use and kept, so an invalid key throws at the first
+// text rewritten and goes unnoticed when there is none.
+class ReplacementRule {
+public:
+    explicit ReplacementRule(const WordMap& words);
+    std::string apply(std::string text);
+
+private:
+    struct Entry {
+        std::string pattern;
+        std::string format;
+        std::unique_ptr<std::regex> compiled;
+    };
+    std::vector<Entry> entries_;
+};

@@ -1,0 +1,120 @@
+// The values a cue derives from its text when it is made: speakers, the bare
+// dialogue, its words and whether the cue is ignorable.
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "subrip.h"
+
+namespace {
+
+SubtitleItem cueWithText(const std::string& text)
+{
+    return SubtitleItem(1, "00:00:01,000", "00:00:02,000", text, false, "", 0, 0, 0, 0, {}, {}, {}, {});
+}
+
+struct InfoCase {
+    std::string text;
+    std::vector<std::string> speakers;
+    std::string dialogue;
+    std::vector<std::string> words;
+};
+
+class ExtractInfoTest : public ::testing::TestWithParam<InfoCase> {};
+
+TEST_P(ExtractInfoTest, DerivesDialogue)
+{
+    const InfoCase& c = GetParam();
+    SCOPED_TRACE("text: '" + c.text + "'");
+    SubtitleItem cue = cueWithText(c.text);
+    EXPECT_EQ(cue.getSpeakerNames(), c.speakers);
+    EXPECT_EQ(cue.getSpeakerCount(), static_cast<int>(c.speakers.size()));
+    EXPECT_EQ(cue.getDialogue(), c.dialogue);
+    EXPECT_EQ(cue.getIndividualWords(), c.words);
+    EXPECT_EQ(cue.getWordCount(), static_cast<int>(c.words.size()));
+    EXPECT_EQ(cue.getIgnore(), c.dialogue.empty());
+    EXPECT_EQ(cue.getText(), c.text) << "the cue text itself is never changed";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, ExtractInfoTest,
+    ::testing::Values(
+        InfoCase{"<i>JOHN: Hello (laughs) there</i>", {"JOHN"}, "Hello there", {"Hello", "there"}},
+        // A colon after a blank that precedes a digit is no label.
+        InfoCase{"It is 10:30 now", {}, "It is 10:30 now", {"It", "is", "10:30", "now"}},
+        InfoCase{"(music)", {}, "", {}},
+        InfoCase{"<i></i>", {}, "", {}},
+        InfoCase{"", {}, "", {}},
+        InfoCase{" \t\n ", {}, "", {}},
+        InfoCase{"Hello", {}, "Hello", {"Hello"}},
+        // Capitalised words back to the start of the text belong to the name.
+        InfoCase{"Mr Smith: Go", {"Mr Smith"}, "Go", {"Go"}},
+        // After lower-case text the name starts at the blank before the capitals.
+        InfoCase{"hello JOHN: hi", {" JOHN"}, "hello hi", {"hello", "hi"}},
+        // Sentence punctuation ends the backward scan; the blank after it is kept.
+        InfoCase{"JOHN: Hi. MARY: Bye", {"JOHN", " MARY"}, "Hi. Bye", {"Hi.", "Bye"}},
+        InfoCase{"Dr. Who: hello", {" Who"}, "Dr. hello", {"Dr.", "hello"}},
+        // A line feed ends the scan at the last capitalised blank.
+        InfoCase{"ok\n Sam: hi", {" Sam"}, "ok\nhi", {"ok\nhi"}},
+        InfoCase{"Hi\nBOB: yes", {"Hi\nBOB"}, "yes", {"yes"}},
+        // Blank before the colon: the scan starts two bytes back.
+        InfoCase{"JOHN : hi", {"JOHN "}, "hi", {"hi"}},
+        // Without a blank after it the colon stays.
+        InfoCase{"JOHN:hi", {"JOHN"}, ":hi", {":hi"}},
+        InfoCase{":hi", {""}, ":hi", {":hi"}},
+        InfoCase{"a b:c", {}, "a b:c", {"a", "b:c"}},
+        // Tags nest; a closer outside any tag stays; tildes in the text are lost.
+        InfoCase{"<<b>x> y", {}, "y", {"y"}},
+        InfoCase{"a > b", {}, "a > b", {"a", ">", "b"}},
+        InfoCase{"a~b (c (d) e) f", {}, "ab f", {"ab", "f"}},
+        // White-space runs shrink to their first byte, ends are trimmed.
+        InfoCase{"\t a \t  b \n", {}, "a b", {"a", "b"}},
+        InfoCase{"a\t\tb", {}, "a\tb", {"a\tb"}}));
+
+TEST(SubtitleItemTest, ConstructorKeepsGivenFieldsAndComputesTimes)
+{
+    SubtitleItem cue(3, "00:01:02,500", "00:01:03,000", "Hi there", false, "", 0, 4, 5, 0, {},
+                     {"aside"}, {"<i>"}, {});
+    EXPECT_EQ(cue.getSubNo(), 3);
+    EXPECT_EQ(cue.getStartTimeString(), "00:01:02,500");
+    EXPECT_EQ(cue.getEndTimeString(), "00:01:03,000");
+    EXPECT_EQ(cue.getStartTime(), 62500);
+    EXPECT_EQ(cue.getEndTime(), 63000);
+    EXPECT_EQ(cue.getNonDialogueCount(), 4);
+    EXPECT_EQ(cue.getNonDialogueWords(), std::vector<std::string>{"aside"});
+    EXPECT_EQ(cue.getStyleTagCount(), 5);
+    EXPECT_EQ(cue.getStyleTags(), std::vector<std::string>{"<i>"});
+    EXPECT_TRUE(cue.getWordStartTimes().empty());
+    EXPECT_TRUE(cue.getWordEndTimes().empty());
+    EXPECT_TRUE(cue.getWordDurations().empty());
+    EXPECT_EQ(cue.getIndividualWords(), (std::vector<std::string>{"Hi", "there"}));
+}
+
+TEST(SubtitleItemTest, ConstructorAppendsToGivenAnalysis)
+{
+    SubtitleItem cue(1, "", "", "BOB: yes", true, "earlier ", 2, 0, 0, 7, {"ANN"}, {}, {}, {"w"});
+    EXPECT_EQ(cue.getSpeakerNames(), (std::vector<std::string>{"ANN", "BOB"}));
+    EXPECT_EQ(cue.getSpeakerCount(), 3);
+    EXPECT_EQ(cue.getDialogue(), "earlier yes");
+    EXPECT_EQ(cue.getIndividualWords(), (std::vector<std::string>{"w", "earlier", "yes"}));
+    EXPECT_EQ(cue.getWordCount(), 3);
+    EXPECT_TRUE(cue.getIgnore()) << "a given ignore flag is never cleared";
+    EXPECT_EQ(cue.getStartTime(), 0);
+}
+
+TEST(SubtitleItemTest, FlagsKeepTagsAsidesAndSpeakers)
+{
+    SubtitleItem cue = cueWithText("<i>JOHN: hi (x)</i>");
+    EXPECT_EQ(cue.getDialogue(), "hi");
+    cue.extractInfo(true, true, true);
+    // A second analysis appends to the first.
+    EXPECT_EQ(cue.getDialogue(), "hi<i>JOHN: hi (x)</i>");
+    EXPECT_EQ(cue.getSpeakerNames(), std::vector<std::string>{"JOHN"});
+
+    SubtitleItem keepTags = cueWithText("x");
+    keepTags.extractInfo(true, false, false);
+    EXPECT_EQ(keepTags.getDialogue(), "xx");
+}
+
+}  // namespace

@@ -1,0 +1,50 @@
+// Shared helpers for the engine tests: a private working directory, file
+// access and capture of the standard streams.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <ostream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+// Runs each test in a fresh temporary directory (result names are relative to
+// the working directory) with TMPDIR pointing at its own "scratch" directory,
+// so scratch copies can be watched.
+class WorkDirTest : public ::testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    // Absolute path of the scratch directory that TMPDIR names.
+    const std::string& scratchDir() const { return scratchDir_; }
+    // Names of the entries in `dir`, sorted.
+    static std::vector<std::string> entries(const std::string& dir);
+
+private:
+    std::string workDir_;
+    std::string scratchDir_;
+    std::string previousDir_;
+    bool hadTmpdir_ = false;
+    std::string previousTmpdir_;
+};
+
+void writeFile(const std::string& path, const std::string& bytes);
+std::string readFile(const std::string& path);
+bool fileExists(const std::string& path);
+
+// Redirects a standard stream into a buffer for its lifetime.
+class StreamCapture {
+public:
+    explicit StreamCapture(std::ostream& stream);
+    ~StreamCapture();
+    StreamCapture(const StreamCapture&) = delete;
+    StreamCapture& operator=(const StreamCapture&) = delete;
+    std::string text() const { return buffer_.str(); }
+
+private:
+    std::ostream& stream_;
+    std::streambuf* previous_;
+    std::ostringstream buffer_;
+};
