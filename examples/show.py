@@ -9,14 +9,14 @@ import sys
 from c_vernifier import cue_rewrite
 
 
-def show(title, path):
+def show(title: str, path: str) -> None:
     print(f"--- {title}: {path!r}")
     if path:
         sys.stdout.write(pathlib.Path(path).read_text(encoding="utf-8"))
         print()
 
 
-def main():
+def main() -> None:
     for subtitle in ("ep01.srt", "ep01.ass"):
         show(f"overwrite_subs({subtitle!r}, 'words.json')", cue_rewrite.overwrite_subs(subtitle, "words.json"))
         sys.stdout.flush()  # the engine prints diagnostics on the process's own streams

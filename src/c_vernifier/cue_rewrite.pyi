@@ -1,0 +1,9 @@
+from collections.abc import Iterable, Mapping
+
+def cue_rewrite_py(subfile: str, replacementFile: str) -> str: ...
+def overwrite_subs(subfile: str, replacementFile: str) -> str: ...
+def find_key_by_string_wrapper(
+    py_dictionary: dict[str, Mapping[str, Mapping[str, Iterable[str]]]],
+    target_string: str,
+    search_array: str,
+) -> str: ...
