@@ -153,19 +153,7 @@ int intervals_from_py(PyObject* obj, std::vector<IntervalVar>& out) {
         if (interval_from_py(element, interval) < 0) return -1;
         return cvkit::guarded([&] { out.push_back(std::move(interval)); }) ? 0 : -1;
     };
-    if (PyList_CheckExact(obj) || PyTuple_CheckExact(obj)) {
-        for (Py_ssize_t k = 0; k < PySequence_Fast_GET_SIZE(obj); ++k) {
-            Owned element = Owned::borrow(PySequence_Fast_GET_ITEM(obj, k));
-            if (append(element.get()) < 0) return -1;
-        }
-        return 0;
-    }
-    Owned iterator(PyObject_GetIter(obj));
-    if (!iterator) return -1;
-    while (Owned element{PyIter_Next(iterator.get())}) {
-        if (append(element.get()) < 0) return -1;
-    }
-    return PyErr_Occurred() ? -1 : 0;
+    return cvkit::for_each_element(obj, append);
 }
 
 int match_from_py(PyObject* obj, MatchesVar& out) {

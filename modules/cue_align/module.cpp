@@ -100,33 +100,20 @@ int check_margin() {
 }
 
 int fill_module(PyObject* module) {
-    PyObject* globals = PyModule_GetDict(module);  // borrowed
     Owned module_name(PyUnicode_FromString(module_record.full_name));
     if (!module_name || check_margin() < 0 || prepare_conversion_constants() < 0 ||
         !cvkit::interned(match_to_dict_name, "match_to_dict") ||
-        !add_interval_search_type(module, module_name.get())) {
+        !add_interval_search_type(module, module_name.get()) ||
+        cvkit::add_functions(module, module_record.full_name, functions) < 0) {
         return -1;
     }
-    for (const cvkit::FunctionSpec& spec : functions) {
-        Owned function(cvkit::new_function(spec, module_name.get(), globals));
-        if (!function || PyDict_SetItemString(globals, spec.name, function.get()) < 0) return -1;
-    }
     Owned test_dict(PyDict_New());
-    return test_dict ? PyDict_SetItemString(globals, "__test__", test_dict.get()) : -1;
-}
-
-PyObject* create(PyObject* spec, PyModuleDef*) { return cvkit::create_module(module_record, spec); }
-
-int exec(PyObject* module) {
-    int begun = cvkit::begin_exec(module_record, module);
-    if (begun != 0) return begun < 0 ? -1 : 0;
-    if (fill_module(module) < 0) return cvkit::fail_exec(module_record);
-    return 0;
+    return test_dict ? PyModule_AddObjectRef(module, "__test__", test_dict.get()) : -1;
 }
 
 PyModuleDef_Slot module_slots[] = {
-    {Py_mod_create, reinterpret_cast<void*>(create)},
-    {Py_mod_exec, reinterpret_cast<void*>(exec)},
+    {Py_mod_create, reinterpret_cast<void*>(cvkit::create_slot<module_record>)},
+    {Py_mod_exec, reinterpret_cast<void*>(cvkit::exec_slot<module_record, fill_module>)},
     {0, nullptr},
 };
 

@@ -44,24 +44,6 @@ int unpack_pair(PyObject* item, Owned& first, Owned& second) {
     return PyErr_Occurred() ? -1 : 0;
 }
 
-// Calls `visit(element)` for each element of a list, a tuple or any iterable.
-template <class Visit>
-int for_each_element(PyObject* seq, Visit&& visit) {
-    if (PyList_CheckExact(seq) || PyTuple_CheckExact(seq)) {
-        for (Py_ssize_t k = 0; k < PySequence_Fast_GET_SIZE(seq); ++k) {
-            Owned element = Owned::borrow(PySequence_Fast_GET_ITEM(seq, k));
-            if (visit(element.get()) < 0) return -1;
-        }
-        return 0;
-    }
-    Owned iterator(PyObject_GetIter(seq));
-    if (!iterator) return -1;
-    while (Owned element{PyIter_Next(iterator.get())}) {
-        if (visit(element.get()) < 0) return -1;
-    }
-    return PyErr_Occurred() ? -1 : 0;
-}
-
 // Calls `visit(key, value)` for each pair of an exact dict, failing when the
 // dict changes size meanwhile.
 template <class Visit>
@@ -90,7 +72,7 @@ int for_each_pair(PyObject* level, Visit&& visit) {
     if (PyDict_CheckExact(level)) return for_each_dict_pair(level, visit);
     Owned items(PyObject_CallMethod(level, "items", nullptr));
     if (!items) return -1;
-    return for_each_element(items.get(), [&](PyObject* item) {
+    return cvkit::for_each_element(items.get(), [&](PyObject* item) {
         Owned key, value;
         if (unpack_pair(item, key, value) < 0) return -1;
         return visit(key.get(), value.get());
@@ -98,7 +80,7 @@ int for_each_pair(PyObject* level, Visit&& visit) {
 }
 
 int convert_list(PyObject* strings, std::vector<std::string>& out) {
-    return for_each_element(strings, [&](PyObject* element) {
+    return cvkit::for_each_element(strings, [&](PyObject* element) {
         std::string text;
         if (cvkit::encoded_utf8(element, text) < 0) return -1;
         return cvkit::guarded([&] { out.push_back(std::move(text)); }) ? 0 : -1;

@@ -72,29 +72,11 @@ const cvkit::FunctionSpec functions[] = {
      find_key_by_string_wrapper},
 };
 
-int add_functions(PyObject* module) {
-    PyObject* globals = PyModule_GetDict(module);  // borrowed
-    Owned module_name(PyUnicode_FromString(module_record.full_name));
-    if (!module_name) return -1;
-    for (const cvkit::FunctionSpec& spec : functions) {
-        Owned function(cvkit::new_function(spec, module_name.get(), globals));
-        if (!function || PyDict_SetItemString(globals, spec.name, function.get()) < 0) return -1;
-    }
-    return 0;
-}
-
-PyObject* create(PyObject* spec, PyModuleDef*) { return cvkit::create_module(module_record, spec); }
-
-int exec(PyObject* module) {
-    int begun = cvkit::begin_exec(module_record, module);
-    if (begun != 0) return begun < 0 ? -1 : 0;
-    if (add_functions(module) < 0) return cvkit::fail_exec(module_record);
-    return 0;
-}
+int fill_module(PyObject* module) { return cvkit::add_functions(module, module_record.full_name, functions); }
 
 PyModuleDef_Slot module_slots[] = {
-    {Py_mod_create, reinterpret_cast<void*>(create)},
-    {Py_mod_exec, reinterpret_cast<void*>(exec)},
+    {Py_mod_create, reinterpret_cast<void*>(cvkit::create_slot<module_record>)},
+    {Py_mod_exec, reinterpret_cast<void*>(cvkit::exec_slot<module_record, fill_module>)},
     {0, nullptr},
 };
 

@@ -4,6 +4,7 @@
 #include "args.hpp"
 #include "errors.hpp"
 #include "function.hpp"
+#include "iterate.hpp"
 #include "module_init.hpp"
 #include "names.hpp"
 #include "owned.hpp"

@@ -271,4 +271,17 @@ inline PyObject* new_function(const FunctionSpec& spec, PyObject* module_name, P
 // The globals a function object was made with (borrowed).
 inline PyObject* function_globals(PyObject* func) { return detail::as_function(func)->globals; }
 
+// Binds a function object for each spec in the module's namespace, in order.
+template <size_t N>
+int add_functions(PyObject* module, const char* module_name, const FunctionSpec (&specs)[N]) {
+    PyObject* globals = PyModule_GetDict(module);  // borrowed
+    Owned name(PyUnicode_FromString(module_name));
+    if (!name) return -1;
+    for (const FunctionSpec& spec : specs) {
+        Owned function(new_function(spec, name.get(), globals));
+        if (!function || PyDict_SetItemString(globals, spec.name, function.get()) < 0) return -1;
+    }
+    return 0;
+}
+
 }  // namespace cvkit

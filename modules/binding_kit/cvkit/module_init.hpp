@@ -132,4 +132,19 @@ inline int begin_exec(ModuleRecord& record, PyObject* module) {
     return 0;
 }
 
+// The module definition's creation slot.
+template <ModuleRecord& record>
+PyObject* create_slot(PyObject* spec, PyModuleDef*) {
+    return create_module(record, spec);
+}
+
+// The module definition's execution slot: `fill` completes the namespace and
+// returns -1 with an exception set on failure.
+template <ModuleRecord& record, int (*fill)(PyObject* module)>
+int exec_slot(PyObject* module) {
+    int begun = begin_exec(record, module);
+    if (begun != 0) return begun < 0 ? -1 : 0;
+    return fill(module) < 0 ? fail_exec(record) : 0;
+}
+
 }  // namespace cvkit
