@@ -1,0 +1,153 @@
+"""c_vernifier.tracks: SubRip and ASS files read into cue dictionaries."""
+import re
+
+import pytest
+
+from c_vernifier.tracks import read_ass, read_srt, read_track
+from conftest import EXAMPLES
+
+
+def cue(start, end, text, original, nl):
+    return {"start": start, "end": end, "text": text, "original": original, "nl": nl}
+
+
+SRT_CASES = {
+    "multi-line cues, no final line end": (
+        b"1\n00:00:01,000 --> 00:00:02,500\nHello\nworld\n\n2\n00:01:02,500 --> 01:00:00,000\nBye",
+        [cue(1000, 2500, "Hello world", "Hello\nworld", 2),
+         cue(62500, 3600000, "Bye", "Bye", 1)],
+    ),
+    "CRLF and byte order mark": (
+        b"\xef\xbb\xbf1\r\n00:00:01,000 --> 00:00:02,000\r\nOne\r\ntwo \r\n\r\n2\r\n00:00:03,000 --> 00:00:04,000\r\nThree\r\n",
+        [cue(1000, 2000, "One two", "One\ntwo ", 2), cue(3000, 4000, "Three", "Three", 1)],
+    ),
+    "formatting tags and override blocks leave text, stay in original": (
+        "1\n00:00:01,000 --> 00:00:02,000\n{\\an8}<i>Top</i> <FONT color=\"#ff0000\">red</font>\n"
+        "<b>bold</b> a<bc>d 1 < 2\n".encode(),
+        [cue(1000, 2000, "Top red bold a<bc>d 1 < 2",
+             "{\\an8}<i>Top</i> <FONT color=\"#ff0000\">red</font>\n<b>bold</b> a<bc>d 1 < 2", 2)],
+    ),
+    "full stop before milliseconds, coordinates, short fractions": (
+        b"7\n00:00:01.5 --> 00:00:02.25  X1:10 X2:20 Y1:5 Y2:9\nText\n",
+        [cue(1500, 2250, "Text", "Text", 1)],
+    ),
+    "no numbers, several blank and white-space lines between cues": (
+        b"\n\n00:00:05,000 --> 00:00:06,000\nA\n\n \t\n\n00:00:07,000 --> 00:00:08,000\nB\n\n\n",
+        [cue(5000, 6000, "A", "A", 1), cue(7000, 8000, "B", "B", 1)],
+    ),
+    "cue without text": (
+        b"1\n00:00:01,000 --> 00:00:02,000\n\n2\n00:00:03,000 --> 00:00:04,000\nx\n",
+        [cue(1000, 2000, "", "", 0), cue(3000, 4000, "x", "x", 1)],
+    ),
+    "out of order, sorted by start and stable for equal starts": (
+        b"1\n00:00:09,000 --> 00:00:10,000\nlast\n\n2\n00:00:01,000 --> 00:00:03,000\nfirst\n\n"
+        b"3\n00:00:01,000 --> 00:00:02,000\nsecond\n",
+        [cue(1000, 3000, "first", "first", 1), cue(1000, 2000, "second", "second", 1),
+         cue(9000, 10000, "last", "last", 1)],
+    ),
+    "non-ASCII text and a number line as a cue's text": (
+        "1\n00:00:01,000 --> 00:00:02,000\nお兄ちゃん、 起きて\n42\n".encode(),
+        [cue(1000, 2000, "お兄ちゃん、 起きて 42", "お兄ちゃん、 起きて\n42", 2)],
+    ),
+    "empty file": (b"", []),
+}
+
+
+@pytest.mark.parametrize("data,expected", SRT_CASES.values(), ids=SRT_CASES.keys())
+def test_read_srt(tmp_path, data, expected):
+    path = tmp_path / "track.srt"
+    path.write_bytes(data)
+    assert read_srt(path) == expected
+    assert read_track(str(path)) == expected
+
+
+EVENTS_HEADER = "[Events]\nFormat: Layer, Start, End, Style, Name, MarginL, MarginR, MarginV, Effect, Text\n"
+
+ASS_CASES = {
+    "commas in text, comments skipped, line breaks counted": (
+        "[Script Info]\nTitle: x\n\n" + EVENTS_HEADER
+        + "Dialogue: 0,0:00:01.20,0:00:03.40,Default,Yuki,0,0,0,,Wake up, now!\\NWe're late, again.\n"
+        + "Comment: 0,0:00:03.50,0:00:04.00,Default,,0,0,0,,a note\n"
+        + "Dialogue: 0,1:02:03.04,1:02:04.00,Default,,0,0,0,,{\\i1}Soft\\nbreak{\\i0}\\hand\\h hard\n",
+        [cue(1200, 3400, "Wake up, now! We're late, again.", "Wake up, now!\\NWe're late, again.", 2),
+         cue(3723040, 3724000, "Soft break and hard", "{\\i1}Soft\\nbreak{\\i0}\\hand\\h hard", 2)],
+    ),
+    "own field order, CRLF, BOM, later sections and their lines ignored": (
+        "\ufeff[Script Info]\r\nDialogue: 0,junk\r\n[events]\r\nFormat: Start, Style, End, Text\r\n"
+        "Dialogue: 0:00:05.00,Default,0:00:06.00,  padded text \r\n[Fonts]\r\nDialogue: not, an, event\r\n",
+        [cue(5000, 6000, "padded text", "  padded text ", 1)],
+    ),
+    "empty text field and events sorted by start": (
+        EVENTS_HEADER
+        + "Dialogue: 0,0:00:09.00,0:00:10.00,Default,,0,0,0,,late\n"
+        + "Dialogue: 0,0:00:01.00,0:00:02.00,Default,,0,0,0,,\n"
+        + "Dialogue: 1,0:00:01.00,0:00:01.50,Default,,0,0,0,,{\\pos(1,2)}\n",
+        [cue(1000, 2000, "", "", 1), cue(1000, 1500, "", "{\\pos(1,2)}", 1), cue(9000, 10000, "late", "late", 1)],
+    ),
+    "events section without events": ("[Events]\nFormat: Start, End, Text\n", []),
+}
+
+
+@pytest.mark.parametrize("text,expected", ASS_CASES.values(), ids=ASS_CASES.keys())
+def test_read_ass(tmp_path, text, expected):
+    path = tmp_path / "track.ass"
+    path.write_bytes(text.encode())
+    assert read_ass(path) == expected
+    assert read_track(path) == expected
+
+
+MALFORMED = {
+    "srt time line without milliseconds": (
+        "a.srt", b"1\n00:00:01 --> 00:00:02\nx\n", 2, "expected a cue time line"),
+    "srt number without time line": ("a.srt", b"1\n00:00:01,000 --> 00:00:02,000\nx\n\n2\n", 5, "got '2'"),
+    "srt minutes out of range": ("a.srt", b"1\n00:61:01,000 --> 00:62:02,000\nx\n", 2, "below 60"),
+    "srt blank line inside a cue's text": (
+        "a.srt", b"1\n00:00:01,000 --> 00:00:02,000\nx\n\ny\n", 5, "expected a cue time line"),
+    "srt not UTF-8": ("a.srt", b"1\n00:00:01,000 --> 00:00:02,000\n\xff\n", 3, "not UTF-8"),
+    "ass Dialogue before Format": ("b.ass", b"[Events]\nDialogue: 0,0:00:01.00,0:00:02.00,,,0,0,0,,x\n", 2,
+                                   "before the Format line"),
+    "ass Text not last": ("b.ass", b"[Events]\nFormat: Start, End, Text, Style\n", 2, "end with the Text field"),
+    "ass Format without End": ("b.ass", b"[Events]\nFormat: Start, Text\n", 2, "no End field"),
+    "ass too few fields": ("b.ass", EVENTS_HEADER.encode() + b"Dialogue: 0,0:00:01.00,0:00:02.00\n", 3,
+                           "3 fields"),
+    "ass bad time": ("b.ass", EVENTS_HEADER.encode() + b"Dialogue: 0,0:00:01,0:00:02.00,,,0,0,0,,x\n", 3,
+                     "expected a time"),
+}
+
+
+@pytest.mark.parametrize("name,data,line,message", MALFORMED.values(), ids=MALFORMED.keys())
+def test_malformed_input_names_file_and_line(tmp_path, name, data, line, message):
+    path = tmp_path / name
+    path.write_bytes(data)
+    with pytest.raises(ValueError, match=rf"^{re.escape(str(path))}:{line}: .*{re.escape(message)}"):
+        read_track(path)
+
+
+@pytest.mark.parametrize("name,data,message", [
+    ("script.ass", b"not a script at all\n", "no [Events] section"),
+    ("script.ass", b"", "no [Events] section"),
+    ("notes.txt", b"1\n00:00:01,000 --> 00:00:02,000\nx\n", "not a .srt or .ass file"),
+])
+def test_unusable_files_are_named(tmp_path, name, data, message):
+    path = tmp_path / name
+    path.write_bytes(data)
+    with pytest.raises(ValueError, match=rf"^{re.escape(str(path))}: .*{re.escape(message)}"):
+        read_track(path)
+
+
+def test_extension_is_matched_in_any_case(tmp_path):
+    path = tmp_path / "EP01.SRT"
+    path.write_bytes(b"1\n00:00:01,000 --> 00:00:02,000\nx\n")
+    assert read_track(path) == [cue(1000, 2000, "x", "x", 1)]
+
+
+def test_missing_file_raises_os_error(tmp_path):
+    with pytest.raises(FileNotFoundError):
+        read_track(tmp_path / "missing.srt")
+
+
+def test_example_tracks_agree():
+    srt, ass = read_track(EXAMPLES / "ep01.srt"), read_track(EXAMPLES / "ep01.ass")
+    assert [(c["start"], c["end"]) for c in srt] == [(c["start"], c["end"]) for c in ass]
+    assert [c["text"] for c in srt][:5] == [c["text"] for c in ass][:5]
+    assert (srt[5]["text"], ass[5]["text"]) == ("MIKA-SAN: Baka! Hurry up!", "Baka! Hurry up!")
