@@ -1,4 +1,4 @@
-"""Rewrites the bundled examples in both modes and prints the results.
+"""Rewrites the example episode and script in both modes and prints the results.
 
 Run from a scratch directory holding copies of the example files: results are
 named "[Vernified] <input>" in the working directory.
