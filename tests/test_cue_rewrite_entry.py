@@ -220,3 +220,20 @@ def test_unencodable_path_raises_before_the_engine_runs(workdir, capfd, mode, su
         mode(subfile, words)
     assert snapshot(workdir) == before
     assert capfd.readouterr() == ("", "")
+
+
+@pytest.mark.parametrize("mode", MODES)
+@pytest.mark.parametrize("subfile,words", [
+    pytest.param("ep01.srt\0.srt", "words.json", id="subfile"),
+    pytest.param("ep01.srt", "words.json\0", id="words"),
+])
+def test_path_with_a_zero_byte_is_refused(workdir, capfd, mode, subfile, words):
+    # The file system would cut the path at the zero byte and write another
+    # file than the name returned.
+    (workdir / "ep01.srt").write_bytes(SRT)
+    write_words()
+    before = snapshot(workdir)
+    with pytest.raises(ValueError, match="embedded null byte"):
+        mode(subfile, words)
+    assert snapshot(workdir) == before
+    assert capfd.readouterr() == ("", "")
