@@ -1,6 +1,7 @@
 """Behaviour every Python-visible function of both modules shares: argument
 binding, introspection, exception translation, import machinery."""
 import importlib
+import importlib.util
 import inspect
 import pickle
 import sys
@@ -174,6 +175,7 @@ def test_module_surface(module):
     assert mod.__file__ == mod.__spec__.origin
 
 
+@pytest.mark.skipif(importlib.util.find_spec("_testcapi") is None, reason="needs CPython's _testcapi")
 @pytest.mark.parametrize("module", MODULES)
 def test_second_interpreter_is_refused(module):
     code = f"""
