@@ -208,32 +208,19 @@ def test_only_exact_str_arguments_pass(workdir, mode, subfile, words, param, typ
 
 
 @pytest.mark.parametrize("mode", MODES)
-@pytest.mark.parametrize("subfile,words", [
-    pytest.param("ep01\udc80.srt", "words.json", id="subfile"),
-    pytest.param("ep01.srt", "words\ud800.json", id="words"),
+@pytest.mark.parametrize("subfile,words,error,message", [
+    pytest.param("ep01\udc80.srt", "words.json", UnicodeEncodeError, "surrogates not allowed", id="subfile-surrogate"),
+    pytest.param("ep01.srt", "words\ud800.json", UnicodeEncodeError, "surrogates not allowed", id="words-surrogate"),
+    # The file system would cut a path at a zero byte and write another file
+    # than the name returned.
+    pytest.param("ep01.srt\0.srt", "words.json", ValueError, "embedded null byte", id="subfile-zero-byte"),
+    pytest.param("ep01.srt", "words.json\0", ValueError, "embedded null byte", id="words-zero-byte"),
 ])
-def test_unencodable_path_raises_before_the_engine_runs(workdir, capfd, mode, subfile, words):
+def test_unusable_path_raises_before_the_engine_runs(workdir, capfd, mode, subfile, words, error, message):
     (workdir / "ep01.srt").write_bytes(SRT)
     write_words()
     before = snapshot(workdir)
-    with pytest.raises(UnicodeEncodeError):
-        mode(subfile, words)
-    assert snapshot(workdir) == before
-    assert capfd.readouterr() == ("", "")
-
-
-@pytest.mark.parametrize("mode", MODES)
-@pytest.mark.parametrize("subfile,words", [
-    pytest.param("ep01.srt\0.srt", "words.json", id="subfile"),
-    pytest.param("ep01.srt", "words.json\0", id="words"),
-])
-def test_path_with_a_zero_byte_is_refused(workdir, capfd, mode, subfile, words):
-    # The file system would cut the path at the zero byte and write another
-    # file than the name returned.
-    (workdir / "ep01.srt").write_bytes(SRT)
-    write_words()
-    before = snapshot(workdir)
-    with pytest.raises(ValueError, match="embedded null byte"):
+    with pytest.raises(error, match=message):
         mode(subfile, words)
     assert snapshot(workdir) == before
     assert capfd.readouterr() == ("", "")

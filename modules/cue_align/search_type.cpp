@@ -142,22 +142,29 @@ int set_method(PyTypeObject* type, const cvkit::FunctionSpec& spec, PyObject* mo
     return set_class_attr(type, spec.name, cvkit::new_function(spec, module_name, module_globals, type));
 }
 
+// True when `type` still takes `name` from the base object.
+int inherits_from_object(PyTypeObject* type, const char* name) {
+    Owned own(PyObject_GetAttrString(reinterpret_cast<PyObject*>(type), name));
+    if (!own) return -1;
+    Owned base(PyObject_GetAttrString(reinterpret_cast<PyObject*>(&PyBaseObject_Type), name));
+    if (!base) return -1;
+    return own.get() == base.get();
+}
+
 // Instances cannot be pickled or copied: the class's own __reduce__ and
 // __setstate__ refuse, unless the class already takes over pickling.
 int install_pickling_refusal(PyTypeObject* type, PyObject* module_name) {
-    Owned object_reduce(PyObject_GetAttrString(reinterpret_cast<PyObject*>(&PyBaseObject_Type), "__reduce__"));
-    Owned object_reduce_ex(PyObject_GetAttrString(reinterpret_cast<PyObject*>(&PyBaseObject_Type), "__reduce_ex__"));
-    Owned reduce(PyObject_GetAttrString(reinterpret_cast<PyObject*>(type), "__reduce__"));
-    Owned reduce_ex(PyObject_GetAttrString(reinterpret_cast<PyObject*>(type), "__reduce_ex__"));
     int own_getstate = PyDict_ContainsString(type->tp_dict, "__getstate__");
-    if (!object_reduce || !object_reduce_ex || !reduce || !reduce_ex || own_getstate < 0) goto fail;
-    if (!own_getstate && reduce.get() == object_reduce.get() && reduce_ex.get() == object_reduce_ex.get()) {
-        if (set_method(type, reduce_spec, module_name) < 0 || set_method(type, setstate_spec, module_name) < 0) {
-            goto fail;
+    int default_reduce = own_getstate < 0 ? -1 : inherits_from_object(type, "__reduce__");
+    int default_reduce_ex = default_reduce < 0 ? -1 : inherits_from_object(type, "__reduce_ex__");
+    if (default_reduce_ex >= 0) {
+        if (own_getstate || !default_reduce || !default_reduce_ex) return 0;
+        if (set_method(type, reduce_spec, module_name) == 0 && set_method(type, setstate_spec, module_name) == 0) {
+            return 0;
         }
     }
-    return 0;
-fail:
+    // The set-up failed: report it under its own name.
+    PyErr_Clear();
     PyErr_Format(PyExc_RuntimeError, "Unable to initialize pickling for %.200s", search_spec.name);
     return -1;
 }

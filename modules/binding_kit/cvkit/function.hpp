@@ -210,23 +210,21 @@ inline PyObject* make_code(const FunctionSpec& spec, PyObject* qualname, bool me
     Py_ssize_t count = sig.count + (method ? 1 : 0);
     Owned varnames(PyTuple_New(count));
     if (!varnames) return nullptr;
-    Py_ssize_t k = 0;
-    if (method) PyTuple_SET_ITEM(varnames.get(), k++, PyUnicode_InternFromString("self"));
-    for (Py_ssize_t p = 0; p < sig.count; ++p) {
-        PyTuple_SET_ITEM(varnames.get(), k++, PyUnicode_InternFromString(sig.params[p]));
-    }
-    for (k = 0; k < count; ++k) {
-        if (!PyTuple_GET_ITEM(varnames.get(), k)) return nullptr;
+    for (Py_ssize_t k = 0; k < count; ++k) {
+        const char* param = method ? (k == 0 ? "self" : sig.params[k - 1]) : sig.params[k];
+        PyObject* name = PyUnicode_InternFromString(param);
+        if (!name) return nullptr;
+        PyTuple_SET_ITEM(varnames.get(), k, name);
     }
     Owned empty(reinterpret_cast<PyObject*>(PyCode_NewEmpty("<native>", spec.name, 0)));
     if (!empty) return nullptr;
     Owned replace(PyObject_GetAttrString(empty.get(), "replace"));
-    Owned args(PyTuple_New(0));
+    if (!replace) return nullptr;
     Owned kwargs(Py_BuildValue("{s:n,s:n,s:i,s:O,s:O}", "co_argcount", count, "co_nlocals", count, "co_flags",
                                CO_OPTIMIZED | CO_NEWLOCALS, "co_varnames", varnames.get(), "co_qualname",
                                qualname));
-    if (!replace || !args || !kwargs) return nullptr;
-    return PyObject_Call(replace.get(), args.get(), kwargs.get());
+    if (!kwargs) return nullptr;
+    return PyObject_VectorcallDict(replace.get(), nullptr, 0, kwargs.get());
 }
 
 inline PyObject* make_annotations(const FunctionSpec& spec) {
@@ -255,16 +253,19 @@ inline PyObject* new_function(const FunctionSpec& spec, PyObject* module_name, P
     f->vectorcall = detail::function_vectorcall;
     f->spec = &spec;
     f->owner = reinterpret_cast<PyTypeObject*>(Py_XNewRef(reinterpret_cast<PyObject*>(owner)));
-    f->name = PyUnicode_FromString(spec.name);
-    f->qualname = PyUnicode_FromString(spec.qualname ? spec.qualname : spec.name);
     f->module = Py_NewRef(module_name);
-    f->doc = detail::str_or_none(spec.doc);
     f->globals = Py_NewRef(globals);
-    f->code = f->qualname ? detail::make_code(spec, f->qualname, owner != nullptr) : nullptr;
-    f->annotations = detail::make_annotations(spec);
-    f->dict = nullptr;
+    f->name = f->qualname = f->doc = f->code = f->annotations = f->dict = nullptr;
+    // Filled one at a time: each step may fail, and deallocation copes with
+    // the fields still null.
+    if (!(f->name = PyUnicode_FromString(spec.name)) ||
+        !(f->qualname = PyUnicode_FromString(spec.qualname ? spec.qualname : spec.name)) ||
+        !(f->doc = detail::str_or_none(spec.doc)) ||
+        !(f->code = detail::make_code(spec, f->qualname, owner != nullptr)) ||
+        !(f->annotations = detail::make_annotations(spec))) {
+        return nullptr;
+    }
     PyObject_GC_Track(self.get());
-    if (!f->name || !f->qualname || !f->doc || !f->code || !f->annotations) return nullptr;
     return self.release();
 }
 

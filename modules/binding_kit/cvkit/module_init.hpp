@@ -65,8 +65,9 @@ inline int register_in_sys_modules(const ModuleRecord& record, PyObject* module)
 inline void add_init_traceback(const ModuleRecord& record) {
     PyObject* exc = PyErr_GetRaisedException();
     Owned funcname(PyUnicode_FromFormat("init %s", record.full_name));
-    Owned code(funcname ? reinterpret_cast<PyObject*>(PyCode_NewEmpty(record.full_name, PyUnicode_AsUTF8(funcname.get()), 0))
-                        : nullptr);
+    const char* funcname_text = funcname ? PyUnicode_AsUTF8(funcname.get()) : nullptr;
+    Owned code(funcname_text ? reinterpret_cast<PyObject*>(PyCode_NewEmpty(record.full_name, funcname_text, 0))
+                             : nullptr);
     Owned globals(PyDict_New());
     Owned frame;
     if (code && globals) {
