@@ -12,7 +12,6 @@ namespace {
 enum Key { kStart, kEnd, kText, kOriginal, kNl, kReference, kKeyCount };
 const char* const key_text[kKeyCount] = {"start", "end", "text", "original", "nl", "reference"};
 PyObject* keys[kKeyCount];
-PyObject* interval_to_dict_name;
 
 PyObject* key(Key k) { return keys[k]; }
 
@@ -120,7 +119,7 @@ int prepare_conversion_constants() {
     for (int k = 0; k < kKeyCount; ++k) {
         if (!cvkit::interned(keys[k], key_text[k])) return -1;
     }
-    return cvkit::interned(interval_to_dict_name, "interval_to_dict") ? 0 : -1;
+    return 0;
 }
 
 int int_from_py(PyObject* obj, int32_t& out) {
@@ -209,16 +208,4 @@ PyObject* match_to_py(const MatchesVar& match) {
         return nullptr;
     }
     return dict.release();
-}
-
-PyObject* intervals_through_interval_to_dict(const std::vector<IntervalVar>& intervals, PyObject* globals) {
-    Owned list(PyList_New(0));
-    if (!list) return nullptr;
-    for (const IntervalVar& interval : intervals) {
-        Owned record(interval_to_py(interval));
-        Owned convert(record ? cvkit::lookup_name(globals, interval_to_dict_name) : nullptr);
-        Owned result(convert ? PyObject_CallOneArg(convert.get(), record.get()) : nullptr);
-        if (!result || PyList_Append(list.get(), result.get()) < 0) return nullptr;
-    }
-    return list.release();
 }

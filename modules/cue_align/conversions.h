@@ -28,7 +28,3 @@ int cues_from_list(PyObject* list, std::vector<IntervalVar>& out);
 PyObject* interval_to_py(const IntervalVar& interval);
 PyObject* intervals_to_py(const std::vector<IntervalVar>& intervals);
 PyObject* match_to_py(const MatchesVar& match);
-
-// A new list holding interval_to_dict(interval_to_py(r)) for each record, the
-// name interval_to_dict looked up in `globals` (then the builtins) per record.
-PyObject* intervals_through_interval_to_dict(const std::vector<IntervalVar>& intervals, PyObject* globals);

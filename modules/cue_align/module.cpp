@@ -7,6 +7,7 @@
 
 #include "conversions.h"
 #include "cue_align.h"
+#include "result_forms.h"
 #include "search_type.h"
 
 using cvkit::Owned;
@@ -14,50 +15,8 @@ using cvkit::Owned;
 namespace {
 
 cvkit::ModuleRecord module_record{"cue_align", "c_vernifier.cue_align"};
-PyObject* match_to_dict_name;
 
-const char* const record_doc = "\n    Convert Example struct to a Python dictionary\n    ";
 const char* const intersections_doc = "\n    Wrapper for the test function to work with Python dictionaries\n    ";
-
-// A record text as str: decoded strictly as UTF-8, by length.
-int set_text(PyObject* dict, const char* key, const std::string& bytes) {
-    Owned text(cvkit::str_from_utf8(bytes));
-    return text ? PyDict_SetItemString(dict, key, text.get()) : -1;
-}
-
-int set_int(PyObject* dict, const char* key, int32_t value) {
-    Owned number(PyLong_FromLong(value));
-    return number ? PyDict_SetItemString(dict, key, number.get()) : -1;
-}
-
-PyObject* interval_to_dict(PyObject*, PyObject* const* args) {
-    IntervalVar interval;
-    if (interval_from_py(args[0], interval) < 0) return nullptr;
-    Owned dict(PyDict_New());
-    if (!dict || set_int(dict.get(), "start", interval.start) < 0 || set_int(dict.get(), "end", interval.end) < 0 ||
-        set_text(dict.get(), "text", interval.text) < 0 || set_text(dict.get(), "original", interval.original) < 0 ||
-        set_int(dict.get(), "nl", interval.nl) < 0) {
-        return nullptr;
-    }
-    return dict.release();
-}
-
-int set_results(PyObject* func, PyObject* dict, const char* key, const std::vector<IntervalVar>& intervals) {
-    Owned list(intervals_through_interval_to_dict(intervals, cvkit::function_globals(func)));
-    return list ? PyDict_SetItemString(dict, key, list.get()) : -1;
-}
-
-PyObject* match_to_dict(PyObject* func, PyObject* const* args) {
-    MatchesVar match;
-    if (match_from_py(args[0], match) < 0) return nullptr;
-    Owned dict(PyDict_New());
-    if (!dict || set_int(dict.get(), "start", match.start) < 0 || set_int(dict.get(), "end", match.end) < 0 ||
-        set_results(func, dict.get(), "original", match.original) < 0 ||
-        set_results(func, dict.get(), "reference", match.reference) < 0) {
-        return nullptr;
-    }
-    return dict.release();
-}
 
 PyObject* find_intersections(PyObject* func, PyObject* const* args) {
     if (cvkit::check_exact_type(args[0], &PyList_Type, "set_a_dicts", true) < 0 ||
@@ -73,25 +32,20 @@ PyObject* find_intersections(PyObject* func, PyObject* const* args) {
     Owned result(PyList_New(0));
     if (!result) return nullptr;
     for (const MatchesVar& match : matches) {
-        Owned convert(cvkit::lookup_name(cvkit::function_globals(func), match_to_dict_name));
-        Owned group(convert ? match_to_py(match) : nullptr);
-        Owned converted(group ? PyObject_CallOneArg(convert.get(), group.get()) : nullptr);
+        Owned converted(match_through_match_to_dict(match, cvkit::function_globals(func)));
         if (!converted || PyList_Append(result.get(), converted.get()) < 0) return nullptr;
     }
     return result.release();
 }
 
-const char* const interval_params[] = {"interval"};
-const char* const match_params[] = {"match"};
 const char* const intersections_params[] = {"set_a_dicts", "set_b_dicts"};
+const cvkit::FunctionSpec find_intersections_spec = {
+    "find_intersections", nullptr, intersections_doc, {"find_intersections", intersections_params, 2}, nullptr,
+    find_intersections,
+};
 
 // Bound in this order.
-const cvkit::FunctionSpec functions[] = {
-    {"interval_to_dict", nullptr, record_doc, {"interval_to_dict", interval_params, 1}, nullptr, interval_to_dict},
-    {"match_to_dict", nullptr, record_doc, {"match_to_dict", match_params, 1}, nullptr, match_to_dict},
-    {"find_intersections", nullptr, intersections_doc, {"find_intersections", intersections_params, 2}, nullptr,
-     find_intersections},
-};
+const cvkit::FunctionSpec* const functions[] = {&interval_to_dict_spec, &match_to_dict_spec, &find_intersections_spec};
 
 int check_margin() {
     if (margin_error().empty()) return 0;
@@ -101,8 +55,7 @@ int check_margin() {
 
 int fill_module(PyObject* module) {
     Owned module_name(PyUnicode_FromString(module_record.full_name));
-    if (!module_name || check_margin() < 0 || prepare_conversion_constants() < 0 ||
-        !cvkit::interned(match_to_dict_name, "match_to_dict") ||
+    if (!module_name || check_margin() < 0 || prepare_conversion_constants() < 0 || prepare_result_constants() < 0 ||
         !add_interval_search_type(module, module_name.get()) ||
         cvkit::add_functions(module, module_record.full_name, functions) < 0) {
         return -1;

@@ -7,6 +7,7 @@
 
 #include "conversions.h"
 #include "cue_align.h"
+#include "result_forms.h"
 
 using cvkit::Owned;
 

@@ -274,15 +274,20 @@ inline PyObject* function_globals(PyObject* func) { return detail::as_function(f
 
 // Binds a function object for each spec in the module's namespace, in order.
 template <size_t N>
-int add_functions(PyObject* module, const char* module_name, const FunctionSpec (&specs)[N]) {
+int add_functions(PyObject* module, const char* module_name, const FunctionSpec* const (&specs)[N]) {
     PyObject* globals = PyModule_GetDict(module);  // borrowed
     Owned name(PyUnicode_FromString(module_name));
     if (!name) return -1;
-    for (const FunctionSpec& spec : specs) {
-        Owned function(new_function(spec, name.get(), globals));
-        if (!function || PyDict_SetItemString(globals, spec.name, function.get()) < 0) return -1;
+    for (const FunctionSpec* spec : specs) {
+        Owned function(new_function(*spec, name.get(), globals));
+        if (!function || PyDict_SetItemString(globals, spec->name, function.get()) < 0) return -1;
     }
     return 0;
+}
+
+// Whether `obj` is a function object made from `spec`.
+inline bool is_function_for(PyObject* obj, const FunctionSpec& spec) {
+    return Py_IS_TYPE(obj, detail::function_type()) && detail::as_function(obj)->spec == &spec;
 }
 
 }  // namespace cvkit
