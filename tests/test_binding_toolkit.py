@@ -267,3 +267,10 @@ def test_execution_on_a_second_module_object_is_refused(module):
         f"Module '{short}' has already been imported. Re-initialisation is not supported.",
         "True",
     ]
+
+
+def test_each_module_has_its_own_function_type():
+    # The modules share no code or data at run time.
+    from c_vernifier import cue_align, cue_rewrite
+    assert type(cue_rewrite.overwrite_subs) is not type(cue_align.find_intersections)
+    assert type(cue_rewrite.overwrite_subs).__name__ == type(cue_align.find_intersections).__name__

@@ -469,6 +469,17 @@ def test_missing_interval_to_dict(monkeypatch):
     assert index.find_overlapping_intervals(0, 10) == ["builtin"]
 
 
+def test_builtins_are_those_of_the_builtins_module_not_of_the_caller(monkeypatch):
+    index = PyIntervalSearch([cue(0, 10)])
+    monkeypatch.delattr(cue_align, "interval_to_dict")
+    caller_builtins = {"interval_to_dict": lambda interval: "caller"}
+    with pytest.raises(NameError):
+        eval("index.find_overlapping_intervals(0, 10)", {"__builtins__": caller_builtins, "index": index})
+    monkeypatch.setattr(builtins, "interval_to_dict", lambda interval: "builtin", raising=False)
+    assert eval("index.find_overlapping_intervals(0, 10)",
+                {"__builtins__": caller_builtins, "index": index}) == ["builtin"]
+
+
 def test_interval_to_dict_raising_midway_discards_the_result(monkeypatch):
     def second_fails(interval):
         if interval["nl"] == 1:

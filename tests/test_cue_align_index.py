@@ -415,3 +415,20 @@ def test_native_entry_refuses_override_results_other_than_list(native_entry, ans
     with pytest.raises(TypeError) as info:
         native_entry(replaced, 3, 7, 1)
     assert str(info.value) == f"Expected list, got {type_name}"
+
+
+def test_an_instance_whose_construction_failed_refuses_queries():
+    # A subclass's finalizer can keep the half-built instance alive.
+    kept = []
+
+    class Keeper(PyIntervalSearch):
+        def __del__(self):
+            kept.append(self)
+
+    with pytest.raises(TypeError):
+        Keeper(None)
+    gc.collect()
+    assert len(kept) == 1
+    with pytest.raises(RuntimeError, match="has no index"):
+        kept[0].find_overlapping_intervals(0, 10)
+    kept.clear()

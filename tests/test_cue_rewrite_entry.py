@@ -215,6 +215,7 @@ def test_only_exact_str_arguments_pass(workdir, mode, subfile, words, param, typ
     # than the name returned.
     pytest.param("ep01.srt\0.srt", "words.json", ValueError, "embedded null byte", id="subfile-zero-byte"),
     pytest.param("ep01.srt", "words.json\0", ValueError, "embedded null byte", id="words-zero-byte"),
+    pytest.param("ep01.ass", "words.json\0", ValueError, "embedded null byte", id="ass-words-zero-byte"),
 ])
 def test_unusable_path_raises_before_the_engine_runs(workdir, capfd, mode, subfile, words, error, message):
     (workdir / "ep01.srt").write_bytes(SRT)
@@ -224,3 +225,9 @@ def test_unusable_path_raises_before_the_engine_runs(workdir, capfd, mode, subfi
         mode(subfile, words)
     assert snapshot(workdir) == before
     assert capfd.readouterr() == ("", "")
+
+
+@pytest.mark.parametrize("mode", MODES)
+def test_zero_byte_in_a_path_of_another_ending_still_gives_empty(workdir, mode):
+    write_words()
+    assert mode("ep01\0.txt", "words.json\0") == ""

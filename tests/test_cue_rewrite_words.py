@@ -7,6 +7,7 @@ import pathlib
 import pytest
 
 from c_vernifier import cue_rewrite
+from conftest import run_python
 
 ASS_HEAD = (
     "[Script Info]\nScriptType: v4.00+\n\n"
@@ -223,3 +224,33 @@ def test_invalid_key_goes_unnoticed_without_texts(workdir, capfd, mode, subfile,
     assert name
     assert pathlib.Path(name).read_bytes() == expected
     assert capfd.readouterr().err == ""
+
+
+def test_long_texts_are_rewritten_without_exhausting_the_stack(workdir):
+    # The standard matcher recurses once per character a repetition covers;
+    # on a default-sized stack such texts crashed the process.
+    code = """
+        import json
+        from c_vernifier import cue_rewrite
+        json.dump({"\\\\{[^}]*\\\\}": "", "b.*": "B"}, open("words.json", "w"))
+        text = "ab " * 100000
+        open("long.srt", "w").write("1\\n00:00:01,000 --> 00:00:02,000\\n" + text + "\\n")
+        tag = "{\\\\clip(m 0 0 " + "l 100 200 " * 50000 + ")}"
+        open("long.ass", "w").write(
+            "[Script Info]\\nScriptType: v4.00+\\n\\n[Events]\\n"
+            "Format: Layer, Start, End, Style, Name, MarginL, MarginR, MarginV, Effect, Text\\n"
+            "Dialogue: 0,0:00:01.00,0:00:02.00,Default,,0,0,0,," + tag + "Hi\\n")
+        print(cue_rewrite.overwrite_subs("long.srt", "words.json"))
+        print(open("[Vernified] long.srt").read().splitlines()[-1])
+        print(cue_rewrite.cue_rewrite_py("long.srt", "words.json"))
+        print(cue_rewrite.overwrite_subs("long.ass", "words.json"))
+        print(open("[Vernified] long.ass").read().splitlines()[-1])
+        print(cue_rewrite.cue_rewrite_py("long.ass", "words.json"))
+    """
+    proc = run_python(code, cwd=workdir)
+    assert proc.returncode == 0, proc.stderr
+    assert proc.stdout.splitlines() == [
+        "[Vernified] long.srt", "aB", "[Vernified] long.json",
+        "0", "[Vernified] long.ass", "Dialogue: 0,0:00:01.00,0:00:02.00,Default,,0,0,0,,Hi",
+        "[Vernified] long.json",
+    ]

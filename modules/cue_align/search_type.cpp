@@ -27,8 +27,15 @@ PyObject* empty_tuple;
 SearchObject* as_search(PyObject* obj) { return reinterpret_cast<SearchObject*>(obj); }
 
 PyObject* query(PyObject* self, int start_q, int end_q) {
+    // Only reachable for an instance whose construction failed, kept alive
+    // by a subclass's finalizer or seen through the garbage collector.
+    const IntervalSearch* index = as_search(self)->cpp_search;
+    if (!index) {
+        PyErr_SetString(PyExc_RuntimeError, "PyIntervalSearch object has no index: its construction failed");
+        return nullptr;
+    }
     std::vector<IntervalVar> found;
-    if (!cvkit::guarded([&] { found = as_search(self)->cpp_search->find_overlapping_intervals(start_q, end_q); })) {
+    if (!cvkit::guarded([&] { found = index->find_overlapping_intervals(start_q, end_q); })) {
         return nullptr;
     }
     return intervals_through_interval_to_dict(found, module_globals);
@@ -90,7 +97,10 @@ PyObject* search_new(PyTypeObject* type, PyObject* args, PyObject* kwds) {
 
 void search_dealloc(PyObject* self) {
     PyTypeObject* type = Py_TYPE(self);
-    if (type->tp_finalize && PyObject_CallFinalizerFromDealloc(self) < 0) return;  // resurrected
+    // A Python subclass's own deallocation has run its finalizer already.
+    if (type->tp_dealloc == search_dealloc && type->tp_finalize && PyObject_CallFinalizerFromDealloc(self) < 0) {
+        return;  // resurrected
+    }
     delete as_search(self)->cpp_search;
     type->tp_free(self);
     Py_DECREF(type);

@@ -1,6 +1,9 @@
 // The two entry points, which pick the format path by the file's ending.
+#include <stdexcept>
+
 #include "cue_rewrite.h"
 #include "format_paths.h"
+#include "large_stack.h"
 
 bool endsWith(const std::string& fullString, const std::string& ending)
 {
@@ -20,13 +23,32 @@ std::string resultName(const std::string& subfile, const std::string& extension)
     return name;
 }
 
+namespace {
+
+using FormatPath = std::string (*)(const std::string&, const std::string&);
+
+// Runs the format path with the stack the regular-expression matcher needs.
+std::string runFormatPath(FormatPath path, const std::string& subfile, const std::string& replacementFile)
+{
+    // The file system would cut a path at a zero byte: another file than the
+    // one named (and returned) would be read or written.
+    if (subfile.find('\0') != std::string::npos || replacementFile.find('\0') != std::string::npos) {
+        throw std::invalid_argument("embedded null byte");
+    }
+    std::string result;
+    runWithLargeStack([&] { result = path(subfile, replacementFile); });
+    return result;
+}
+
+}  // namespace
+
 std::string cueRewrite(const std::string& subfile, const std::string& replacementFile)
 {
     if (endsWith(subfile, ".ass")) {
-        return modifyAss(subfile, replacementFile);
+        return runFormatPath(modifyAss, subfile, replacementFile);
     }
     if (endsWith(subfile, ".srt")) {
-        return modifySrt(subfile, replacementFile);
+        return runFormatPath(modifySrt, subfile, replacementFile);
     }
     return "";
 }
@@ -34,10 +56,10 @@ std::string cueRewrite(const std::string& subfile, const std::string& replacemen
 std::string overwriteSubs(const std::string& subfile, const std::string& replacementFile)
 {
     if (endsWith(subfile, ".ass")) {
-        return assSubtitles(subfile, replacementFile);
+        return runFormatPath(assSubtitles, subfile, replacementFile);
     }
     if (endsWith(subfile, ".srt")) {
-        return srtSubtitles(subfile, replacementFile);
+        return runFormatPath(srtSubtitles, subfile, replacementFile);
     }
     return "";
 }

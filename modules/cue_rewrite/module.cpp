@@ -15,14 +15,6 @@ cvkit::ModuleRecord module_record{"cue_rewrite", "c_vernifier.cue_rewrite"};
 
 using RewriteEntry = std::string (*)(const std::string&, const std::string&);
 
-// The file system would cut a path at a zero byte: a different file would be
-// read or written than the one named (and returned).
-int check_path(const std::string& path) {
-    if (path.find('\0') == std::string::npos) return 0;
-    PyErr_SetString(PyExc_ValueError, "embedded null byte");
-    return -1;
-}
-
 // Shared body of the two rewriting functions: exact str arguments, encoded
 // as UTF-8, one engine call, its answer decoded back.
 PyObject* rewrite(RewriteEntry entry, PyObject* const* args) {
@@ -31,8 +23,7 @@ PyObject* rewrite(RewriteEntry entry, PyObject* const* args) {
         return nullptr;
     }
     std::string subfile, replacement_file, result;
-    if (cvkit::utf8_from_str(args[0], subfile) < 0 || cvkit::utf8_from_str(args[1], replacement_file) < 0 ||
-        check_path(subfile) < 0 || check_path(replacement_file) < 0) {
+    if (cvkit::utf8_from_str(args[0], subfile) < 0 || cvkit::utf8_from_str(args[1], replacement_file) < 0) {
         return nullptr;
     }
     if (!cvkit::guarded([&] { result = entry(subfile, replacement_file); })) return nullptr;
