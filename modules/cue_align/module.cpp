@@ -40,8 +40,7 @@ PyObject* find_intersections(PyObject* func, PyObject* const* args) {
 
 const char* const intersections_params[] = {"set_a_dicts", "set_b_dicts"};
 const cvkit::FunctionSpec find_intersections_spec = {
-    "find_intersections", nullptr, intersections_doc, {"find_intersections", intersections_params, 2}, nullptr,
-    find_intersections,
+    {"find_intersections", intersections_params, 2}, nullptr, intersections_doc, nullptr, find_intersections,
 };
 
 // Bound in this order.

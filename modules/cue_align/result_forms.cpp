@@ -66,10 +66,10 @@ const char* const match_params[] = {"match"};
 }  // namespace
 
 const cvkit::FunctionSpec interval_to_dict_spec = {
-    "interval_to_dict", nullptr, record_doc, {"interval_to_dict", interval_params, 1}, nullptr, interval_to_dict,
+    {"interval_to_dict", interval_params, 1}, nullptr, record_doc, nullptr, interval_to_dict,
 };
 const cvkit::FunctionSpec match_to_dict_spec = {
-    "match_to_dict", nullptr, record_doc, {"match_to_dict", match_params, 1}, nullptr, match_to_dict,
+    {"match_to_dict", match_params, 1}, nullptr, record_doc, nullptr, match_to_dict,
 };
 
 int prepare_result_constants() {

@@ -121,16 +121,14 @@ const char* const query_params[] = {"start_q", "end_q"};
 const char* const setstate_params[] = {"state"};
 
 const cvkit::FunctionSpec find_spec = {
-    "find_overlapping_intervals", "PyIntervalSearch.find_overlapping_intervals",
-    "Wrapper for the find_overlapping_intervals method.",
-    {"find_overlapping_intervals", query_params, 2}, nullptr, find_overlapping_intervals,
+    {"find_overlapping_intervals", query_params, 2}, "PyIntervalSearch.find_overlapping_intervals",
+    "Wrapper for the find_overlapping_intervals method.", nullptr, find_overlapping_intervals,
 };
 const cvkit::FunctionSpec reduce_spec = {
-    "__reduce__", "PyIntervalSearch.__reduce__", nullptr, {"__reduce__", nullptr, 0}, nullptr, refuse_pickling,
+    {"__reduce__", nullptr, 0}, "PyIntervalSearch.__reduce__", nullptr, nullptr, refuse_pickling,
 };
 const cvkit::FunctionSpec setstate_spec = {
-    "__setstate__", "PyIntervalSearch.__setstate__", nullptr, {"__setstate__", setstate_params, 1}, nullptr,
-    refuse_pickling,
+    {"__setstate__", setstate_params, 1}, "PyIntervalSearch.__setstate__", nullptr, nullptr, refuse_pickling,
 };
 
 PyType_Slot search_slots[] = {
@@ -150,7 +148,7 @@ int set_class_attr(PyTypeObject* type, const char* name, PyObject* value) {
 }
 
 int set_method(PyTypeObject* type, const cvkit::FunctionSpec& spec, PyObject* module_name) {
-    return set_class_attr(type, spec.name, cvkit::new_function(spec, module_name, module_globals, type));
+    return set_class_attr(type, spec.name(), cvkit::new_function(spec, module_name, module_globals, type));
 }
 
 // True when `type` still takes `name` from the base object.

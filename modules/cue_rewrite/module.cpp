@@ -63,16 +63,17 @@ const char* const rewrite_params[] = {"subfile", "replacementFile"};
 const char* const rewrite_annotations[] = {"subfile", "str", "replacementFile", "str", "return", "str", nullptr};
 const char* const lookup_params[] = {"py_dictionary", "target_string", "search_array"};
 
-const cvkit::FunctionSpec specs[] = {
-    {"cue_rewrite_py", nullptr, nullptr, {"cue_rewrite_py", rewrite_params, 2}, rewrite_annotations,
-     cue_rewrite_py},
-    {"overwrite_subs", nullptr, nullptr, {"overwrite_subs", rewrite_params, 2}, rewrite_annotations,
-     overwrite_subs},
-    {"find_key_by_string_wrapper", nullptr, nullptr, {"find_key_by_string_wrapper", lookup_params, 3}, nullptr,
-     find_key_by_string_wrapper},
+const cvkit::FunctionSpec cue_rewrite_py_spec = {
+    {"cue_rewrite_py", rewrite_params, 2}, nullptr, nullptr, rewrite_annotations, cue_rewrite_py,
+};
+const cvkit::FunctionSpec overwrite_subs_spec = {
+    {"overwrite_subs", rewrite_params, 2}, nullptr, nullptr, rewrite_annotations, overwrite_subs,
+};
+const cvkit::FunctionSpec lookup_spec = {
+    {"find_key_by_string_wrapper", lookup_params, 3}, nullptr, nullptr, nullptr, find_key_by_string_wrapper,
 };
 
-const cvkit::FunctionSpec* const functions[] = {&specs[0], &specs[1], &specs[2]};
+const cvkit::FunctionSpec* const functions[] = {&cue_rewrite_py_spec, &overwrite_subs_spec, &lookup_spec};
 
 int fill_module(PyObject* module) { return cvkit::add_functions(module, module_record.full_name, functions); }
 

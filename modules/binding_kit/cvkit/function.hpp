@@ -19,12 +19,13 @@ namespace cvkit {
 using FunctionBody = PyObject* (*)(PyObject* func, PyObject* const* args);
 
 struct FunctionSpec {
-    const char* name;
+    Signature signature;   // names the function; a method's `self` is not part of it
     const char* qualname;  // null: the name
     const char* doc;       // null: no docstring
-    Signature signature;   // a method's `self` is not part of it
     const char* const* annotations;  // name, value, ..., null; or null for none
     FunctionBody body;
+
+    const char* name() const { return signature.name; }
 };
 
 struct FunctionObject {
@@ -216,7 +217,7 @@ inline PyObject* make_code(const FunctionSpec& spec, PyObject* qualname, bool me
         if (!name) return nullptr;
         PyTuple_SET_ITEM(varnames.get(), k, name);
     }
-    Owned empty(reinterpret_cast<PyObject*>(PyCode_NewEmpty("<native>", spec.name, 0)));
+    Owned empty(reinterpret_cast<PyObject*>(PyCode_NewEmpty("<native>", spec.name(), 0)));
     if (!empty) return nullptr;
     Owned replace(PyObject_GetAttrString(empty.get(), "replace"));
     if (!replace) return nullptr;
@@ -258,8 +259,8 @@ inline PyObject* new_function(const FunctionSpec& spec, PyObject* module_name, P
     f->name = f->qualname = f->doc = f->code = f->annotations = f->dict = nullptr;
     // Filled one at a time: each step may fail, and deallocation copes with
     // the fields still null.
-    if (!(f->name = PyUnicode_FromString(spec.name)) ||
-        !(f->qualname = PyUnicode_FromString(spec.qualname ? spec.qualname : spec.name)) ||
+    if (!(f->name = PyUnicode_FromString(spec.name())) ||
+        !(f->qualname = PyUnicode_FromString(spec.qualname ? spec.qualname : spec.name())) ||
         !(f->doc = detail::str_or_none(spec.doc)) ||
         !(f->code = detail::make_code(spec, f->qualname, owner != nullptr)) ||
         !(f->annotations = detail::make_annotations(spec))) {
@@ -280,7 +281,7 @@ int add_functions(PyObject* module, const char* module_name, const FunctionSpec*
     if (!name) return -1;
     for (const FunctionSpec* spec : specs) {
         Owned function(new_function(*spec, name.get(), globals));
-        if (!function || PyDict_SetItemString(globals, spec->name, function.get()) < 0) return -1;
+        if (!function || PyDict_SetItemString(globals, spec->name(), function.get()) < 0) return -1;
     }
     return 0;
 }
