@@ -1,30 +1,5 @@
-// Loading the replacement word file and applying its entries to a text.
+// Applying the replacement words to a text.
 #include "replacement_words.h"
-
-#include <filesystem>
-#include <fstream>
-#include <stdexcept>
-#include <system_error>
-
-#include <json/json.h>
-
-WordMap loadReplacementWords(const std::string& filename)
-{
-    std::ifstream file(filename);
-    // A directory opens as a stream but holds no document.
-    std::error_code ignored;
-    if (file.fail() || std::filesystem::is_directory(filename, ignored)) {
-        throw std::runtime_error("Failed to open replacement words file");
-    }
-    Json::Value root;
-    file >> root;
-
-    WordMap words;
-    for (const std::string& name : root.getMemberNames()) {
-        words[name] = root[name].asString();
-    }
-    return words;
-}
 
 std::string applyReplacementWords(std::string text, const WordMap& words)
 {

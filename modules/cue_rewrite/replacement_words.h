@@ -1,18 +1,12 @@
 // The replacement word list and the replacement rule applied to cue texts.
 #pragma once
 
-#include <map>
 #include <memory>
 #include <regex>
 #include <string>
 #include <vector>
 
-// Search pattern -> replacement format, applied in ascending byte order of keys.
-using WordMap = std::map<std::string, std::string>;
-
-// Reads the JSON object in `filename`. Throws std::runtime_error "Failed to open
-// replacement words file" when it cannot be opened; jsoncpp's exceptions pass on.
-WordMap loadReplacementWords(const std::string& filename);
+#include "word_file.h"
 
 // `text` after every entry of `words`, each a case-insensitive ECMAScript
 // expression replaced with std::regex_replace. Throws std::regex_error for an

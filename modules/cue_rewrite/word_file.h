@@ -1,0 +1,12 @@
+// The replacement word file: a JSON object of search pattern -> replacement.
+#pragma once
+
+#include <map>
+#include <string>
+
+// Search pattern -> replacement format, applied in ascending byte order of keys.
+using WordMap = std::map<std::string, std::string>;
+
+// Reads the JSON object in `filename`. Throws std::runtime_error "Failed to open
+// replacement words file" when it cannot be opened; jsoncpp's exceptions pass on.
+WordMap loadReplacementWords(const std::string& filename);
