@@ -1,0 +1,80 @@
+"""The benchmark's peers give the package's results on small workloads, so a
+broken peer (or a package change the peers miss) is caught by the suite, not
+in the middle of a long benchmark run. No timings are asserted here. pysubs2
+and intervaltree (the benchmark extra) are compared only when installed."""
+import sys
+
+import pytest
+
+from conftest import ROOT
+
+sys.path.insert(0, str(ROOT))
+
+from bench import align_peers, rewrite_section, run  # noqa: E402
+from bench.report import Mismatch  # noqa: E402
+from bench.tracks import queries, track_pair  # noqa: E402
+from c_vernifier import cue_align  # noqa: E402
+
+try:
+    import intervaltree
+except ImportError:  # the benchmark extra is not installed: that peer is left out
+    intervaltree = None
+
+
+class Options:
+    budget, rounds, check_only = 0.0, 1, True
+
+
+@pytest.mark.parametrize("mode,fmt", rewrite_section.KINDS)
+def test_rewrite_peers_match_the_package(tmp_path, monkeypatch, mode, fmt):
+    monkeypatch.chdir(tmp_path)
+    workloads = [rewrite_section.Workload(mode, fmt, 60, keys, mix)
+                 for keys in (20, 200) for mix in ("plain", "boundary", "regex")]
+    rewrite_section.run(workloads, Options, sys.stderr)
+
+
+def test_a_differing_peer_file_stops_the_run(tmp_path, monkeypatch):
+    monkeypatch.chdir(tmp_path)
+    workload = rewrite_section.Workload("overwrite", "srt", 30, 20, "plain")
+    rewrite_section.write_inputs([workload])
+    runners = rewrite_section.contestants(workload, with_pysubs2=False)
+    results = {name: fn() for name, fn in runners.items()}
+    with open(results["python"], "ab") as stream:
+        stream.write(b"!")
+    with pytest.raises(Mismatch, match=r"overwrite srt, 30 cues x 20 keys \(plain\).*pure-Python"):
+        rewrite_section.check(workload, results, set())
+
+
+@pytest.mark.parametrize("count", [1, 300, 3_000])
+def test_pairing_peers_match_the_package(count):
+    a, b = track_pair(count)
+    expected = cue_align.find_intersections(a, b)
+    assert len(expected) > count // 4
+    assert align_peers.python_find_intersections(a, b) == expected
+    assert align_peers.floor_build(align_peers.floor_inputs(expected)) == expected
+
+
+def test_index_peers_match_the_package():
+    track = track_pair(2_000)[0]
+    package = cue_align.PyIntervalSearch(track)
+    peers = [align_peers.BisectIndex(track)] + ([align_peers.IntervalTreeIndex(track)] if intervaltree else [])
+    spans = queries(track, 500) + [(track[5]["start"], track[5]["start"]), (0, 0)]
+    found = 0
+    for start_q, end_q in spans:
+        expected = package.find_overlapping_intervals(start_q, end_q)
+        found += len(expected)
+        for peer in peers:
+            assert peer.find_overlapping_intervals(start_q, end_q) == expected
+    assert found > len(spans)
+
+
+@pytest.mark.parametrize("argv,message", [
+    (["--sections", "rewrite,nothing"], "--sections: choose from"),
+    (["--cues", "0"], "--cues: sizes must be positive"),
+    (["--keys", "ten"], "--keys: comma-separated whole numbers"),
+])
+def test_bad_options_are_usage_errors(capsys, argv, message):
+    with pytest.raises(SystemExit) as stop:
+        run.parse_args(argv)
+    assert stop.value.code == 2
+    assert message in capsys.readouterr().err
