@@ -1,6 +1,7 @@
 # Shared set-up for the project's scripts: system packages, python3.13, and a
 # virtual environment with the package installed. Source it; it defines
-# `setup_environment <pip extras>`, which leaves `$VENV_PY` pointing at the venv's python.
+# `setup_environment <pip extras> [pip install options...]`, which leaves
+# `$VENV_PY` pointing at the venv's python.
 set -euo pipefail
 
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
@@ -37,6 +38,7 @@ find_python313() {
 
 setup_environment() {
     local extras="$1"
+    shift
     ensure_system_packages
     local python
     python="$(find_python313)"
@@ -48,5 +50,5 @@ setup_environment() {
     VENV_PY="$VENV/bin/python"
     "$VENV_PY" -m pip install -q --upgrade pip
     echo "Building and installing c_vernifier${extras:+[$extras]}"
-    "$VENV_PY" -m pip install -q "$ROOT${extras:+[$extras]}"
+    "$VENV_PY" -m pip install -q "$@" "$ROOT${extras:+[$extras]}"
 }

@@ -12,6 +12,26 @@ TESTS = pathlib.Path(__file__).resolve().parent
 ROOT = TESTS.parent
 EXAMPLES = ROOT / "examples"
 
+# Set by scripts/sanitize.sh, which runs this suite against modules built with
+# AddressSanitizer and UndefinedBehaviorSanitizer.
+SANITIZED = os.environ.get("CV_SANITIZED") == "1"
+SANITIZE_FLAGS = ["-fsanitize=address,undefined", "-fno-sanitize-recover=all", "-fno-omit-frame-pointer", "-g"]
+
+# Test files that cannot run meaningfully against the instrumented build.
+NOT_UNDER_SANITIZERS = {
+    "test_packaging.py": "builds a plain wheel and installs it into a fresh environment: "
+                         "nothing of the instrumented build is exercised",
+}
+
+
+def pytest_collection_modifyitems(config, items):
+    if not SANITIZED:
+        return
+    for item in items:
+        reason = NOT_UNDER_SANITIZERS.get(item.path.name)
+        if reason is not None:
+            item.add_marker(pytest.mark.skip(reason="under sanitizers: " + reason))
+
 
 def run_python(code, env=None, cwd=None):
     """Runs `code` in a fresh interpreter; returns the completed process."""
@@ -26,7 +46,9 @@ def run_python(code, env=None, cwd=None):
 
 @pytest.fixture(scope="session")
 def toolkit_probe(tmp_path_factory):
-    """A test-only extension built from tests/toolkit_probe with the binding toolkit."""
+    """A test-only extension built from tests/toolkit_probe with the binding toolkit;
+    instrumented like the modules in a sanitizer run, since the toolkit's
+    reference handling is what it exercises."""
     out = tmp_path_factory.mktemp("probe")
     target = out / ("toolkit_probe" + sysconfig.get_config_var("EXT_SUFFIX"))
     cmd = [
@@ -36,6 +58,8 @@ def toolkit_probe(tmp_path_factory):
         "-I" + str(ROOT / "modules" / "binding_kit"),
         str(TESTS / "toolkit_probe" / "probe.cpp"), "-o", str(target),
     ]
+    if SANITIZED:
+        cmd[1:1] = SANITIZE_FLAGS
     subprocess.run(cmd, check=True)
     spec = importlib.util.spec_from_file_location("toolkit_probe", target)
     module = importlib.util.module_from_spec(spec)

@@ -174,7 +174,7 @@ def test_only_text_fields_are_rewritten(workdir):
     pytest.param(None, "missing.ass", "Could not open the input file: missing.ass", id="missing"),
     pytest.param(b"just some text\n", "ep01.ass", "Failed to parse the ASS file.", id="not-a-script"),
     pytest.param(b"", "ep01.ass", "Failed to parse the ASS file.", id="empty"),
-    pytest.param("dir", "ep01.ass", "Error reading the input file.", id="directory"),
+    pytest.param("dir", "ep01.ass", "Could not open the input file: ep01.ass", id="directory"),
 ])
 def test_overwrite_input_failures(workdir, capfd, setup, subfile, message, existing, words_exist):
     if setup == "dir":

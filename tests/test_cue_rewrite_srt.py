@@ -299,35 +299,47 @@ def test_exception_leaves_result_and_scratch_as_they_were(workdir, tmpdir_env, c
 # reading: by then the engine has written its scratch copy. Records the
 # temporary directory at that moment, then hands over the words.
 SCRATCH_SPY = textwrap.dedent("""
-    import json, os, sys
-    scratch, fifo, listing = sys.argv[1:]
-    with open(fifo, "w") as words:
-        seen = {name: open(os.path.join(scratch, name), "rb").read().decode("latin-1")
-                for name in os.listdir(scratch)}
-        with open(listing, "w") as out:
-            json.dump(seen, out)
-        words.write('{"colour": "color"}')
+    import json, os, stat, sys, time
+    scratch, listing = sys.argv[1:]
+    print("ready", flush=True)
+    deadline = time.monotonic() + 60
+    while time.monotonic() < deadline:
+        names = [name for name in os.listdir(scratch) if name != "cleaned_sub.srt"]
+        if names:
+            path = os.path.join(scratch, names[0])
+            seen = {"mode": stat.S_IMODE(os.stat(path).st_mode),
+                    "content": open(path, "rb").read().decode("latin-1"),
+                    "user_file": open(os.path.join(scratch, "cleaned_sub.srt"), "rb").read().decode()}
+            break
+    else:
+        seen = None
+    with open(listing, "w") as out:
+        json.dump(seen, out)
 """)
+# A key that backtracks for a moment keeps the engine busy while the scratch
+# copy exists, so the spy can look at it.
+BUSY_TEXT = b"a" * 21 + b"!\nb"
 
 
 @pytest.mark.parametrize("mode,result_name", MODES)
 def test_scratch_copy_is_a_private_file_in_tmpdir(workdir, tmpdir_env, mode, result_name):
-    (workdir / "ep01.srt").write_bytes(b"\n\n" + EP01 + b"\n\n")
+    episode = EP01 + b"\n3\n" + T2 + b"\n" + BUSY_TEXT
+    (workdir / "ep01.srt").write_bytes(b"\n\n" + episode + b"\n\n")
     (workdir / "cleaned_sub.srt").write_bytes(b"user's own file")
-    os.mkfifo(workdir / "words.json")
-    spy = subprocess.Popen([sys.executable, "-c", SCRATCH_SPY, str(tmpdir_env), "words.json", "listing.json"])
+    words = write_words({"(a|a)*b": "x"})
+    spy = subprocess.Popen([sys.executable, "-c", SCRATCH_SPY, str(tmpdir_env), "listing.json"],
+                           stdout=subprocess.PIPE, text=True)
     try:
-        result = mode("ep01.srt", "words.json")
+        assert spy.stdout.readline() == "ready\n"
+        result = mode("ep01.srt", words)
     finally:
-        if spy.poll() is None:
-            # The engine never opened the FIFO: release the spy.
-            os.close(os.open(workdir / "words.json", os.O_RDONLY | os.O_NONBLOCK))
-        spy.wait(timeout=60)
+        spy.wait(timeout=90)
+        spy.stdout.close()
     assert result == result_name
     seen = json.loads((workdir / "listing.json").read_text())
-    assert seen.pop("cleaned_sub.srt") == "not yours"
-    # One new file: the trimmed copy, ending without a line feed.
-    assert list(seen.values()) == [EP01.rstrip(b"\n").decode("latin-1")]
+    assert seen is not None, "the spy never saw a scratch copy"
+    # The trimmed copy, ending without a line feed, readable by its owner only.
+    assert seen == {"mode": 0o600, "content": episode.decode("latin-1"), "user_file": "not yours"}
     assert_no_scratch_left(tmpdir_env)
     assert (workdir / "cleaned_sub.srt").read_bytes() == b"user's own file"
 

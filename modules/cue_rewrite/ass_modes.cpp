@@ -1,12 +1,10 @@
 // The ASS paths: overwrite mode (the script with its dialogue texts rewritten)
 // and modify mode (a JSON document of rewritten event texts by position).
 #include <algorithm>
-#include <filesystem>
 #include <iostream>
 #include <sstream>
 #include <stdexcept>
 #include <string>
-#include <system_error>
 #include <vector>
 
 #include <json/value.h>
@@ -16,6 +14,7 @@
 #include "libass_handles.h"
 #include "replacement_words.h"
 #include "subrip.h"
+#include "utf8_check.h"
 #include "whole_file.h"
 
 namespace {
@@ -150,19 +149,18 @@ std::string modifyAss(const std::string& subfile, const std::string& replacement
         if (!library) {
             throw std::runtime_error("Failed to initialize libass");
         }
-        AssTrackHandle track;
-        // libass sizes the file by seeking to its end, which gives a directory
-        // an absurd size; it is no script either way.
-        std::error_code ignored;
-        if (!std::filesystem::is_directory(subfile, ignored)) {
-            // libass takes the path as a mutable C string.
-            std::vector<char> path(subfile.begin(), subfile.end());
-            path.push_back('\0');
-            track.reset(ass_read_file(library.get(), path.data(), nullptr));
+        // Read here rather than by libass: the bytes are checked before
+        // anything is written, and a FIFO or a directory is refused at once.
+        std::string script;
+        if (readWholeFile(subfile, script) != ReadOutcome::ok) {
+            throw std::runtime_error("Failed to load SSA file");
         }
+        AssTrackHandle track(ass_read_memory(library.get(), script.data(), script.size(), nullptr));
         if (!track) {
             throw std::runtime_error("Failed to load SSA file");
         }
+        requireUtf8Subtitle(subfile, script);
+        script = std::string();
 
         std::string name = resultName(subfile, ".json");
         ReplacementRule rule(loadReplacementWords(replacementFile));
@@ -171,7 +169,11 @@ std::string modifyAss(const std::string& subfile, const std::string& replacement
         Json::Value document;
         for (int i = 0; i < track->n_events; ++i) {
             const char* text = track->events[i].Text;
-            document[std::to_string(i + 1)] = rule.apply(text != nullptr ? text : "");
+            std::string position = std::to_string(i + 1);
+            std::string rewritten = rule.apply(text != nullptr ? text : "");
+            // A key can cut a multi-byte character, a value can hold stray bytes.
+            requireUtf8CueText(subfile, position, rewritten);
+            document[position] = rewritten;
         }
         if (!writeWholeFile(name, renderResultDocument(document))) {
             throw std::runtime_error("Failed to open output file");

@@ -4,11 +4,13 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <iostream>
+#include <utility>
 #include <vector>
 
 #include <unistd.h>
+
+#include "whole_file.h"
 
 namespace {
 
@@ -37,24 +39,34 @@ bool writeAll(int fd, const std::string& bytes)
     return true;
 }
 
-std::string joinTrimmed(const std::vector<std::string>& lines)
+// The lines of `content` as std::getline reads them (a last line without a
+// line feed counts, the empty text after a final one does not), without the
+// empty lines at both ends, joined with line feeds and none after the last.
+std::string joinTrimmed(const std::string& content)
 {
+    std::vector<std::pair<size_t, size_t>> lines;  // start, length
+    size_t start = 0;
+    while (start < content.size()) {
+        size_t end = content.find('\n', start);
+        if (end == std::string::npos) {
+            end = content.size();
+        }
+        lines.emplace_back(start, end - start);
+        start = end + 1;
+    }
     size_t first = 0;
     size_t last = lines.size();
-    while (first < last && lines[first].empty()) {
+    while (first < last && lines[first].second == 0) {
         ++first;
     }
-    while (last > first && lines[last - 1].empty()) {
+    while (last > first && lines[last - 1].second == 0) {
         --last;
     }
-    std::string joined;
-    for (size_t i = first; i < last; ++i) {
-        if (i > first) {
-            joined += '\n';
-        }
-        joined += lines[i];
+    if (first == last) {
+        return "";
     }
-    return joined;
+    // Between the first and the last kept line the bytes stay as they are.
+    return content.substr(lines[first].first, lines[last - 1].first + lines[last - 1].second - lines[first].first);
 }
 
 }  // namespace
@@ -68,20 +80,17 @@ ScratchFileGuard::~ScratchFileGuard()
 
 std::string removeBlankLinesFromStartAndEnd(const std::string& inputFilePath)
 {
-    std::vector<std::string> lines;
-    {
-        std::ifstream input(inputFilePath);
-        std::string line;
-        while (input.is_open() && std::getline(input, line)) {
-            lines.push_back(line);
-        }
-        // A directory opens but fails to read (badbit): it is no input either.
-        if (!input.is_open() || input.bad()) {
-            std::cerr << "Error opening input file." << std::endl;
-            return "";
-        }
+    std::string content;
+    if (readWholeFile(inputFilePath, content) != ReadOutcome::ok) {
+        std::cerr << "Error opening input file." << std::endl;
+        return "";
     }
-    std::string content = joinTrimmed(lines);
+    return writeTrimmedCopy(content);
+}
+
+std::string writeTrimmedCopy(const std::string& content)
+{
+    std::string trimmed = joinTrimmed(content);
 
     // mkstemp creates the file exclusively, so no existing file is replaced and
     // concurrent calls never share a copy.
@@ -92,7 +101,7 @@ std::string removeBlankLinesFromStartAndEnd(const std::string& inputFilePath)
         return "";
     }
     ScratchFileGuard guard(name);
-    bool written = writeAll(fd, content);
+    bool written = writeAll(fd, trimmed);
     if (::close(fd) != 0 || !written) {
         std::cerr << "Error opening output file." << std::endl;
         return "";

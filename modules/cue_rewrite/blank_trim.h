@@ -7,8 +7,12 @@
 // Writes `inputFilePath` without its leading and trailing empty lines, and with
 // no line feed after the last line, to a new uniquely named file in the
 // temporary directory (TMPDIR, else /tmp). Returns that file's name, or "" after
-// reporting on std::cerr when the input cannot be read or the copy not written.
+// reporting on std::cerr when the input cannot be read (it is missing, not a
+// regular file, or unreadable) or the copy not written.
 std::string removeBlankLinesFromStartAndEnd(const std::string& inputFilePath);
+
+// The same copy made from `content`, the input's bytes already read.
+std::string writeTrimmedCopy(const std::string& content);
 
 // Removes the named scratch file when it goes out of scope, on every path.
 class ScratchFileGuard {

@@ -2,10 +2,14 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <regex>
 #include <string>
 #include <vector>
 
+#include "literal_filter.h"
+#include "match_format.h"
+#include "plain_key.h"
 #include "word_file.h"
 
 // `text` after every entry of `words`, each a case-insensitive ECMAScript
@@ -15,17 +19,30 @@ std::string applyReplacementWords(std::string text, const WordMap& words);
 
 // The replacement rule for many texts of one call: each key's expression is
 // compiled at its first use and kept, so an invalid key throws at the first
-// text rewritten and goes unnoticed when there is none.
+// text rewritten and goes unnoticed when there is none. Plain-word keys are
+// matched directly and texts that cannot match a key skip it, with results
+// identical to std::regex_replace.
 class ReplacementRule {
 public:
     explicit ReplacementRule(const WordMap& words);
     std::string apply(std::string text);
 
 private:
+    struct RequiredLiteral {
+        std::string folded;
+        LiteralSignature signature;
+    };
     struct Entry {
         std::string pattern;
         std::string format;
+        std::optional<PlainKey> plain;
+        std::optional<MatchFormat> plainFormat;
+        std::optional<LiteralSignature> plainSignature;
         std::unique_ptr<std::regex> compiled;
+        std::vector<RequiredLiteral> required;  // any one of them; none: no filter
     };
+    static bool applyPlain(const Entry& entry, std::string& text, const TextSummary& summary);
+    static bool applyExpression(Entry& entry, std::string& text, const TextSummary& summary);
+
     std::vector<Entry> entries_;
 };

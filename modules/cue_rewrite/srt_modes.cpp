@@ -12,6 +12,7 @@
 #include "json_result.h"
 #include "replacement_words.h"
 #include "subrip.h"
+#include "utf8_check.h"
 #include "whole_file.h"
 
 namespace {
@@ -60,10 +61,19 @@ std::string srtSubtitles(const std::string& subfile, const std::string& replacem
 
 std::string modifySrt(const std::string& subfile, const std::string& replacementFile)
 {
-    ScratchFileGuard scratch(removeBlankLinesFromStartAndEnd(subfile));
+    // Read once here: the bytes are checked before anything is written, and
+    // offsets are those of the file as given, before trimming.
+    std::string content;
+    if (readWholeFile(subfile, content) != ReadOutcome::ok) {
+        std::cerr << "Error opening input file." << std::endl;
+        return "";
+    }
+    requireUtf8Subtitle(subfile, content);
+    ScratchFileGuard scratch(writeTrimmedCopy(content));
     if (scratch.path().empty()) {
         return "";
     }
+    content = std::string();
     std::string name = resultName(subfile, ".json");
     ReplacementRule rule(loadReplacementWords(replacementFile));
 
@@ -73,7 +83,11 @@ std::string modifySrt(const std::string& subfile, const std::string& replacement
     // Stays null when there are no cues; a repeated number keeps the later text.
     Json::Value document;
     for (const SubtitleItem* cue : parser->getSubtitles()) {
-        document[std::to_string(cue->getSubNo())] = rule.apply(cue->getText());
+        std::string number = std::to_string(cue->getSubNo());
+        std::string text = rule.apply(cue->getText());
+        // A key can cut a multi-byte character, a value can hold stray bytes.
+        requireUtf8CueText(subfile, number, text);
+        document[number] = text;
     }
     return deliverResult(name, renderResultDocument(document));
 }

@@ -5,8 +5,9 @@
 
 enum class ReadOutcome { ok, cannotOpen, readError };
 
-// Reads every byte of `path` into `bytes`, without line-end translation. The
-// size is not taken from the stream position: a directory reports a huge one.
+// Reads every byte of `path` into `bytes`, without line-end translation. Only
+// a regular file (or a link to one) is read: a directory, a FIFO or a device
+// gives cannotOpen at once, without waiting for a writer or reading forever.
 ReadOutcome readWholeFile(const std::string& path, std::string& bytes);
 
 // Creates or truncates `path` and writes `bytes`. False when the file cannot be

@@ -1,23 +1,24 @@
 // Loading the replacement word file.
 #include "word_file.h"
 
-#include <filesystem>
-#include <fstream>
+#include <sstream>
 #include <stdexcept>
-#include <system_error>
 
 #include <json/json.h>
 
+#include "whole_file.h"
+
 WordMap loadReplacementWords(const std::string& filename)
 {
-    std::ifstream file(filename);
-    // A directory opens as a stream but holds no document.
-    std::error_code ignored;
-    if (file.fail() || std::filesystem::is_directory(filename, ignored)) {
+    // Read like any input: a directory, a FIFO or a device is no words file,
+    // and opening a FIFO must not wait for a writer.
+    std::string content;
+    if (readWholeFile(filename, content) != ReadOutcome::ok) {
         throw std::runtime_error("Failed to open replacement words file");
     }
+    std::istringstream stream(std::move(content));
     Json::Value root;
-    file >> root;
+    stream >> root;
 
     WordMap words;
     for (const std::string& name : root.getMemberNames()) {

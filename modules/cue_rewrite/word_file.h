@@ -8,5 +8,6 @@
 using WordMap = std::map<std::string, std::string>;
 
 // Reads the JSON object in `filename`. Throws std::runtime_error "Failed to open
-// replacement words file" when it cannot be opened; jsoncpp's exceptions pass on.
+// replacement words file" when it is not a readable regular file; jsoncpp's
+// exceptions pass on (among them its nesting limit of 1000 levels).
 WordMap loadReplacementWords(const std::string& filename);

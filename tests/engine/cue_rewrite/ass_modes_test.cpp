@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include "format_paths.h"
 #include "test_support.h"
 
@@ -174,13 +176,15 @@ TEST_F(AssOverwriteTest, InputFailuresAreReportedBeforeWordsAreRead)
     writeFile("text.ass", "just some text\n");
     writeFile("empty.ass", "");
     std::filesystem::create_directory("dir.ass");
+    ASSERT_EQ(::mkfifo("fifo.ass", 0600), 0);  // opening it must not wait for a writer
     struct Case {
         std::string path;
         std::string message;
     };
     const std::vector<Case> cases = {
         {"missing.ass", "Could not open the input file: missing.ass\n"},
-        {"dir.ass", "Error reading the input file.\n"},
+        {"dir.ass", "Could not open the input file: dir.ass\n"},
+        {"fifo.ass", "Could not open the input file: fifo.ass\n"},
         {"text.ass", "Failed to parse the ASS file.\n"},
         {"empty.ass", "Failed to parse the ASS file.\n"},
     };

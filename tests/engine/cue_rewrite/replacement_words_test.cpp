@@ -134,12 +134,23 @@ TEST(ReplacementRuleFailure, InvalidKeyThrowsOnFirstTextOnly)
         ReplacementRule rule(words);  // compiles nothing yet
         EXPECT_THROW(rule.apply("text"), std::regex_error) << key;
         EXPECT_THROW(rule.apply("again"), std::regex_error) << key;
+        // Texts that no key could match still compile every key first.
+        EXPECT_THROW(ReplacementRule(words).apply(""), std::regex_error) << key;
     }
 }
 
-// The per-call rule compiles each expression once; it must give exactly the
-// results of compiling afresh for every text.
-TEST(ReplacementRuleConsistency, CompiledRuleMatchesFreshRuleOnRandomTexts)
+// The per-call rule compiles each expression once and skips work where it
+// can; it must give exactly the results of std::regex_replace with each
+// expression compiled afresh for every text.
+std::string referenceRewrite(std::string text, const WordMap& words)
+{
+    for (const auto& [pattern, format] : words) {
+        text = std::regex_replace(text, std::regex(pattern, std::regex_constants::icase), format);
+    }
+    return text;
+}
+
+TEST(ReplacementRuleConsistency, CompiledRuleMatchesFreshStdRegexOnRandomTexts)
 {
     const std::vector<WordMap> wordMaps = {
         {{"a", "b"}, {"b", "c"}, {"ca", "$&$&"}},
@@ -156,7 +167,7 @@ TEST(ReplacementRuleConsistency, CompiledRuleMatchesFreshRuleOnRandomTexts)
             for (int i = 0; i < length; ++i) {
                 text += alphabet[random() % alphabet.size()];
             }
-            ASSERT_EQ(rule.apply(text), applyReplacementWords(text, words)) << text;
+            ASSERT_EQ(rule.apply(text), referenceRewrite(text, words)) << text;
         }
     }
 }

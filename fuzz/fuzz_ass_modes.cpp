@@ -1,0 +1,23 @@
+// ASS scripts through both ASS modes: the overwrite result keeps the script's
+// lines, the modify result numbers the events from 1.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "fuzz_support.h"
+#include "words_for_texts.h"
+
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    enterPrivateWorkDir();
+    writeFile("words.json", kFuzzWords);
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    writeFile("in.ass", std::string(reinterpret_cast<const char*>(data), size));
+    checkAssModes("in.ass", "words.json");
+    clearWorkDir("words.json");
+    return 0;
+}

@@ -1,0 +1,262 @@
+#include "fuzz_support.h"
+
+#include <json/json.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <iterator>
+#include <map>
+#include <set>
+#include <stdexcept>
+#include <sstream>
+#include <vector>
+
+#include "cue_rewrite.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string readFile(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// Lines as std::getline reads them: the empty text after a final line feed is no line.
+std::vector<std::string> linesOf(const std::string& text)
+{
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    std::string line;
+    while (std::getline(in, line)) {
+        lines.push_back(line);
+    }
+    return lines;
+}
+
+// Lines split at every line feed, the empty text after a final one included.
+std::vector<std::string> piecesOf(const std::string& text)
+{
+    std::vector<std::string> pieces;
+    size_t from = 0;
+    for (size_t at = text.find('\n'); at != std::string::npos; at = text.find('\n', from)) {
+        pieces.push_back(text.substr(from, at - from));
+        from = at + 1;
+    }
+    pieces.push_back(text.substr(from));
+    return pieces;
+}
+
+Json::Value parseJsonFile(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    Json::CharReaderBuilder builder;
+    Json::Value root;
+    std::string errors;
+    if (!Json::parseFromStream(builder, in, &root, &errors)) {
+        failCheck("result does not parse as JSON (" + errors + ")", readFile(path));
+    }
+    return root;
+}
+
+// Strict UTF-8: no overlong forms, surrogates or code points above U+10FFFF.
+bool isValidUtf8(const std::string& s)
+{
+    size_t i = 0;
+    while (i < s.size()) {
+        unsigned char c = static_cast<unsigned char>(s[i]);
+        size_t extra;
+        unsigned min;
+        unsigned cp;
+        if (c < 0x80) { ++i; continue; }
+        if (c >= 0xC2 && c <= 0xDF) { extra = 1; min = 0x80; cp = c & 0x1F; }
+        else if (c >= 0xE0 && c <= 0xEF) { extra = 2; min = 0x800; cp = c & 0x0F; }
+        else if (c >= 0xF0 && c <= 0xF4) { extra = 3; min = 0x10000; cp = c & 0x07; }
+        else { return false; }
+        if (i + extra >= s.size()) { return false; }
+        for (size_t k = 1; k <= extra; ++k) {
+            unsigned char d = static_cast<unsigned char>(s[i + k]);
+            if ((d & 0xC0) != 0x80) { return false; }
+            cp = (cp << 6) | (d & 0x3F);
+        }
+        if (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) { return false; }
+        i += extra + 1;
+    }
+    return true;
+}
+
+bool isCueNumber(const std::string& s)
+{
+    size_t digits = (!s.empty() && s[0] == '-') ? 1 : 0;
+    if (digits == s.size()) { return false; }
+    for (size_t i = digits; i < s.size(); ++i) {
+        if (s[i] < '0' || s[i] > '9') { return false; }
+    }
+    return true;
+}
+
+void expectResult(const std::string& got, const std::string& expected, const std::string& mode)
+{
+    if (got != expected) {
+        failCheck(mode + " returned \"" + got + "\", expected \"" + expected + "\"", "");
+    }
+    if (!fs::exists(expected)) {
+        failCheck(mode + " returned a name but wrote no file", expected);
+    }
+}
+
+// The number -> text map of an overwrite result, checking its shape on the way.
+std::map<std::string, std::string> srtOverwriteCues(const std::string& path)
+{
+    std::string written = readFile(path);
+    // A byte order mark of the input is written back in front of the cues.
+    if (written.rfind("\xEF\xBB\xBF", 0) == 0) {
+        written.erase(0, 3);
+    }
+    std::map<std::string, std::string> cues;
+    if (written.empty()) {
+        return cues;
+    }
+    std::vector<std::string> lines = piecesOf(written);
+    if (lines.size() % 4 != 3) {
+        failCheck("overwrite result does not have four lines per cue", written);
+    }
+    for (size_t k = 0; k < lines.size(); k += 4) {
+        if (!isCueNumber(lines[k]) || lines[k + 1].find(" --> ") == std::string::npos ||
+            (k + 3 < lines.size() && !lines[k + 3].empty())) {
+            failCheck("overwrite result has a malformed cue at line " + std::to_string(k + 1), written);
+        }
+        cues[lines[k]] = lines[k + 2];
+    }
+    return cues;
+}
+
+}  // namespace
+
+void enterPrivateWorkDir()
+{
+    std::string base = fs::is_directory("/dev/shm") ? "/dev/shm" : fs::temp_directory_path().string();
+    std::string pattern = base + "/cv-fuzz-XXXXXX";
+    std::vector<char> buffer(pattern.begin(), pattern.end());
+    buffer.push_back('\0');
+    if (mkdtemp(buffer.data()) == nullptr) {
+        std::perror("mkdtemp");
+        std::abort();
+    }
+    fs::current_path(buffer.data());
+    setenv("TMPDIR", buffer.data(), 1);
+    // Removed at exit; a crash leaves it for inspection.
+    static std::string dir(buffer.data());
+    std::atexit([] { std::error_code ignored; fs::remove_all(dir, ignored); });
+}
+
+void clearWorkDir(const std::string& keep)
+{
+    std::set<std::string> kept;
+    for (const std::string& name : linesOf(keep)) {
+        kept.insert(name);
+    }
+    for (const auto& entry : fs::directory_iterator(".")) {
+        if (!kept.count(entry.path().filename().string())) {
+            fs::remove_all(entry.path());
+        }
+    }
+}
+
+void writeFile(const std::string& path, const std::string& bytes)
+{
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    if (!out) {
+        std::perror(path.c_str());
+        std::abort();
+    }
+}
+
+void failCheck(const std::string& reason, const std::string& detail)
+{
+    std::cerr << "fuzz check failed: " << reason << "\n--- detail ---\n" << detail << "\n---" << std::endl;
+    std::abort();
+}
+
+void checkSrtModes(const std::string& subfile, const std::string& words)
+{
+    std::string name = "[Vernified] " + subfile;
+    expectResult(overwriteSubs(subfile, words), name, "overwrite mode");
+    std::map<std::string, std::string> cues = srtOverwriteCues(name);
+
+    // The modify mode refuses a file that is not UTF-8, since the result
+    // document could not hold its texts unchanged; the overwrite mode copies bytes.
+    std::string jsonName = name.substr(0, name.rfind('.')) + ".json";
+    bool utf8 = isValidUtf8(readFile(subfile));
+    std::string got;
+    try {
+        got = cueRewrite(subfile, words);
+    } catch (const std::invalid_argument& refusal) {
+        if (utf8) {
+            failCheck("modify mode refused a UTF-8 file", refusal.what());
+        }
+        return;
+    }
+    if (!utf8) {
+        failCheck("modify mode accepted a file that is not UTF-8", readFile(subfile));
+    }
+    expectResult(got, jsonName, "modify mode");
+    Json::Value root = parseJsonFile(jsonName);
+    if (cues.empty() != root.isNull() || !(root.isNull() || root.isObject()) || root.size() != cues.size()) {
+        failCheck("modify result has other cues than the overwrite result", readFile(jsonName));
+    }
+    for (const auto& [number, text] : cues) {
+        const Json::Value& member = root.get(number, Json::Value());
+        if (!member.isString() || member.asString() != text) {
+            failCheck("modes disagree on cue " + number, text);
+        }
+    }
+    for (const auto& entry : fs::directory_iterator(".")) {
+        if (entry.path().filename().string().rfind("cleaned_sub", 0) == 0) {
+            failCheck("a scratch copy was left behind", entry.path().string());
+        }
+    }
+}
+
+void checkAssModes(const std::string& subfile, const std::string& words)
+{
+    std::string name = "[Vernified] " + subfile;
+    std::string got = overwriteSubs(subfile, words);
+    if (!got.empty()) {
+        expectResult(got, name, "overwrite mode");
+        std::string input = readFile(subfile);
+        std::string written = readFile(name);
+        std::vector<std::string> before = linesOf(input);
+        std::vector<std::string> after = linesOf(written);
+        if (before.size() != after.size() || (!written.empty() && written.back() != '\n')) {
+            failCheck("overwrite result has other lines than the script", written);
+        }
+        for (size_t i = 0; i < before.size(); ++i) {
+            bool dialogue = before[i].find("Dialogue:") != std::string::npos;
+            if (dialogue ? (after[i] != before[i] && after[i].rfind("Dialogue:", 0) != 0)
+                         : after[i] != before[i]) {
+                failCheck("overwrite result changed line " + std::to_string(i + 1), after[i]);
+            }
+        }
+    }
+
+    std::string jsonName = name.substr(0, name.rfind('.')) + ".json";
+    got = cueRewrite(subfile, words);
+    if (!got.empty()) {
+        expectResult(got, jsonName, "modify mode");
+        Json::Value root = parseJsonFile(jsonName);
+        if (!(root.isNull() || root.isObject())) {
+            failCheck("modify result is neither null nor an object", readFile(jsonName));
+        }
+        for (Json::ArrayIndex i = 1; i <= root.size(); ++i) {
+            if (!root.isMember(std::to_string(i)) || !root[std::to_string(i)].isString()) {
+                failCheck("modify result lacks event " + std::to_string(i), readFile(jsonName));
+            }
+        }
+    }
+}

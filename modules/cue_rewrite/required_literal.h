@@ -1,0 +1,12 @@
+// Literals that every match of an expression must contain, to skip texts
+// that cannot match without running the regex engine.
+#pragma once
+
+#include <string>
+#include <vector>
+
+// For a valid ECMAScript expression, ASCII-folded literals (sorted, without
+// repeats) such that any match contains at least one of them, compared
+// without regard to ASCII case. Empty when nothing certain can be said (an
+// alternative without a literal, or syntax this analysis does not follow).
+std::vector<std::string> requiredLiterals(const std::string& pattern);

@@ -1,0 +1,16 @@
+// Checking that texts bound for a JSON result document are well-formed UTF-8.
+#pragma once
+
+#include <cstddef>
+#include <string>
+
+// Offset of the first byte of the first ill-formed sequence in `bytes`, or
+// std::string::npos when all of it is UTF-8 as a strict decoder (Python's)
+// accepts it: no overlong forms, no surrogates, nothing above U+10FFFF, no
+// cut-off sequences.
+size_t firstInvalidUtf8(const std::string& bytes);
+
+// Throw std::invalid_argument naming the subtitle file and the offset of the
+// first invalid byte: of the file as given, or of one rewritten cue text.
+void requireUtf8Subtitle(const std::string& subfile, const std::string& bytes);
+void requireUtf8CueText(const std::string& subfile, const std::string& cue, const std::string& text);
