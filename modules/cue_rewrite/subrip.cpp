@@ -56,6 +56,17 @@ std::vector<SubtitleItem*> SubtitleParser::getSubtitles()
     return _subtitles;
 }
 
+std::vector<std::unique_ptr<SubtitleItem>> SubtitleParser::takeSubtitles()
+{
+    std::vector<std::unique_ptr<SubtitleItem>> cues;
+    cues.reserve(_subtitles.size());
+    for (SubtitleItem* cue : _subtitles) {
+        cues.emplace_back(cue);
+    }
+    std::vector<SubtitleItem*>().swap(_subtitles);  // clear() would keep the buffer
+    return cues;
+}
+
 SubtitleParser::~SubtitleParser() = default;
 
 SubRipParser::SubRipParser(std::string fileName)

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -12,8 +13,10 @@ std::vector<std::string>& split(const std::string& s, char delim, std::vector<st
 // "hh:mm:ss,mmm" in milliseconds; missing fields read as 0.
 int64_t timeMSec(const std::string& value);
 
-// One cue. The millisecond times and the extractInfo results are derived once,
-// in the constructor.
+// One cue. The rewriting paths read only its number, time texts and text, and
+// a large file holds many cues at once, so everything else is derived when
+// asked for: the millisecond times on each call, the dialogue analysis
+// (extractInfo with its default flags) once, on first use of one of its getters.
 class SubtitleItem {
 public:
     SubtitleItem(int subNo, std::string startTime, std::string endTime, std::string text,
@@ -21,52 +24,55 @@ public:
                  int styleTagCount, int wordCount, std::vector<std::string> speaker,
                  std::vector<std::string> nonDialogue, std::vector<std::string> styleTags,
                  std::vector<std::string> word);
+    SubtitleItem(const SubtitleItem& other);
+    SubtitleItem& operator=(const SubtitleItem& other);
+    SubtitleItem(SubtitleItem&&) noexcept;
+    SubtitleItem& operator=(SubtitleItem&&) noexcept;
+    ~SubtitleItem();
 
     // Strips tags, parenthesised asides and speaker labels from the text into
-    // `_justDialogue`, collecting speakers and words on the way.
+    // `_justDialogue`, collecting speakers and words on the way. Appends to
+    // what the analyses before it (the default one first) produced.
     void extractInfo(bool keepHTML = false, bool doNotIgnoreNonDialogues = false,
                      bool doNotRemoveSpeakerNames = false);
 
-    int64_t getStartTime() const { return _startTime; }
-    int64_t getEndTime() const { return _endTime; }
-    std::string getText() const { return _text; }
+    int64_t getStartTime() const { return timeMSec(getStartTimeString()); }
+    int64_t getEndTime() const { return timeMSec(getEndTimeString()); }
+    std::string getText() const { return _texts.substr(_startLength + _endLength); }
     int getSubNo() const { return _subNo; }
-    std::string getStartTimeString() const { return _startTimeString; }
-    std::string getEndTimeString() const { return _endTimeString; }
-    bool getIgnore() const { return _ignore; }
-    std::string getDialogue() const { return _justDialogue; }
-    int getSpeakerCount() const { return _speakerCount; }
-    std::vector<std::string> getSpeakerNames() const { return _speaker; }
-    int getNonDialogueCount() const { return _nonDialogueCount; }
-    std::vector<std::string> getNonDialogueWords() const { return _nonDialogue; }
-    int getWordCount() const { return _wordCount; }
-    std::vector<std::string> getIndividualWords() const { return _word; }
-    std::vector<int64_t> getWordStartTimes() const { return _wordStartTime; }
-    std::vector<int64_t> getWordEndTimes() const { return _wordEndTime; }
-    std::vector<int64_t> getWordDurations() const { return _wordDuration; }
-    int getStyleTagCount() const { return _styleTagCount; }
-    std::vector<std::string> getStyleTags() const { return _styleTag; }
+    std::string getStartTimeString() const { return _texts.substr(0, _startLength); }
+    std::string getEndTimeString() const { return _texts.substr(_startLength, _endLength); }
+
+    bool getIgnore() const;
+    std::string getDialogue() const;
+    int getSpeakerCount() const;
+    std::vector<std::string> getSpeakerNames() const;
+    int getNonDialogueCount() const;
+    std::vector<std::string> getNonDialogueWords() const;
+    int getWordCount() const;
+    std::vector<std::string> getIndividualWords() const;
+    std::vector<int64_t> getWordStartTimes() const;
+    std::vector<int64_t> getWordEndTimes() const;
+    std::vector<int64_t> getWordDurations() const;
+    int getStyleTagCount() const;
+    std::vector<std::string> getStyleTags() const;
 
 private:
-    int64_t _startTime;
-    int64_t _endTime;
-    std::string _text;
+    struct Analysis;
+
+    // The analysis, with the constructor's default extraction done.
+    Analysis& analysis() const;
+
+    // The start time text, the end time text and the text, back to back: one
+    // block per cue rather than three strings.
+    std::string _texts;
+    uint32_t _startLength;
+    uint32_t _endLength;
     int _subNo;
-    std::string _startTimeString;
-    std::string _endTimeString;
-    bool _ignore;
-    std::string _justDialogue;
-    int _speakerCount;
-    std::vector<std::string> _speaker;
-    int _nonDialogueCount;
-    std::vector<std::string> _nonDialogue;
-    int _wordCount;
-    std::vector<std::string> _word;
-    std::vector<int64_t> _wordStartTime;
-    std::vector<int64_t> _wordEndTime;
-    std::vector<int64_t> _wordDuration;
-    int _styleTagCount;
-    std::vector<std::string> _styleTag;
+    mutable bool _analysed = false;  // the default extraction has been done
+    // Null while every analysis field still holds its default; the parser's
+    // cues stay so until asked.
+    mutable std::unique_ptr<Analysis> _analysis;
 };
 
 class SubtitleParser {
@@ -75,6 +81,10 @@ public:
     // The same cue pointers; they stay valid while the parser lives.
     virtual std::vector<SubtitleItem*> getSubtitles();
     virtual ~SubtitleParser();
+
+    // Hands every cue over to the caller and leaves the parser with none, so
+    // that a caller done with each cue in turn can free it at once.
+    std::vector<std::unique_ptr<SubtitleItem>> takeSubtitles();
 
     // Whether the file began with a UTF-8 byte order mark (skipped by parse).
     bool hadByteOrderMark() const { return _byteOrderMark; }

@@ -1,8 +1,10 @@
-// The SubRip cue record and the dialogue analysis done when a cue is made.
+// The SubRip cue record and the dialogue analysis it derives on first use.
 #include "subrip.h"
 
 #include <algorithm>
 #include <cctype>
+#include <cstdint>
+#include <stdexcept>
 #include <utility>
 
 namespace {
@@ -70,37 +72,129 @@ long speakerNameStart(const std::string& text, long colon)
 
 const char* const kTrimmedBytes = " \t\n\r\f\v";
 
+// Exactly as large as the three texts: a cue's block lives as long as the file's cues.
+std::string backToBack(const std::string& first, const std::string& second, const std::string& third)
+{
+    std::string all;
+    all.reserve(first.size() + second.size() + third.size());
+    all.append(first).append(second).append(third);
+    return all;
+}
+
+uint32_t timeTextLength(const std::string& timeText)
+{
+    if (timeText.size() > UINT32_MAX) {
+        throw std::length_error("time text too long");
+    }
+    return static_cast<uint32_t>(timeText.size());
+}
+
 }  // namespace
+
+// Everything a cue holds beyond its number, times and text.
+struct SubtitleItem::Analysis {
+    bool _ignore = false;
+    std::string _justDialogue;
+    int _speakerCount = 0;
+    std::vector<std::string> _speaker;
+    int _nonDialogueCount = 0;
+    std::vector<std::string> _nonDialogue;
+    int _wordCount = 0;
+    std::vector<std::string> _word;
+    std::vector<int64_t> _wordStartTime;
+    std::vector<int64_t> _wordEndTime;
+    std::vector<int64_t> _wordDuration;
+    int _styleTagCount = 0;
+    std::vector<std::string> _styleTag;
+
+    void extract(std::string output, bool keepHTML, bool doNotIgnoreNonDialogues,
+                 bool doNotRemoveSpeakerNames);
+};
 
 SubtitleItem::SubtitleItem(int subNo, std::string startTime, std::string endTime, std::string text,
                            bool ignore, std::string justDialogue, int speakerCount,
                            int nonDialogueCount, int styleTagCount, int wordCount,
                            std::vector<std::string> speaker, std::vector<std::string> nonDialogue,
                            std::vector<std::string> styleTags, std::vector<std::string> word)
-    : _startTime(timeMSec(startTime)),
-      _endTime(timeMSec(endTime)),
-      _text(std::move(text)),
-      _subNo(subNo),
-      _startTimeString(std::move(startTime)),
-      _endTimeString(std::move(endTime)),
-      _ignore(ignore),
-      _justDialogue(std::move(justDialogue)),
-      _speakerCount(speakerCount),
-      _speaker(std::move(speaker)),
-      _nonDialogueCount(nonDialogueCount),
-      _nonDialogue(std::move(nonDialogue)),
-      _wordCount(wordCount),
-      _word(std::move(word)),
-      _styleTagCount(styleTagCount),
-      _styleTag(std::move(styleTags))
+    : _texts(backToBack(startTime, endTime, text)),
+      _startLength(timeTextLength(startTime)),
+      _endLength(timeTextLength(endTime)),
+      _subNo(subNo)
 {
-    extractInfo(false, false, false);
+    bool allDefault = !ignore && justDialogue.empty() && speakerCount == 0 && nonDialogueCount == 0 &&
+                      styleTagCount == 0 && wordCount == 0 && speaker.empty() &&
+                      nonDialogue.empty() && styleTags.empty() && word.empty();
+    if (allDefault) {
+        return;
+    }
+    _analysis = std::make_unique<Analysis>();
+    _analysis->_ignore = ignore;
+    _analysis->_justDialogue = std::move(justDialogue);
+    _analysis->_speakerCount = speakerCount;
+    _analysis->_speaker = std::move(speaker);
+    _analysis->_nonDialogueCount = nonDialogueCount;
+    _analysis->_nonDialogue = std::move(nonDialogue);
+    _analysis->_wordCount = wordCount;
+    _analysis->_word = std::move(word);
+    _analysis->_styleTagCount = styleTagCount;
+    _analysis->_styleTag = std::move(styleTags);
+}
+
+SubtitleItem::SubtitleItem(const SubtitleItem& other)
+    : _texts(other._texts),
+      _startLength(other._startLength),
+      _endLength(other._endLength),
+      _subNo(other._subNo),
+      _analysed(other._analysed),
+      _analysis(other._analysis ? std::make_unique<Analysis>(*other._analysis) : nullptr)
+{
+}
+
+SubtitleItem& SubtitleItem::operator=(const SubtitleItem& other)
+{
+    SubtitleItem copy(other);
+    return *this = std::move(copy);
+}
+
+SubtitleItem::SubtitleItem(SubtitleItem&&) noexcept = default;
+SubtitleItem& SubtitleItem::operator=(SubtitleItem&&) noexcept = default;
+SubtitleItem::~SubtitleItem() = default;
+
+SubtitleItem::Analysis& SubtitleItem::analysis() const
+{
+    if (!_analysis) {
+        _analysis = std::make_unique<Analysis>();
+    }
+    if (!_analysed) {
+        _analysis->extract(getText(), false, false, false);
+        _analysed = true;
+    }
+    return *_analysis;
 }
 
 void SubtitleItem::extractInfo(bool keepHTML, bool doNotIgnoreNonDialogues,
                                bool doNotRemoveSpeakerNames)
 {
-    std::string output = _text;
+    analysis().extract(getText(), keepHTML, doNotIgnoreNonDialogues, doNotRemoveSpeakerNames);
+}
+
+bool SubtitleItem::getIgnore() const { return analysis()._ignore; }
+std::string SubtitleItem::getDialogue() const { return analysis()._justDialogue; }
+int SubtitleItem::getSpeakerCount() const { return analysis()._speakerCount; }
+std::vector<std::string> SubtitleItem::getSpeakerNames() const { return analysis()._speaker; }
+int SubtitleItem::getNonDialogueCount() const { return analysis()._nonDialogueCount; }
+std::vector<std::string> SubtitleItem::getNonDialogueWords() const { return analysis()._nonDialogue; }
+int SubtitleItem::getWordCount() const { return analysis()._wordCount; }
+std::vector<std::string> SubtitleItem::getIndividualWords() const { return analysis()._word; }
+std::vector<int64_t> SubtitleItem::getWordStartTimes() const { return analysis()._wordStartTime; }
+std::vector<int64_t> SubtitleItem::getWordEndTimes() const { return analysis()._wordEndTime; }
+std::vector<int64_t> SubtitleItem::getWordDurations() const { return analysis()._wordDuration; }
+int SubtitleItem::getStyleTagCount() const { return analysis()._styleTagCount; }
+std::vector<std::string> SubtitleItem::getStyleTags() const { return analysis()._styleTag; }
+
+void SubtitleItem::Analysis::extract(std::string output, bool keepHTML,
+                                     bool doNotIgnoreNonDialogues, bool doNotRemoveSpeakerNames)
+{
     if (!keepHTML) {
         maskBracketed(output, '<', '>');
     }

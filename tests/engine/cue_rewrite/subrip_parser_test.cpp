@@ -198,6 +198,28 @@ TEST_F(SubRipParserTest, CuesCarryMillisecondTimes)
     EXPECT_EQ(parser.getSubtitles(), cues);
 }
 
+TEST_F(SubRipParserTest, TakenCuesBelongToTheCaller)
+{
+    writeFile("input.srt", "1\n" + kT1 + "\nA\n\n2\n" + kT2 + "\nB");
+    std::vector<std::unique_ptr<SubtitleItem>> taken;
+    {
+        SubRipParser parser("input.srt");
+        std::vector<SubtitleItem*> handedOut = parser.getSubtitles();
+        taken = parser.takeSubtitles();
+        ASSERT_EQ(taken.size(), 2u);
+        EXPECT_EQ(taken[0].get(), handedOut[0]);
+        EXPECT_EQ(taken[1].get(), handedOut[1]);
+        EXPECT_TRUE(parser.getSubtitles().empty());
+        EXPECT_TRUE(parser.takeSubtitles().empty());
+    }
+    // The parser is gone and deleted none of them (a sanitizer build would
+    // report a double delete or a use after free here).
+    EXPECT_EQ(taken[0]->getText(), "A");
+    EXPECT_EQ(taken[1]->getText(), "B");
+    taken[0].reset();
+    EXPECT_EQ(taken[1]->getSubNo(), 2);
+}
+
 TEST_F(SubRipParserTest, MissingFileGivesNoCues)
 {
     SubRipParser parser("missing.srt");

@@ -117,4 +117,69 @@ TEST(SubtitleItemTest, FlagsKeepTagsAsidesAndSpeakers)
     EXPECT_EQ(keepTags.getDialogue(), "xx");
 }
 
+TEST(SubtitleItemTest, ExplicitAnalysisBeforeAnyGetterFollowsTheDefaultOne)
+{
+    // The default analysis is pending until first asked for; a caller's own
+    // extractInfo must still come after it, as if it had run in the constructor.
+    SubtitleItem cue = cueWithText("<i>JOHN: hi</i>");
+    cue.extractInfo(true, true, true);
+    EXPECT_EQ(cue.getDialogue(), "hi<i>JOHN: hi</i>");
+    EXPECT_EQ(cue.getSpeakerNames(), std::vector<std::string>{"JOHN"});
+    EXPECT_EQ(cue.getIndividualWords(), (std::vector<std::string>{"hi", "hi<i>JOHN:", "hi</i>"}));
+}
+
+TEST(SubtitleItemTest, CopiesCarryTheAnalysisWhetherDoneOrPending)
+{
+    SubtitleItem analysed = cueWithText("ANN: one two");
+    ASSERT_EQ(analysed.getWordCount(), 2);
+    SubtitleItem pending = cueWithText("ANN: one two");
+
+    SubtitleItem copies[] = {analysed, pending};
+    for (const SubtitleItem& copy : copies) {
+        EXPECT_EQ(copy.getText(), "ANN: one two");
+        EXPECT_EQ(copy.getStartTimeString(), "00:00:01,000");
+        EXPECT_EQ(copy.getSpeakerNames(), std::vector<std::string>{"ANN"});
+        EXPECT_EQ(copy.getIndividualWords(), (std::vector<std::string>{"one", "two"}));
+    }
+    SubtitleItem twice = cueWithText("ANN: one two");
+    twice.extractInfo();
+    copies[0].extractInfo();
+    EXPECT_EQ(copies[0].getIndividualWords(), twice.getIndividualWords());
+    EXPECT_EQ(analysed.getWordCount(), 2) << "a copy's analysis is its own";
+
+    SubtitleItem assigned = cueWithText("x");
+    assigned = copies[0];
+    EXPECT_EQ(assigned.getIndividualWords(), twice.getIndividualWords());
+    EXPECT_EQ(assigned.getText(), "ANN: one two");
+}
+
+struct TextsCase {
+    std::string start;
+    std::string end;
+    std::string text;
+};
+
+class CueTextsTest : public ::testing::TestWithParam<TextsCase> {};
+
+TEST_P(CueTextsTest, KeepsEachTextApart)
+{
+    // The three texts share one block; each must come back whole, however
+    // long or empty its neighbours are.
+    const TextsCase& c = GetParam();
+    SubtitleItem cue(9, c.start, c.end, c.text, false, "", 0, 0, 0, 0, {}, {}, {}, {});
+    EXPECT_EQ(cue.getStartTimeString(), c.start);
+    EXPECT_EQ(cue.getEndTimeString(), c.end);
+    EXPECT_EQ(cue.getText(), c.text);
+    EXPECT_EQ(cue.getStartTime(), timeMSec(c.start));
+    EXPECT_EQ(cue.getEndTime(), timeMSec(c.end));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, CueTextsTest,
+    ::testing::Values(TextsCase{"", "", ""}, TextsCase{"00:00:01,000", "", "x"},
+                      TextsCase{"", "00:00:02,000", ""},
+                      TextsCase{"00:00:01,000", "00:00:02,000", "00:00:03,000"},
+                      TextsCase{std::string("0\0:1", 4), "1:2:3,4", std::string(300, 'w')},
+                      TextsCase{std::string(40, '9'), std::string(17, ':'), "a\0b"}));
+
 }  // namespace
