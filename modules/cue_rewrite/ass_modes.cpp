@@ -2,7 +2,6 @@
 // and modify mode (a JSON document of rewritten event texts by position).
 #include <algorithm>
 #include <iostream>
-#include <sstream>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -49,14 +48,18 @@ std::string rewriteEvents(const std::string& script, ReplacementRule& rule)
     static const std::string kFormat = "Format:";
     static const std::string kDialogue = "Dialogue:";
 
-    std::istringstream lines(script);
     std::string output;
     output.reserve(script.size() + script.size() / 8);
     std::string line;
     bool inEventsSection = false;
     std::string master_format;
 
-    while (std::getline(lines, line)) {
+    // Lines as std::getline gives them, read in place: a string stream would
+    // hold a second copy of the script.
+    for (size_t lineStart = 0; lineStart < script.size();) {
+        size_t lineEnd = std::min(script.find('\n', lineStart), script.size());
+        line.assign(script, lineStart, lineEnd - lineStart);
+        lineStart = lineEnd + 1;
         if (startsWith(line, "[Events]")) {
             inEventsSection = true;
         } else if (inEventsSection) {
@@ -128,8 +131,8 @@ std::string assSubtitles(const std::string& subfile, const std::string& replacem
         break;
     }
     // libass only validates: it parses a copy, and the track is never read.
-    AssTrackHandle track(ass_read_memory(library.get(), script.data(), script.size(), nullptr));
-    if (!track) {
+    // Released at once: the track is held by nothing that follows.
+    if (!AssTrackHandle(ass_read_memory(library.get(), script.data(), script.size(), nullptr))) {
         return failWith("Failed to parse the ASS file.");
     }
 
@@ -160,7 +163,7 @@ std::string modifyAss(const std::string& subfile, const std::string& replacement
             throw std::runtime_error("Failed to load SSA file");
         }
         requireUtf8Subtitle(subfile, script);
-        script = std::string();
+        std::string().swap(script);  // assigning "" would keep the buffer
 
         std::string name = resultName(subfile, ".json");
         ReplacementRule rule(loadReplacementWords(replacementFile));

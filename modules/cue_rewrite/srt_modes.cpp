@@ -3,6 +3,7 @@
 #include <iostream>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <json/value.h>
@@ -29,6 +30,19 @@ std::string deliverResult(const std::string& name, const std::string& bytes)
     return name;
 }
 
+// The result's size before rewriting, with room for rewrites that lengthen
+// the texts a little: growing by doubling would hold the old and the new
+// buffer at once.
+size_t expectedResultSize(const std::vector<SubtitleItem*>& cues)
+{
+    size_t size = 0;
+    for (const SubtitleItem* cue : cues) {
+        size += std::to_string(cue->getSubNo()).size() + cue->getStartTimeString().size() +
+                cue->getEndTimeString().size() + cue->getText().size() + 8;
+    }
+    return size + size / 16;
+}
+
 }  // namespace
 
 std::string srtSubtitles(const std::string& subfile, const std::string& replacementFile)
@@ -47,6 +61,7 @@ std::string srtSubtitles(const std::string& subfile, const std::string& replacem
     // The whole result is built before the file is touched, so an exception
     // leaves any existing file at `name` as it was.
     std::string result = parser->hadByteOrderMark() ? kByteOrderMark : "";
+    result.reserve(expectedResultSize(cues));
     for (size_t k = 0; k < cues.size(); ++k) {
         const SubtitleItem& cue = *cues[k];
         result += std::to_string(cue.getSubNo()) + "\n";
@@ -73,21 +88,24 @@ std::string modifySrt(const std::string& subfile, const std::string& replacement
     if (scratch.path().empty()) {
         return "";
     }
-    content = std::string();
+    std::string().swap(content);  // assigning "" would keep the buffer
     std::string name = resultName(subfile, ".json");
     ReplacementRule rule(loadReplacementWords(replacementFile));
 
-    SubtitleParserFactory factory(scratch.path());
-    std::unique_ptr<SubtitleParser> parser(factory.getParser());
-
     // Stays null when there are no cues; a repeated number keeps the later text.
     Json::Value document;
-    for (const SubtitleItem* cue : parser->getSubtitles()) {
-        std::string number = std::to_string(cue->getSubNo());
-        std::string text = rule.apply(cue->getText());
-        // A key can cut a multi-byte character, a value can hold stray bytes.
-        requireUtf8CueText(subfile, number, text);
-        document[number] = text;
+    {
+        // The cues go before the document is rendered.
+        SubtitleParserFactory factory(scratch.path());
+        std::unique_ptr<SubtitleParser> parser(factory.getParser());
+        for (std::unique_ptr<SubtitleItem>& cue : parser->takeSubtitles()) {
+            std::string number = std::to_string(cue->getSubNo());
+            std::string text = rule.apply(cue->getText());
+            cue.reset();  // its memory serves the document's next entries
+            // A key can cut a multi-byte character, a value can hold stray bytes.
+            requireUtf8CueText(subfile, number, text);
+            document[number] = std::move(text);
+        }
     }
     return deliverResult(name, renderResultDocument(document));
 }
