@@ -15,7 +15,9 @@ import pytest
 from c_vernifier import cue_align, cue_rewrite
 from conftest import EXAMPLES
 
-WARM_UP = 200
+# Long enough for the interpreter's bounded caches to fill: in a sanitizer
+# build, some error paths keep a few hundred small blocks alive for reuse.
+WARM_UP = 1000
 CALLS = 2000
 # A rewrite reads and writes files and compiles its patterns: fewer calls.
 REWRITE_WARM_UP = 30
