@@ -9,9 +9,9 @@ using cvkit::Owned;
 
 namespace {
 
-enum Key { kStart, kEnd, kText, kOriginal, kNl, kReference, kKeyCount };
-const char* const key_text[kKeyCount] = {"start", "end", "text", "original", "nl", "reference"};
-PyObject* keys[kKeyCount];
+using Key = RecordKey;
+const char* const key_text[kRecordKeyCount] = {"start", "end", "text", "original", "nl", "reference"};
+PyObject* keys[kRecordKeyCount];
 
 PyObject* key(Key k) { return keys[k]; }
 
@@ -49,7 +49,6 @@ PyObject* converted_to_int(PyObject* obj) {
     return result.release();
 }
 
-// item[key]; an exact dict without the key raises KeyError(key).
 PyObject* fetch(PyObject* item, PyObject* name) {
     if (!PyDict_CheckExact(item)) return PyObject_GetItem(item, name);
     PyObject* value = nullptr;
@@ -73,13 +72,6 @@ PyObject* fetch_field(PyObject* obj, Key k) {
 int int_field(PyObject* obj, PyObject* (*get)(PyObject*, Key), Key k, int32_t& out) {
     Owned value(get(obj, k));
     return value ? int_from_py(value.get(), out) : -1;
-}
-
-PyObject* fetch_cue_key(PyObject* obj, Key k) { return fetch(obj, key(k)); }
-
-int encoded_text_field(PyObject* item, Key k, std::string& out) {
-    Owned value(fetch(item, key(k)));
-    return value ? cvkit::encoded_utf8(value.get(), out) : -1;
 }
 
 int bytes_field(PyObject* obj, Key k, std::string& out) {
@@ -108,33 +100,31 @@ int set_bytes(PyObject* dict, Key k, const std::string& value) {
     return bytes ? PyDict_SetItem(dict, key(k), bytes.get()) : -1;
 }
 
-int set_owned(PyObject* dict, Key k, PyObject* value) {
-    Owned owned(value);
-    return owned ? PyDict_SetItem(dict, key(k), owned.get()) : -1;
-}
-
 }  // namespace
 
 int prepare_conversion_constants() {
-    for (int k = 0; k < kKeyCount; ++k) {
+    for (int k = 0; k < kRecordKeyCount; ++k) {
         if (!cvkit::interned(keys[k], key_text[k])) return -1;
     }
     return 0;
 }
 
+PyObject* record_key(RecordKey k) { return keys[k]; }
+
+PyObject* fetch_cue_value(PyObject* item, RecordKey k) { return fetch(item, keys[k]); }
+
 int int_from_py(PyObject* obj, int32_t& out) {
+    // Most times are exact ints of one digit or two: read them in place.
+    if (PyLong_CheckExact(obj) && PyUnstable_Long_IsCompact(reinterpret_cast<PyLongObject*>(obj))) {
+        const Py_ssize_t value = PyUnstable_Long_CompactValue(reinterpret_cast<PyLongObject*>(obj));
+        if (value >= std::numeric_limits<int32_t>::min() && value <= std::numeric_limits<int32_t>::max()) {
+            out = static_cast<int32_t>(value);
+            return 0;
+        }
+    }
     if (PyLong_Check(obj)) return int32_from_long(obj, out);
     Owned converted(converted_to_int(obj));
     return converted ? int32_from_long(converted.get(), out) : -1;
-}
-
-int cue_from_dict(PyObject* item, IntervalVar& out) {
-    if (int_field(item, fetch_cue_key, kStart, out.start) < 0 || int_field(item, fetch_cue_key, kEnd, out.end) < 0 ||
-        encoded_text_field(item, kText, out.text) < 0 || encoded_text_field(item, kOriginal, out.original) < 0 ||
-        int_field(item, fetch_cue_key, kNl, out.nl) < 0) {
-        return -1;
-    }
-    return 0;
 }
 
 int interval_from_py(PyObject* obj, IntervalVar& out) {
@@ -164,47 +154,11 @@ int match_from_py(PyObject* obj, MatchesVar& out) {
     return 0;
 }
 
-int cues_from_list(PyObject* list, std::vector<IntervalVar>& out) {
-    if (list == Py_None) {
-        PyErr_SetString(PyExc_TypeError, "'NoneType' object is not iterable");
-        return -1;
-    }
-    Owned held = Owned::borrow(list);
-    for (Py_ssize_t k = 0; k < PyList_GET_SIZE(list); ++k) {
-        Owned item = Owned::borrow(PyList_GET_ITEM(list, k));
-        IntervalVar cue;
-        if (cue_from_dict(item.get(), cue) < 0) return -1;
-        if (!cvkit::guarded([&] { out.push_back(std::move(cue)); })) return -1;
-    }
-    return 0;
-}
-
 PyObject* interval_to_py(const IntervalVar& interval) {
     Owned dict(PyDict_New());
     if (!dict || set_int(dict.get(), kStart, interval.start) < 0 || set_int(dict.get(), kEnd, interval.end) < 0 ||
         set_bytes(dict.get(), kText, interval.text) < 0 || set_bytes(dict.get(), kOriginal, interval.original) < 0 ||
         set_int(dict.get(), kNl, interval.nl) < 0) {
-        return nullptr;
-    }
-    return dict.release();
-}
-
-PyObject* intervals_to_py(const std::vector<IntervalVar>& intervals) {
-    Owned list(PyList_New(static_cast<Py_ssize_t>(intervals.size())));
-    if (!list) return nullptr;
-    for (size_t k = 0; k < intervals.size(); ++k) {
-        PyObject* record = interval_to_py(intervals[k]);
-        if (!record) return nullptr;
-        PyList_SET_ITEM(list.get(), static_cast<Py_ssize_t>(k), record);
-    }
-    return list.release();
-}
-
-PyObject* match_to_py(const MatchesVar& match) {
-    Owned dict(PyDict_New());
-    if (!dict || set_int(dict.get(), kStart, match.start) < 0 || set_int(dict.get(), kEnd, match.end) < 0 ||
-        set_owned(dict.get(), kOriginal, intervals_to_py(match.original)) < 0 ||
-        set_owned(dict.get(), kReference, intervals_to_py(match.reference)) < 0) {
         return nullptr;
     }
     return dict.release();

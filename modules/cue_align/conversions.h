@@ -13,18 +13,21 @@
 // execution step.
 int prepare_conversion_constants();
 
+// The keys of cue, record and group dictionaries.
+enum RecordKey { kStart, kEnd, kText, kOriginal, kNl, kReference, kRecordKeyCount };
+
+// The interned key (borrowed; kept for the process).
+PyObject* record_key(RecordKey k);
+
+// item[key] as a new reference; an exact dict without the key raises
+// KeyError(key), other objects raise what their item access raises.
+PyObject* fetch_cue_value(PyObject* item, RecordKey k);
+
 // Each reader returns 0, or -1 with a Python exception set.
 int int_from_py(PyObject* obj, int32_t& out);
-int cue_from_dict(PyObject* item, IntervalVar& out);
 int interval_from_py(PyObject* obj, IntervalVar& out);
 int intervals_from_py(PyObject* obj, std::vector<IntervalVar>& out);
 int match_from_py(PyObject* obj, MatchesVar& out);
 
-// Reads every element of an exact list (or refuses None) into `out`, walking
-// by index and re-reading the length before each element.
-int cues_from_list(PyObject* list, std::vector<IntervalVar>& out);
-
-// Each writer returns a new reference, or null with a Python exception set.
+// Returns a new reference, or null with a Python exception set.
 PyObject* interval_to_py(const IntervalVar& interval);
-PyObject* intervals_to_py(const std::vector<IntervalVar>& intervals);
-PyObject* match_to_py(const MatchesVar& match);

@@ -1,6 +1,7 @@
 // Public interface of the cue pairing engine. Knows nothing of Python.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -28,18 +29,56 @@ struct MatchesVar {
 std::vector<MatchesVar> find_intersections_c(const std::vector<IntervalVar>& set_a,
                                              const std::vector<IntervalVar>& set_b);
 
+// The times of one cue: all the search reads of it.
+struct CueSpan {
+    int32_t start = 0;
+    int32_t end = 0;
+};
+
+// One group of a positional search: its span, and where its members end in
+// the member lists (they begin where the previous group's members end).
+struct GroupBounds {
+    int32_t start = 0;
+    int32_t end = 0;
+    std::size_t original_end = 0;
+    std::size_t reference_end = 0;
+};
+
+// The groups of find_intersections_c as positions into the two tracks, for
+// callers that keep the cues themselves: group k holds the set A cues at
+// original[groups[k-1].original_end, groups[k].original_end) and the set B
+// cues at reference[...] likewise, in the order find_intersections_c lists
+// them.
+struct IntersectionPositions {
+    std::vector<GroupBounds> groups;
+    std::vector<std::size_t> original;
+    std::vector<std::size_t> reference;
+};
+
+IntersectionPositions find_intersection_positions(const std::vector<CueSpan>& set_a,
+                                                  const std::vector<CueSpan>& set_b);
+
 // Overlap index over one track. The records are kept sorted by start (ties
 // in the given order), so a track given out of order is answered exactly.
 class IntervalSearch {
 public:
     explicit IntervalSearch(const std::vector<IntervalVar>& intervals);
     std::vector<IntervalVar> find_overlapping_intervals(int32_t start_q, int32_t end_q) const;
+    // The same query without copies: positions for record(), in the order
+    // find_overlapping_intervals returns the records.
+    std::vector<std::size_t> find_overlapping_positions(int32_t start_q, int32_t end_q) const;
+    const IntervalVar& record(std::size_t position) const;
+    // Where the record at `position` was in the vector given to the constructor.
+    std::size_t given_position(std::size_t position) const;
 
 private:
     void extract_starts();
 
     std::vector<IntervalVar> data;
     std::vector<int32_t> start_times;
+    // The ends in the same order: the scan reads only these two compact lists.
+    std::vector<int32_t> end_times;
+    std::vector<std::size_t> given_order;
 };
 
 // The pairing tolerance, fixed when the library is loaded from PAIR_MARGIN

@@ -1,67 +1,145 @@
-// The intersection search: one forward pass over two tracks.
+// The intersection search: one forward pass over two tracks, keeping the
+// groups as positions into them.
 #include "intersections.h"
 
 #include "pairing_rules.h"
 
+#include <algorithm>
+
 namespace {
 
-int64_t length(const IntervalVar& cue) {
+int64_t length(const CueSpan& cue) {
     return int64_t{cue.end} - int64_t{cue.start};
 }
 
-// Offers `cue` to the last group built, or to the empty stand-in that ignores
-// it while there is none.
-void offer_to_last_group(std::vector<MatchesVar>& intersections, MatchesVar& placeholder,
-                         const IntervalVar& cue, bool original, int32_t margin) {
-    MatchesVar& target = intersections.empty() ? placeholder : intersections.back();
-    update_matches(target, cue, original, margin);
+// Opens a group around the cue at `anchor` of its track, with the candidates
+// the scan takes from `other` from position `from`. Returns the position in
+// `other` just past the last candidate.
+std::size_t open_group(IntersectionPositions& out, const CueSpan& anchor, std::size_t anchor_at,
+                       bool anchor_from_a, const std::vector<CueSpan>& other, std::size_t from,
+                       int32_t margin) {
+    std::vector<std::size_t>& own_side = anchor_from_a ? out.original : out.reference;
+    std::vector<std::size_t>& other_side = anchor_from_a ? out.reference : out.original;
+    own_side.push_back(anchor_at);
+    GroupBounds group;
+    group.start = anchor.start;
+    group.end = anchor.end;
+    const std::size_t next = scan_candidates(anchor, other, from, margin, [&](std::size_t k) {
+        other_side.push_back(k);
+        group.start = std::min(group.start, other[k].start);
+        group.end = std::max(group.end, other[k].end);
+    });
+    group.original_end = out.original.size();
+    group.reference_end = out.reference.size();
+    out.groups.push_back(group);
+    return next;
+}
+
+// The late joiner: the cue at `at` of its track joins the last group when it
+// belongs with the last cue of the group's other side (from `other`). Cues
+// met before the first group are dropped.
+void offer_to_last_group(IntersectionPositions& out, const CueSpan& cue, std::size_t at,
+                         bool from_a, const std::vector<CueSpan>& other, int32_t margin) {
+    if (out.groups.empty()) {
+        return;
+    }
+    // Every group is full, so the last member of the other side belongs to
+    // the last group.
+    const std::size_t partner = from_a ? out.reference.back() : out.original.back();
+    if (!belong(pair_test(cue, other[partner], margin))) {
+        return;
+    }
+    GroupBounds& last = out.groups.back();
+    if (from_a) {
+        out.original.push_back(at);
+        last.original_end = out.original.size();
+    } else {
+        out.reference.push_back(at);
+        last.reference_end = out.reference.size();
+    }
+}
+
+std::vector<CueSpan> spans_of(const std::vector<IntervalVar>& cues) {
+    std::vector<CueSpan> spans;
+    spans.reserve(cues.size());
+    for (const IntervalVar& cue : cues) {
+        spans.push_back({cue.start, cue.end});
+    }
+    return spans;
+}
+
+std::vector<IntervalVar> copies(const std::vector<IntervalVar>& track,
+                                const std::vector<std::size_t>& positions, std::size_t begin,
+                                std::size_t end) {
+    std::vector<IntervalVar> cues;
+    cues.reserve(end - begin);
+    for (std::size_t k = begin; k < end; ++k) {
+        cues.push_back(track[positions[k]]);
+    }
+    return cues;
 }
 
 }  // namespace
 
-std::vector<MatchesVar> find_intersections_with_margin(const std::vector<IntervalVar>& set_a,
-                                                       const std::vector<IntervalVar>& set_b,
-                                                       int32_t margin) {
-    std::vector<MatchesVar> intersections;
-    MatchesVar placeholder;
+IntersectionPositions find_intersection_positions_with_margin(const std::vector<CueSpan>& set_a,
+                                                              const std::vector<CueSpan>& set_b,
+                                                              int32_t margin) {
+    IntersectionPositions out;
     std::size_t i = 0;
     std::size_t j = 0;
     // Every iteration advances i or j, so this runs at most |A| + |B| times.
     while (i < set_a.size() && j < set_b.size()) {
-        const IntervalVar& a = set_a[i];
-        const IntervalVar& b = set_b[j];
-        const auto test = check_interval_conditions(a, b, margin);
-        if (test.first || test.second) {
+        const CueSpan& a = set_a[i];
+        const CueSpan& b = set_b[j];
+        if (belong(pair_test(a, b, margin))) {
             // The longer cue anchors the group; on equal lengths set A's does.
             // The partner heads the scanned tail and passes the same test, so
             // the group is full and the scanned position moves at least one.
             // It resumes past the last candidate taken: a cue the scan skipped
             // between candidates is not revisited.
             if (length(a) < length(b)) {
-                BuiltGroup built = process_interval(b, set_a, false, i, margin);
-                intersections.push_back(std::move(built.group));
-                i = built.next;
+                i = open_group(out, b, j, false, set_a, i, margin);
                 ++j;
             } else {
-                BuiltGroup built = process_interval(a, set_b, true, j, margin);
-                intersections.push_back(std::move(built.group));
-                j = built.next;
+                j = open_group(out, a, i, true, set_b, j, margin);
                 ++i;
             }
         } else if (a.start > b.start) {
-            offer_to_last_group(intersections, placeholder, b, false, margin);
+            offer_to_last_group(out, b, j, false, set_a, margin);
             ++j;
         } else {
             // Only a is done with: b may still pair with a later cue of set A.
-            offer_to_last_group(intersections, placeholder, a, true, margin);
+            offer_to_last_group(out, a, i, true, set_b, margin);
             ++i;
         }
     }
     for (; i < set_a.size(); ++i) {
-        offer_to_last_group(intersections, placeholder, set_a[i], true, margin);
+        offer_to_last_group(out, set_a[i], i, true, set_b, margin);
     }
     for (; j < set_b.size(); ++j) {
-        offer_to_last_group(intersections, placeholder, set_b[j], false, margin);
+        offer_to_last_group(out, set_b[j], j, false, set_a, margin);
+    }
+    return out;
+}
+
+std::vector<MatchesVar> find_intersections_with_margin(const std::vector<IntervalVar>& set_a,
+                                                       const std::vector<IntervalVar>& set_b,
+                                                       int32_t margin) {
+    const IntersectionPositions found =
+        find_intersection_positions_with_margin(spans_of(set_a), spans_of(set_b), margin);
+    std::vector<MatchesVar> intersections;
+    intersections.reserve(found.groups.size());
+    std::size_t original_begin = 0;
+    std::size_t reference_begin = 0;
+    for (const GroupBounds& bounds : found.groups) {
+        MatchesVar group;
+        group.start = bounds.start;
+        group.end = bounds.end;
+        group.original = copies(set_a, found.original, original_begin, bounds.original_end);
+        group.reference = copies(set_b, found.reference, reference_begin, bounds.reference_end);
+        original_begin = bounds.original_end;
+        reference_begin = bounds.reference_end;
+        intersections.push_back(std::move(group));
     }
     return intersections;
 }
@@ -69,4 +147,9 @@ std::vector<MatchesVar> find_intersections_with_margin(const std::vector<Interva
 std::vector<MatchesVar> find_intersections_c(const std::vector<IntervalVar>& set_a,
                                              const std::vector<IntervalVar>& set_b) {
     return find_intersections_with_margin(set_a, set_b, MARGIN);
+}
+
+IntersectionPositions find_intersection_positions(const std::vector<CueSpan>& set_a,
+                                                  const std::vector<CueSpan>& set_b) {
+    return find_intersection_positions_with_margin(set_a, set_b, MARGIN);
 }

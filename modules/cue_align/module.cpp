@@ -2,11 +2,10 @@
 // calls the pairing engine, converts its records back.
 #include <cvkit/cvkit.hpp>
 
-#include <string>
-#include <vector>
-
 #include "conversions.h"
 #include "cue_align.h"
+#include "cue_objects.h"
+#include "pairing_results.h"
 #include "result_forms.h"
 #include "search_type.h"
 
@@ -23,19 +22,13 @@ PyObject* find_intersections(PyObject* func, PyObject* const* args) {
         cvkit::check_exact_type(args[1], &PyList_Type, "set_b_dicts", true) < 0) {
         return nullptr;
     }
-    std::vector<IntervalVar> set_a, set_b;
-    std::vector<MatchesVar> matches;
-    if (cues_from_list(args[0], set_a) < 0 || cues_from_list(args[1], set_b) < 0 ||
-        !cvkit::guarded([&] { matches = find_intersections_c(set_a, set_b); })) {
+    PairingTrack set_a, set_b;
+    IntersectionPositions found;
+    if (track_from_list(args[0], set_a, true) < 0 || track_from_list(args[1], set_b, true) < 0 ||
+        !cvkit::guarded([&] { found = find_intersection_positions(set_a.spans, set_b.spans); })) {
         return nullptr;
     }
-    Owned result(PyList_New(0));
-    if (!result) return nullptr;
-    for (const MatchesVar& match : matches) {
-        Owned converted(match_through_match_to_dict(match, cvkit::function_globals(func)));
-        if (!converted || PyList_Append(result.get(), converted.get()) < 0) return nullptr;
-    }
-    return result.release();
+    return pairing_results(found, set_a, set_b, cvkit::function_globals(func));
 }
 
 const char* const intersections_params[] = {"set_a_dicts", "set_b_dicts"};

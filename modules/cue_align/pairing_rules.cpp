@@ -2,45 +2,17 @@
 #include "pairing_rules.h"
 
 #include <algorithm>
-#include <cstdlib>
-
-namespace {
-
-bool distance_within(int32_t x, int32_t y, int32_t margin) {
-    return std::llabs(int64_t{x} - int64_t{y}) <= margin;
-}
-
-bool pairs(const std::pair<bool, bool>& test) {
-    return test.first || test.second;
-}
-
-}  // namespace
 
 std::pair<bool, bool> check_interval_conditions(const IntervalVar& a, const IntervalVar& b,
                                                 int32_t margin) {
-    // Same start counts as contained whatever the ends.
-    const bool contained = a.start < b.start ? a.end >= b.end
-                                             : (b.end >= a.end || a.start == b.start);
-    const bool near = distance_within(a.start, b.start, margin) ||
-                      distance_within(a.end, b.end, margin);
-    return {contained, near};
+    return pair_test(a, b, margin);
 }
 
 Candidates find_matches(const IntervalVar& interval, const std::vector<IntervalVar>& set,
                         std::size_t from, int32_t margin) {
     Candidates found;
-    found.next = from;
-    for (std::size_t k = from; k < set.size(); ++k) {
-        const IntervalVar& item = set[k];
-        const auto test = check_interval_conditions(interval, item, margin);
-        if (pairs(test)) {
-            found.cues.push_back(item);
-            found.next = k + 1;
-        }
-        if (item.start >= interval.end && !test.second) {
-            break;
-        }
-    }
+    found.next = scan_candidates(interval, set, from, margin,
+                                 [&](std::size_t k) { found.cues.push_back(set[k]); });
     return found;
 }
 
@@ -76,7 +48,7 @@ bool update_matches(MatchesVar& matches, const IntervalVar& interval, bool origi
     if (other_side.empty()) {
         return true;
     }
-    if (pairs(check_interval_conditions(interval, other_side.back(), margin))) {
+    if (belong(check_interval_conditions(interval, other_side.back(), margin))) {
         own_side.push_back(interval);
     }
     return true;

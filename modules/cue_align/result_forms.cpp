@@ -3,47 +3,71 @@
 #include <cvkit/cvkit.hpp>
 
 #include <string>
+#include <vector>
 
 #include "conversions.h"
+#include "list_building.h"
 
 using cvkit::Owned;
 
 namespace {
 
 PyObject* interval_to_dict_name;
-PyObject* match_to_dict_name;
 
-// A record text as str: decoded strictly as UTF-8, by length.
-int set_text(PyObject* dict, const char* key, const std::string& bytes) {
-    Owned text(cvkit::str_from_utf8(bytes));
-    return text ? PyDict_SetItemString(dict, key, text.get()) : -1;
-}
-
-int set_int(PyObject* dict, const char* key, int32_t value) {
-    Owned number(PyLong_FromLong(value));
-    return number ? PyDict_SetItemString(dict, key, number.get()) : -1;
+int set_new_item(PyObject* dict, RecordKey k, PyObject* value) {
+    Owned owned(value);
+    return owned ? PyDict_SetItem(dict, record_key(k), owned.get()) : -1;
 }
 
 PyObject* interval_result(const IntervalVar& interval) {
     Owned dict(PyDict_New());
-    if (!dict || set_int(dict.get(), "start", interval.start) < 0 || set_int(dict.get(), "end", interval.end) < 0 ||
-        set_text(dict.get(), "text", interval.text) < 0 || set_text(dict.get(), "original", interval.original) < 0 ||
-        set_int(dict.get(), "nl", interval.nl) < 0) {
+    if (!dict || set_new_item(dict.get(), kStart, PyLong_FromLong(interval.start)) < 0 ||
+        set_new_item(dict.get(), kEnd, PyLong_FromLong(interval.end)) < 0 ||
+        set_new_item(dict.get(), kText, cvkit::str_from_utf8(interval.text)) < 0 ||
+        set_new_item(dict.get(), kOriginal, cvkit::str_from_utf8(interval.original)) < 0 ||
+        set_new_item(dict.get(), kNl, PyLong_FromLong(interval.nl)) < 0) {
         return nullptr;
     }
     return dict.release();
 }
 
-int set_results(PyObject* dict, const char* key, const std::vector<IntervalVar>& intervals, PyObject* globals) {
-    Owned list(intervals_through_interval_to_dict(intervals, globals));
-    return list ? PyDict_SetItemString(dict, key, list.get()) : -1;
+// interval_to_dict(interval_to_py(r)) for r = record_at(k), k below `count`,
+// in a new list. The name is looked up for every record; while it resolves to
+// this module's own function, whose result is built straight from the record
+// (the round trip through the bytes-valued dictionary gives the same result),
+// no Python code runs and the namespaces cannot change, so the name found is
+// kept until a call into Python.
+template <class RecordAt>
+PyObject* results_list(std::size_t count, RecordAt&& record_at, PyObject* globals) {
+    Owned list(unfilled_list(count));
+    if (!list) return nullptr;
+    Owned convert;
+    for (std::size_t k = 0; k < count; ++k) {
+        if (!convert && !(convert = Owned(cvkit::lookup_name(globals, interval_to_dict_name)))) return nullptr;
+        PyObject* result = nullptr;
+        if (cvkit::is_function_for(convert.get(), interval_to_dict_spec)) {
+            result = interval_result(record_at(k));
+        } else {
+            Owned record(interval_to_py(record_at(k)));
+            Owned called = std::move(convert);
+            if (record) result = PyObject_CallOneArg(called.get(), record.get());
+        }
+        if (!result) return nullptr;
+        PyList_SET_ITEM(list.get(), static_cast<Py_ssize_t>(k), result);
+    }
+    return finished_list(list);
+}
+
+PyObject* intervals_result(const std::vector<IntervalVar>& intervals, PyObject* globals) {
+    return results_list(intervals.size(), [&](std::size_t k) -> const IntervalVar& { return intervals[k]; }, globals);
 }
 
 PyObject* match_result(const MatchesVar& match, PyObject* globals) {
     Owned dict(PyDict_New());
-    if (!dict || set_int(dict.get(), "start", match.start) < 0 || set_int(dict.get(), "end", match.end) < 0 ||
-        set_results(dict.get(), "original", match.original, globals) < 0 ||
-        set_results(dict.get(), "reference", match.reference, globals) < 0) {
+    if (!dict || set_new_item(dict.get(), kStart, PyLong_FromLong(match.start)) < 0 ||
+        set_new_item(dict.get(), kEnd, PyLong_FromLong(match.end)) < 0 ||
+        set_new_item(dict.get(), kOriginal, intervals_result(match.original, globals)) < 0 ||
+        set_new_item(dict.get(), kReference, intervals_result(match.reference, globals)) < 0) {
         return nullptr;
     }
     return dict.release();
@@ -73,39 +97,5 @@ const cvkit::FunctionSpec match_to_dict_spec = {
 };
 
 int prepare_result_constants() {
-    return cvkit::interned(interval_to_dict_name, "interval_to_dict") &&
-                   cvkit::interned(match_to_dict_name, "match_to_dict")
-               ? 0
-               : -1;
-}
-
-// When a name resolves to this module's own function, its result is built
-// straight from the engine record: the round trip through the bytes-valued
-// dictionary gives the same result.
-PyObject* intervals_through_interval_to_dict(const std::vector<IntervalVar>& intervals, PyObject* globals) {
-    Owned list(PyList_New(0));
-    if (!list) return nullptr;
-    for (const IntervalVar& interval : intervals) {
-        Owned convert(cvkit::lookup_name(globals, interval_to_dict_name));
-        if (!convert) return nullptr;
-        Owned result;
-        if (cvkit::is_function_for(convert.get(), interval_to_dict_spec)) {
-            result.reset(interval_result(interval));
-        } else {
-            Owned record(interval_to_py(interval));
-            if (record) result.reset(PyObject_CallOneArg(convert.get(), record.get()));
-        }
-        if (!result || PyList_Append(list.get(), result.get()) < 0) return nullptr;
-    }
-    return list.release();
-}
-
-PyObject* match_through_match_to_dict(const MatchesVar& match, PyObject* globals) {
-    Owned convert(cvkit::lookup_name(globals, match_to_dict_name));
-    if (!convert) return nullptr;
-    if (cvkit::is_function_for(convert.get(), match_to_dict_spec)) {
-        return match_result(match, cvkit::function_globals(convert.get()));
-    }
-    Owned group(match_to_py(match));
-    return group ? PyObject_CallOneArg(convert.get(), group.get()) : nullptr;
+    return cvkit::interned(interval_to_dict_name, "interval_to_dict") ? 0 : -1;
 }

@@ -7,6 +7,8 @@
 
 #include "conversions.h"
 #include "cue_align.h"
+#include "cue_objects.h"
+#include "pairing_results.h"
 #include "result_forms.h"
 
 using cvkit::Owned;
@@ -17,6 +19,10 @@ struct SearchObject {
     PyObject_HEAD
     const PyIntervalSearchEntries* entries;
     IntervalSearch* cpp_search;
+    // The cues' numbers and texts as read, in the index's order (by start),
+    // which the results are made of. Only exact ints, strs and bytes, none of which can
+    // refer back, so the class still takes no part in garbage collection.
+    PairingTrack* cues;
 };
 
 PyTypeObject* search_type;  // the class (strong reference, kept for the process)
@@ -34,11 +40,11 @@ PyObject* query(PyObject* self, int start_q, int end_q) {
         PyErr_SetString(PyExc_RuntimeError, "PyIntervalSearch object has no index: its construction failed");
         return nullptr;
     }
-    std::vector<IntervalVar> found;
-    if (!cvkit::guarded([&] { found = index->find_overlapping_intervals(start_q, end_q); })) {
+    std::vector<std::size_t> found;
+    if (!cvkit::guarded([&] { found = index->find_overlapping_positions(start_q, end_q); })) {
         return nullptr;
     }
-    return intervals_through_interval_to_dict(found, module_globals);
+    return cues_through_interval_to_dict(*as_search(self)->cues, found, module_globals);
 }
 
 // A Python subclass's own find_overlapping_intervals, or null (no exception)
@@ -74,11 +80,37 @@ const PyIntervalSearchEntries entries = {find_overlapping_intervals_entry};
 const char* const constructor_params[] = {"intervals"};
 const cvkit::Signature constructor_signature = {"__cinit__", constructor_params, 1};
 
+// The index holds the times; the texts stay with the cues' Python objects.
+std::vector<IntervalVar> timed_records(const PairingTrack& track) {
+    std::vector<IntervalVar> records(track.spans.size());
+    for (std::size_t k = 0; k < records.size(); ++k) {
+        records[k].start = track.spans[k].start;
+        records[k].end = track.spans[k].end;
+    }
+    return records;
+}
+
+// The cues in the index's order, so a position found is a position here.
+std::unique_ptr<PairingTrack> in_index_order(PairingTrack& given, const IntervalSearch& index) {
+    auto ordered = std::make_unique<PairingTrack>();
+    ordered->cues.reserve(given.cues.size());
+    for (std::size_t k = 0; k < given.cues.size(); ++k) {
+        ordered->cues.push_back(std::move(given.cues[index.given_position(k)]));
+    }
+    return ordered;
+}
+
 int build_index(SearchObject* self, PyObject* intervals) {
     if (cvkit::check_exact_type(intervals, &PyList_Type, "intervals", true) < 0) return -1;
-    std::vector<IntervalVar> track;
-    if (cues_from_list(intervals, track) < 0) return -1;
-    return cvkit::guarded([&] { self->cpp_search = new IntervalSearch(track); }) ? 0 : -1;
+    PairingTrack given;
+    if (track_from_list(intervals, given, false) < 0) return -1;
+    return cvkit::guarded([&] {
+               auto index = std::make_unique<IntervalSearch>(timed_records(given));
+               self->cues = in_index_order(given, *index).release();
+               self->cpp_search = index.release();
+           })
+               ? 0
+               : -1;
 }
 
 PyObject* search_new(PyTypeObject* type, PyObject* args, PyObject* kwds) {
@@ -87,6 +119,7 @@ PyObject* search_new(PyTypeObject* type, PyObject* args, PyObject* kwds) {
     if (!self) return nullptr;
     as_search(self.get())->entries = &entries;
     as_search(self.get())->cpp_search = nullptr;
+    as_search(self.get())->cues = nullptr;
     PyObject* bound[1];
     if (cvkit::bind_tuple_arguments(constructor_signature, args, kwds, bound) < 0 ||
         build_index(as_search(self.get()), bound[0]) < 0) {
@@ -102,6 +135,9 @@ void search_dealloc(PyObject* self) {
         return;  // resurrected
     }
     delete as_search(self)->cpp_search;
+    // Releasing exact ints, strs and bytes runs no Python code, so a pending
+    // exception is left as it is.
+    delete as_search(self)->cues;
     type->tp_free(self);
     Py_DECREF(type);
 }

@@ -105,4 +105,30 @@ TEST(FindIntersections, UsesLoadTimeMarginAndCopiesWholeCues) {
     EXPECT_EQ(groups, std::vector<MatchesVar>{expected});
 }
 
+// The positional form lists the same groups as positions into the tracks,
+// each group's members following the previous group's.
+TEST(FindIntersectionPositions, ListsGroupMembersAsPositions) {
+    const std::vector<CueSpan> set_a = {{0, 1000}, {4000, 5000}, {9000, 9500}, {9600, 9700}};
+    const std::vector<CueSpan> set_b = {{0, 5000}, {4500, 5500}, {9000, 9400}};
+    const IntersectionPositions found = find_intersection_positions(set_a, set_b);
+    ASSERT_EQ(found.groups.size(), 2u);
+    EXPECT_EQ(found.groups[0].start, 0);
+    EXPECT_EQ(found.groups[0].end, 5000);
+    EXPECT_EQ(found.groups[0].original_end, 2u);
+    EXPECT_EQ(found.groups[0].reference_end, 2u);
+    EXPECT_EQ(found.groups[1].start, 9000);
+    EXPECT_EQ(found.groups[1].end, 9500);
+    EXPECT_EQ(found.groups[1].original_end, 4u);
+    EXPECT_EQ(found.groups[1].reference_end, 3u);
+    // Group 1: 0-5000 anchors on 0-1000 and 4000-5000, then 4500-5500 joins.
+    // Group 2: 9000-9500 anchors on 9000-9400, then 9600-9700 joins.
+    EXPECT_EQ(found.original, (std::vector<std::size_t>{0, 1, 2, 3}));
+    EXPECT_EQ(found.reference, (std::vector<std::size_t>{0, 1, 2}));
+}
+
+TEST(FindIntersectionPositions, EmptyTracksGiveNoGroups) {
+    const IntersectionPositions found = find_intersection_positions({}, {{0, 10}});
+    EXPECT_TRUE(found.groups.empty() && found.original.empty() && found.reference.empty());
+}
+
 }  // namespace

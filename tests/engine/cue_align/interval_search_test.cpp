@@ -73,4 +73,20 @@ TEST(IntervalSearch, EqualStartsKeepGivenOrderAndWholeRecords) {
     EXPECT_TRUE(IntervalSearch(std::vector<IntervalVar>{}).find_overlapping_intervals(0, 100).empty());
 }
 
+// Positions lie in the index's order (by start); given_position maps them back
+// to the vector the index was built from, and record() reads them in place.
+TEST(IntervalSearch, PositionsAndGivenPositions) {
+    const std::vector<IntervalVar> records = {cue(5000, 5100, "late"), cue(10, 15, "first"),
+                                              cue(10, 12, "second"), cue(3000, 3010, "middle")};
+    const IntervalSearch index(records);
+    const std::vector<std::size_t> found = index.find_overlapping_positions(0, 20);
+    ASSERT_EQ(found, (std::vector<std::size_t>{0, 1}));
+    EXPECT_EQ(index.given_position(0), 1u);
+    EXPECT_EQ(index.given_position(1), 2u);
+    EXPECT_EQ(index.given_position(2), 3u);
+    EXPECT_EQ(index.given_position(3), 0u);
+    EXPECT_EQ(index.record(found[1]), records[2]);
+    EXPECT_TRUE(index.find_overlapping_positions(kMax, kMin).empty());
+}
+
 }  // namespace
