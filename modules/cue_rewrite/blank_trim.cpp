@@ -6,7 +6,6 @@
 #include <cstdlib>
 #include <iostream>
 #include <utility>
-#include <vector>
 
 #include <unistd.h>
 
@@ -23,7 +22,7 @@ std::string scratchTemplate()
     return std::string(dir) + "/cleaned_sub.XXXXXX";
 }
 
-bool writeAll(int fd, const std::string& bytes)
+bool writeAll(int fd, std::string_view bytes)
 {
     size_t done = 0;
     while (done < bytes.size()) {
@@ -37,36 +36,6 @@ bool writeAll(int fd, const std::string& bytes)
         done += static_cast<size_t>(n);
     }
     return true;
-}
-
-// The lines of `content` as std::getline reads them (a last line without a
-// line feed counts, the empty text after a final one does not), without the
-// empty lines at both ends, joined with line feeds and none after the last.
-std::string joinTrimmed(const std::string& content)
-{
-    std::vector<std::pair<size_t, size_t>> lines;  // start, length
-    size_t start = 0;
-    while (start < content.size()) {
-        size_t end = content.find('\n', start);
-        if (end == std::string::npos) {
-            end = content.size();
-        }
-        lines.emplace_back(start, end - start);
-        start = end + 1;
-    }
-    size_t first = 0;
-    size_t last = lines.size();
-    while (first < last && lines[first].second == 0) {
-        ++first;
-    }
-    while (last > first && lines[last - 1].second == 0) {
-        --last;
-    }
-    if (first == last) {
-        return "";
-    }
-    // Between the first and the last kept line the bytes stay as they are.
-    return content.substr(lines[first].first, lines[last - 1].first + lines[last - 1].second - lines[first].first);
 }
 
 }  // namespace
@@ -88,10 +57,26 @@ std::string removeBlankLinesFromStartAndEnd(const std::string& inputFilePath)
     return writeTrimmedCopy(content);
 }
 
+std::string_view trimBlankEdges(std::string_view content)
+{
+    // The empty lines at the start are the line feeds there; those at the end
+    // are the line feeds after the last other byte (the text after a final
+    // line feed is no line).
+    size_t first = content.find_first_not_of('\n');
+    if (first == std::string_view::npos) {
+        return {};
+    }
+    size_t last = content.find_last_not_of('\n');
+    return content.substr(first, last - first + 1);
+}
+
 std::string writeTrimmedCopy(const std::string& content)
 {
-    std::string trimmed = joinTrimmed(content);
+    return writeScratchCopy(trimBlankEdges(content));
+}
 
+std::string writeScratchCopy(std::string_view trimmed)
+{
     // mkstemp creates the file exclusively, so no existing file is replaced and
     // concurrent calls never share a copy.
     std::string name = scratchTemplate();

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <utility>
 
 // Writes `inputFilePath` without its leading and trailing empty lines, and with
@@ -13,6 +14,14 @@ std::string removeBlankLinesFromStartAndEnd(const std::string& inputFilePath);
 
 // The same copy made from `content`, the input's bytes already read.
 std::string writeTrimmedCopy(const std::string& content);
+
+// The part of `content` that the copy holds: the lines as std::getline reads
+// them without the empty lines at both ends, and no line feed after the last.
+std::string_view trimBlankEdges(std::string_view content);
+
+// Writes `trimmed` as is to a new scratch copy; its name, or "" after reporting
+// on std::cerr.
+std::string writeScratchCopy(std::string_view trimmed);
 
 // Removes the named scratch file when it goes out of scope, on every path.
 class ScratchFileGuard {

@@ -1,18 +1,15 @@
 // The SubRip paths: overwrite mode (a rewritten .srt) and modify mode (a JSON
 // document of rewritten texts by cue number).
 #include <iostream>
-#include <memory>
 #include <string>
+#include <string_view>
 #include <utility>
-#include <vector>
-
-#include <json/value.h>
 
 #include "blank_trim.h"
 #include "format_paths.h"
 #include "json_result.h"
 #include "replacement_words.h"
-#include "subrip.h"
+#include "subrip_text.h"
 #include "utf8_check.h"
 #include "whole_file.h"
 
@@ -30,82 +27,80 @@ std::string deliverResult(const std::string& name, const std::string& bytes)
     return name;
 }
 
-// The result's size before rewriting, with room for rewrites that lengthen
-// the texts a little: growing by doubling would hold the old and the new
-// buffer at once.
-size_t expectedResultSize(const std::vector<SubtitleItem*>& cues)
+// Reads the input once; its trimmed part is both what the scratch copy holds
+// and what is parsed. False after reporting when the input cannot be read.
+bool readInput(const std::string& subfile, std::string& content)
 {
-    size_t size = 0;
-    for (const SubtitleItem* cue : cues) {
-        size += std::to_string(cue->getSubNo()).size() + cue->getStartTimeString().size() +
-                cue->getEndTimeString().size() + cue->getText().size() + 8;
+    if (readWholeFile(subfile, content) != ReadOutcome::ok) {
+        std::cerr << "Error opening input file." << std::endl;
+        return false;
     }
-    return size + size / 16;
+    return true;
 }
 
 }  // namespace
 
 std::string srtSubtitles(const std::string& subfile, const std::string& replacementFile)
 {
-    ScratchFileGuard scratch(removeBlankLinesFromStartAndEnd(subfile));
+    std::string content;
+    if (!readInput(subfile, content)) {
+        return "";
+    }
+    std::string_view trimmed = trimBlankEdges(content);
+    ScratchFileGuard scratch(writeScratchCopy(trimmed));
     if (scratch.path().empty()) {
         return "";
     }
     std::string name = resultName(subfile, ".srt");
     ReplacementRule rule(loadReplacementWords(replacementFile));
 
-    SubtitleParserFactory factory(scratch.path());
-    std::unique_ptr<SubtitleParser> parser(factory.getParser());
-    std::vector<SubtitleItem*> cues = parser->getSubtitles();
-
     // The whole result is built before the file is touched, so an exception
-    // leaves any existing file at `name` as it was.
-    std::string result = parser->hadByteOrderMark() ? kByteOrderMark : "";
-    result.reserve(expectedResultSize(cues));
-    for (size_t k = 0; k < cues.size(); ++k) {
-        const SubtitleItem& cue = *cues[k];
-        result += std::to_string(cue.getSubNo()) + "\n";
-        result += cue.getStartTimeString() + " --> " + cue.getEndTimeString() + "\n";
-        result += rule.apply(cue.getText());
-        if (k + 1 < cues.size()) {
+    // leaves any existing file at `name` as it was. Sized like the input, with
+    // room for rewrites that lengthen the texts a little: growing by doubling
+    // would hold the old and the new buffer at once.
+    std::string result = startsWithByteOrderMark(trimmed) ? kByteOrderMark : "";
+    result.reserve(trimmed.size() + trimmed.size() / 16 + 16);
+    bool firstCue = true;
+    parseSubRipText(trimmed, [&](int subNo, std::string_view start, std::string_view end,
+                                 std::string& text) {
+        if (!firstCue) {
             result += "\n\n";
         }
-    }
+        firstCue = false;
+        result += std::to_string(subNo);
+        result += '\n';
+        result.append(start).append(" --> ").append(end) += '\n';
+        text = rule.apply(std::move(text));  // the parser's buffer comes back for the next cue
+        result += text;
+    });
     return deliverResult(name, result);
 }
 
 std::string modifySrt(const std::string& subfile, const std::string& replacementFile)
 {
-    // Read once here: the bytes are checked before anything is written, and
-    // offsets are those of the file as given, before trimming.
+    // Offsets in errors are those of the file as given, before trimming.
     std::string content;
-    if (readWholeFile(subfile, content) != ReadOutcome::ok) {
-        std::cerr << "Error opening input file." << std::endl;
+    if (!readInput(subfile, content)) {
         return "";
     }
     requireUtf8Subtitle(subfile, content);
-    ScratchFileGuard scratch(writeTrimmedCopy(content));
+    std::string_view trimmed = trimBlankEdges(content);
+    ScratchFileGuard scratch(writeScratchCopy(trimmed));
     if (scratch.path().empty()) {
         return "";
     }
-    std::string().swap(content);  // assigning "" would keep the buffer
     std::string name = resultName(subfile, ".json");
     ReplacementRule rule(loadReplacementWords(replacementFile));
 
-    // Stays null when there are no cues; a repeated number keeps the later text.
-    Json::Value document;
-    {
-        // The cues go before the document is rendered.
-        SubtitleParserFactory factory(scratch.path());
-        std::unique_ptr<SubtitleParser> parser(factory.getParser());
-        for (std::unique_ptr<SubtitleItem>& cue : parser->takeSubtitles()) {
-            std::string number = std::to_string(cue->getSubNo());
-            std::string text = rule.apply(cue->getText());
-            cue.reset();  // its memory serves the document's next entries
-            // A key can cut a multi-byte character, a value can hold stray bytes.
-            requireUtf8CueText(subfile, number, text);
-            document[number] = std::move(text);
-        }
-    }
-    return deliverResult(name, renderResultDocument(document));
+    // A repeated number keeps the later text; no cue gives null.
+    TextMembers members;
+    parseSubRipText(trimmed, [&](int subNo, std::string_view, std::string_view, std::string& text) {
+        std::string number = std::to_string(subNo);
+        text = rule.apply(std::move(text));
+        // A key can cut a multi-byte character, a value can hold stray bytes.
+        requireUtf8CueText(subfile, number, text);
+        members.emplace_back(std::move(number), text);
+    });
+    std::string().swap(content);  // its memory serves the rendered document
+    return deliverResult(name, renderTextMembers(members));
 }

@@ -2,52 +2,38 @@
 // line and text lines.
 #include "subrip.h"
 
-#include <algorithm>
 #include <cstdint>
-#include <cstdlib>
 #include <fstream>
 #include <memory>
-#include <sstream>
 #include <utility>
 
-namespace {
-
-const std::string kByteOrderMark = "\xEF\xBB\xBF";
-
-std::string fieldOrEmpty(const std::vector<std::string>& fields, size_t index)
-{
-    return index < fields.size() ? fields[index] : std::string();
-}
-
-uint32_t leadingInteger(const std::string& text)
-{
-    return static_cast<uint32_t>(std::atoi(text.c_str()));
-}
-
-}  // namespace
+#include "subrip_text.h"
 
 std::vector<std::string>& split(const std::string& s, char delim, std::vector<std::string>& elems)
 {
-    std::istringstream stream(s);
-    std::string item;
-    while (std::getline(stream, item, delim)) {
-        elems.push_back(item);
+    size_t start = 0;
+    while (start < s.size()) {
+        size_t found = s.find(delim, start);
+        if (found == std::string::npos) {
+            elems.push_back(s.substr(start));
+            break;
+        }
+        elems.push_back(s.substr(start, found - start));
+        start = found + 1;
     }
     return elems;
 }
 
 int64_t timeMSec(const std::string& value)
 {
-    std::vector<std::string> clock;
-    split(value, ':', clock);
-    std::vector<std::string> seconds;
-    split(fieldOrEmpty(clock, 2), ',', seconds);
+    std::string_view seconds = getlineField(value, ':', 2);
+    auto field = [](std::string_view text, char delim, size_t index) {
+        return static_cast<uint32_t>(leadingInteger(getlineField(text, delim, index)));
+    };
     // Unsigned arithmetic wraps like the 32-bit signed sum would, without
     // overflow being undefined.
-    uint32_t total = leadingInteger(fieldOrEmpty(clock, 0)) * 3600000u
-                     + leadingInteger(fieldOrEmpty(clock, 1)) * 60000u
-                     + leadingInteger(fieldOrEmpty(seconds, 0)) * 1000u
-                     + leadingInteger(fieldOrEmpty(seconds, 1));
+    uint32_t total = field(value, ':', 0) * 3600000u + field(value, ':', 1) * 60000u +
+                     field(seconds, ',', 0) * 1000u + field(seconds, ',', 1);
     return static_cast<int32_t>(total);
 }
 
@@ -84,66 +70,28 @@ SubRipParser::~SubRipParser()
 
 void SubRipParser::parse(std::string fileName)
 {
-    std::ifstream infile(fileName);
-    // Cues are owned here until the whole file is read, so an exception
+    std::string content;
+    std::ifstream infile(fileName, std::ios::binary);
+    char chunk[65536];
+    while (infile.read(chunk, sizeof chunk) || infile.gcount() > 0) {
+        content.append(chunk, static_cast<size_t>(infile.gcount()));
+    }
+    parseText(content);
+}
+
+void SubRipParser::parseText(std::string_view content)
+{
+    // Cues are owned here until the whole text is read, so an exception
     // half-way leaks none of them.
     std::vector<std::unique_ptr<SubtitleItem>> cues;
-    std::string line, start, end, completeLine, timeLine;
-    int subNo = 0;
-    int turn = 0;  // lines of the current cue read so far; 0 between cues
-    bool firstLine = true;
-
-    auto addCue = [&] {
-        cues.push_back(std::make_unique<SubtitleItem>(subNo, start, end, completeLine, false, "", 0, 0,
-                                                      0, 0, std::vector<std::string>(),
-                                                      std::vector<std::string>(),
-                                                      std::vector<std::string>(),
-                                                      std::vector<std::string>()));
-    };
-
-    while (std::getline(infile, line)) {
-        if (firstLine) {
-            firstLine = false;
-            if (line.compare(0, kByteOrderMark.size(), kByteOrderMark) == 0) {
-                line.erase(0, kByteOrderMark.size());
-                _byteOrderMark = true;
-            }
-        }
-        line.erase(std::remove(line.begin(), line.end(), '\r'), line.end());
-
-        if (!line.empty()) {
-            if (turn == 0) {
-                subNo = std::atoi(line.c_str());
-                turn = 1;
-                continue;
-            }
-            if (line.find("-->") != std::string::npos) {
-                timeLine += line;
-                std::vector<std::string> fields;
-                split(timeLine, ' ', fields);
-                start = fieldOrEmpty(fields, 0);
-                end = fieldOrEmpty(fields, 2);
-            } else {
-                if (!completeLine.empty()) {
-                    completeLine += ' ';
-                }
-                completeLine += line;
-            }
-            ++turn;
-        } else {
-            // Only a begun cue ends here: runs of empty lines add nothing.
-            if (turn != 0) {
-                addCue();
-            }
-            completeLine.clear();
-            timeLine.clear();
-            turn = 0;
-        }
-
-        if (infile.eof() && turn != 0) {
-            addCue();
-        }
-    }
+    bool mark = parseSubRipText(content, [&](int subNo, std::string_view start, std::string_view end,
+                                             std::string& text) {
+        cues.push_back(std::make_unique<SubtitleItem>(
+            subNo, std::string(start), std::string(end), text, false, "", 0, 0, 0, 0,
+            std::vector<std::string>(), std::vector<std::string>(), std::vector<std::string>(),
+            std::vector<std::string>()));
+    });
+    _byteOrderMark = _byteOrderMark || mark;
 
     _subtitles.reserve(_subtitles.size() + cues.size());
     for (auto& cue : cues) {

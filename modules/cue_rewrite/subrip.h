@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 // Appends the `delim`-separated fields of `s` to `elems` (std::getline rules:
@@ -104,6 +105,8 @@ class SubRipParser : public SubtitleParser {
 public:
     explicit SubRipParser(std::string fileName);
     void parse(std::string fileName) override;
+    // Parses `content` as the bytes of a file, adding its cues to the list.
+    void parseText(std::string_view content);
     ~SubRipParser() override;
 };
 

@@ -2,6 +2,8 @@
 // document that a UTF-8 reader rejects.
 #include "utf8_check.h"
 
+#include <cstdint>
+#include <cstring>
 #include <stdexcept>
 
 namespace {
@@ -47,6 +49,15 @@ size_t firstInvalidUtf8(const std::string& bytes)
     const unsigned char* s = reinterpret_cast<const unsigned char*>(bytes.data());
     size_t i = 0;
     while (i < bytes.size()) {
+        // Eight ASCII bytes at a time: most subtitle text is ASCII.
+        uint64_t block;
+        if (bytes.size() - i >= sizeof block) {
+            std::memcpy(&block, s + i, sizeof block);
+            if ((block & 0x8080808080808080u) == 0) {
+                i += sizeof block;
+                continue;
+            }
+        }
         size_t length = sequenceLength(s, i, bytes.size());
         if (length == 0) {
             return i;

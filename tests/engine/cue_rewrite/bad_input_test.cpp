@@ -46,6 +46,30 @@ TEST(Utf8Check, FindsTheFirstByteOfTheFirstIllFormedSequence)
     }
 }
 
+// ASCII is skipped in blocks: a sequence must be judged the same wherever it
+// falls against the block edges.
+TEST(Utf8Check, SameVerdictAtEveryPositionAfterAscii)
+{
+    struct Case {
+        std::string bytes;
+        size_t offset;  // within `bytes`, or npos when valid
+    };
+    const size_t valid = std::string::npos;
+    const std::vector<Case> cases = {
+        {"\xF0\x9F\x98\x80", valid}, {"\xC3\xA9", valid}, {"\xE2\x82\xAC", valid},
+        {"\xFF", 0}, {"\xC3", 0}, {"\xE2\x82", 0}, {"\xC3\xA9\x80", 2}, {"\xED\xA0\x80", 0},
+    };
+    for (size_t prefix = 0; prefix < 18; ++prefix) {
+        for (const Case& c : cases) {
+            for (const std::string& suffix : {std::string(), std::string(11, 'z')}) {
+                std::string bytes = std::string(prefix, 'a') + c.bytes + suffix;
+                size_t expected = c.offset == valid ? valid : prefix + c.offset;
+                EXPECT_EQ(firstInvalidUtf8(bytes), expected) << testing::PrintToString(bytes);
+            }
+        }
+    }
+}
+
 class BadInputTest : public WorkDirTest {};
 
 using Mode = std::function<std::string(const std::string&, const std::string&)>;

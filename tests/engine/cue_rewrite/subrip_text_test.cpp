@@ -1,0 +1,289 @@
+// The in-memory SubRip scanner and its field helpers against the stream-based
+// reading they replace (kept below as the reference), on hand-picked and on
+// random inputs: malformed numbers, times and line ends must read the same.
+#include <cstdint>
+#include <cstdlib>
+#include <random>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "blank_trim.h"
+#include "subrip.h"
+#include "subrip_text.h"
+
+namespace {
+
+struct Cue {
+    int number;
+    std::string start;
+    std::string end;
+    std::string text;
+    bool operator==(const Cue& other) const
+    {
+        return number == other.number && start == other.start && end == other.end && text == other.text;
+    }
+};
+
+std::ostream& operator<<(std::ostream& out, const Cue& cue)
+{
+    return out << "{" << cue.number << ", '" << cue.start << "', '" << cue.end << "', '" << cue.text
+               << "'}";
+}
+
+struct Parsed {
+    std::vector<Cue> cues;
+    bool byteOrderMark = false;
+};
+
+// ---- Reference: the stream-based reading, as it was.
+
+std::vector<std::string> streamSplit(const std::string& s, char delim)
+{
+    std::vector<std::string> elems;
+    std::istringstream stream(s);
+    std::string item;
+    while (std::getline(stream, item, delim)) {
+        elems.push_back(item);
+    }
+    return elems;
+}
+
+std::string fieldOrEmpty(const std::vector<std::string>& fields, size_t index)
+{
+    return index < fields.size() ? fields[index] : std::string();
+}
+
+int64_t streamTimeMSec(const std::string& value)
+{
+    std::vector<std::string> clock = streamSplit(value, ':');
+    std::vector<std::string> seconds = streamSplit(fieldOrEmpty(clock, 2), ',');
+    auto read = [](const std::string& text) { return static_cast<uint32_t>(std::atoi(text.c_str())); };
+    uint32_t total = read(fieldOrEmpty(clock, 0)) * 3600000u + read(fieldOrEmpty(clock, 1)) * 60000u +
+                     read(fieldOrEmpty(seconds, 0)) * 1000u + read(fieldOrEmpty(seconds, 1));
+    return static_cast<int32_t>(total);
+}
+
+Parsed streamParse(const std::string& content)
+{
+    Parsed parsed;
+    std::istringstream infile(content);
+    std::string line, start, end, completeLine, timeLine;
+    int subNo = 0;
+    int turn = 0;
+    bool firstLine = true;
+    auto addCue = [&] { parsed.cues.push_back({subNo, start, end, completeLine}); };
+    while (std::getline(infile, line)) {
+        if (firstLine) {
+            firstLine = false;
+            if (line.compare(0, 3, "\xEF\xBB\xBF") == 0) {
+                line.erase(0, 3);
+                parsed.byteOrderMark = true;
+            }
+        }
+        std::string kept;
+        for (char c : line) {
+            if (c != '\r') {
+                kept += c;
+            }
+        }
+        line = kept;
+        if (!line.empty()) {
+            if (turn == 0) {
+                subNo = std::atoi(line.c_str());
+                turn = 1;
+                continue;
+            }
+            if (line.find("-->") != std::string::npos) {
+                timeLine += line;
+                std::vector<std::string> fields = streamSplit(timeLine, ' ');
+                start = fieldOrEmpty(fields, 0);
+                end = fieldOrEmpty(fields, 2);
+            } else {
+                if (!completeLine.empty()) {
+                    completeLine += ' ';
+                }
+                completeLine += line;
+            }
+            ++turn;
+        } else {
+            if (turn != 0) {
+                addCue();
+            }
+            completeLine.clear();
+            timeLine.clear();
+            turn = 0;
+        }
+        if (infile.eof() && turn != 0) {
+            addCue();
+        }
+    }
+    return parsed;
+}
+
+// The trimmed copy as the list-of-lines reading made it.
+std::string lineListTrim(const std::string& content)
+{
+    std::vector<std::string> lines;
+    std::istringstream stream(content);
+    std::string line;
+    while (std::getline(stream, line)) {
+        lines.push_back(line);
+    }
+    while (!lines.empty() && lines.front().empty()) {
+        lines.erase(lines.begin());
+    }
+    while (!lines.empty() && lines.back().empty()) {
+        lines.pop_back();
+    }
+    std::string joined;
+    for (size_t i = 0; i < lines.size(); ++i) {
+        joined += (i == 0 ? "" : "\n") + lines[i];
+    }
+    return joined;
+}
+
+// ---- The code under test.
+
+Parsed memoryParse(const std::string& content)
+{
+    Parsed parsed;
+    parsed.byteOrderMark = parseSubRipText(
+        content, [&](int subNo, std::string_view start, std::string_view end, std::string& text) {
+            parsed.cues.push_back({subNo, std::string(start), std::string(end), text});
+            text = "taken";  // what the callee does with the text must not leak into the next cue
+        });
+    return parsed;
+}
+
+// ---- Random inputs.
+
+const std::vector<std::string> kLineSoup = {
+    "1", "2", "007", "x1", " -3z", "+4", "\t12", "\v5", "-", "+-1", "99999999999999999999",
+    "-99999999999999999999", "2147483648", "-2147483649", "4294967297", "9223372036854775807",
+    "9223372036854775808", "-9223372036854775808", "-9223372036854775809",
+    "00:00:01,000 --> 00:00:02,000", "00:00:01,000  --> 00:00:02,000 X1:1", "-->", " --> ",
+    "a --> b c d", "--> ", "x-->y ", "-- >", "Hello", "<i>Hi</i>", "a b", " ", "\xEF\xBB\xBF",
+    "\xEF\xBB\xBF" "1", "\xEF\xBB", std::string("\0", 1), std::string("A\0B", 3),
+    std::string("1\0 2", 4), "\r", "A\rB", "", "", "", ""};
+
+const std::vector<std::string> kLineEnds = {"\n", "\n", "\n", "\r\n", "\n\n", "\r", "\r\n\r\n"};
+
+std::string randomSoup(std::mt19937& rng)
+{
+    std::uniform_int_distribution<size_t> lineCount(0, 24);
+    std::uniform_int_distribution<size_t> pickLine(0, kLineSoup.size() - 1);
+    std::uniform_int_distribution<size_t> pickEnd(0, kLineEnds.size() - 1);
+    std::string content;
+    size_t lines = lineCount(rng);
+    for (size_t i = 0; i < lines; ++i) {
+        content += kLineSoup[pickLine(rng)];
+        if (i + 1 < lines || rng() % 2 == 0) {
+            content += kLineEnds[pickEnd(rng)];
+        }
+    }
+    return content;
+}
+
+std::string randomBytes(std::mt19937& rng, const std::string& alphabet, size_t maxLength)
+{
+    std::uniform_int_distribution<size_t> length(0, maxLength);
+    std::uniform_int_distribution<size_t> pick(0, alphabet.size() - 1);
+    std::string text;
+    for (size_t n = length(rng); n > 0; --n) {
+        text += alphabet[pick(rng)];
+    }
+    return text;
+}
+
+std::string visible(const std::string& bytes)
+{
+    std::ostringstream out;
+    for (unsigned char c : bytes) {
+        if (c >= 0x20 && c < 0x7F) {
+            out << c;
+        } else {
+            out << "\\x" << std::hex << static_cast<int>(c) << std::dec;
+        }
+    }
+    return out.str();
+}
+
+TEST(SubRipText, ParsesLikeTheStreamReader)
+{
+    std::mt19937 rng(20240611);
+    for (int round = 0; round < 20000; ++round) {
+        std::string content = randomSoup(rng);
+        Parsed expected = streamParse(content);
+        Parsed actual = memoryParse(content);
+        ASSERT_EQ(actual.cues, expected.cues) << visible(content);
+        ASSERT_EQ(actual.byteOrderMark, expected.byteOrderMark) << visible(content);
+    }
+}
+
+TEST(SubRipText, ParsedFileMatchesParsedText)
+{
+    // The file-reading parser and the text parser see the same cues.
+    SubRipParser parser("");
+    std::string content = "\xEF\xBB\xBF" "1\r\n00:00:01,000 --> 00:00:02,000\r\nA\r\nB\r\n\r\n\r\n2\nC";
+    parser.parseText(content);
+    ASSERT_TRUE(parser.hadByteOrderMark());
+    std::vector<Cue> cues;
+    for (const SubtitleItem* item : parser.getSubtitles()) {
+        cues.push_back({item->getSubNo(), item->getStartTimeString(), item->getEndTimeString(),
+                        item->getText()});
+    }
+    EXPECT_EQ(cues, streamParse(content).cues);
+}
+
+TEST(SubRipText, LeadingIntegerReadsLikeAtoi)
+{
+    const std::vector<std::string> table = {
+        "", "0", "42", "-42", "+42", " \t\v\f\r\n7", "007x", "x1", "-", "+", "--1", "+-1", " - 1",
+        "2147483647", "2147483648", "-2147483648", "-2147483649", "4294967296", "4294967297",
+        "9223372036854775807", "9223372036854775808", "-9223372036854775808",
+        "-9223372036854775809", "99999999999999999999999", "-99999999999999999999999",
+        std::string("1\0" "2", 3), std::string("\0" "5", 2), "\xC2\xA0" "3"};
+    for (const std::string& text : table) {
+        EXPECT_EQ(leadingInteger(text), std::atoi(text.c_str())) << visible(text);
+    }
+    std::mt19937 rng(7);
+    const std::string digits("0123456789+- \t\0x", 16);
+    for (int round = 0; round < 20000; ++round) {
+        std::string text = randomBytes(rng, digits, 24);
+        ASSERT_EQ(leadingInteger(text), std::atoi(text.c_str())) << visible(text);
+    }
+}
+
+TEST(SubRipText, FieldHelpersReadLikeGetline)
+{
+    std::mt19937 rng(11);
+    const std::string clock("0123456789:,.- \t x\0", 19);
+    for (int round = 0; round < 20000; ++round) {
+        std::string text = randomBytes(rng, clock, 20);
+        ASSERT_EQ(timeMSec(text), streamTimeMSec(text)) << visible(text);
+        std::vector<std::string> fields;
+        ASSERT_EQ(split(text, ' ', fields), streamSplit(text, ' ')) << visible(text);
+        for (size_t index = 0; index < 4; ++index) {
+            ASSERT_EQ(std::string(getlineField(text, ':', index)),
+                      fieldOrEmpty(streamSplit(text, ':'), index))
+                << visible(text) << " field " << index;
+        }
+    }
+}
+
+TEST(SubRipText, TrimmedPartIsTheLineListCopy)
+{
+    std::mt19937 rng(3);
+    for (int round = 0; round < 5000; ++round) {
+        std::string content = randomSoup(rng);
+        if (round % 3 == 0) {
+            content = "\n\n" + content + "\n\n\n";
+        }
+        ASSERT_EQ(std::string(trimBlankEdges(content)), lineListTrim(content)) << visible(content);
+    }
+}
+
+}  // namespace
