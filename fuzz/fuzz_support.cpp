@@ -189,21 +189,26 @@ void checkSrtModes(const std::string& subfile, const std::string& words)
     expectResult(overwriteSubs(subfile, words), name, "overwrite mode");
     std::map<std::string, std::string> cues = srtOverwriteCues(name);
 
-    // The modify mode refuses a file that is not UTF-8, since the result
-    // document could not hold its texts unchanged; the overwrite mode copies bytes.
+    // The modify mode refuses a file that is not UTF-8, or a rewritten text
+    // that is not (a value holding stray bytes, a key taking half a
+    // character), since the result document could not hold its texts
+    // unchanged; the overwrite mode copies bytes.
     std::string jsonName = name.substr(0, name.rfind('.')) + ".json";
     bool utf8 = isValidUtf8(readFile(subfile));
+    for (const auto& cue : cues) {
+        utf8 = utf8 && isValidUtf8(cue.second);
+    }
     std::string got;
     try {
         got = cueRewrite(subfile, words);
     } catch (const std::invalid_argument& refusal) {
         if (utf8) {
-            failCheck("modify mode refused a UTF-8 file", refusal.what());
+            failCheck("modify mode refused UTF-8 input and texts", refusal.what());
         }
         return;
     }
     if (!utf8) {
-        failCheck("modify mode accepted a file that is not UTF-8", readFile(subfile));
+        failCheck("modify mode accepted input or texts that are not UTF-8", readFile(subfile));
     }
     expectResult(got, jsonName, "modify mode");
     Json::Value root = parseJsonFile(jsonName);

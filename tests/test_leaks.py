@@ -22,14 +22,18 @@ CALLS = 2000
 # A rewrite reads and writes files and compiles its patterns: fewer calls.
 REWRITE_WARM_UP = 30
 REWRITE_CALLS = 300
+# Bytes the C allocator's own bookkeeping may move by, whatever the calls.
+HEAP_NOISE = 4096
 
 
 @dataclass
 class Limits:
     """A leak of one object per call grows every measure by at least `calls`
     units: one allocated block, one gc-tracked object when it is a container,
-    16 bytes or more of traced and of heap memory. Noise stays far below a
-    quarter of that."""
+    16 bytes or more of traced memory, 32 or more of heap (a malloc'd block
+    with its header). Noise stays far below a quarter of that, but for the
+    C heap, where the allocator's own bookkeeping moves by a few kilobytes
+    whatever the number of calls."""
     objects: int
     blocks: int
     traced: int
@@ -37,7 +41,7 @@ class Limits:
 
     @classmethod
     def for_calls(cls, calls):
-        return cls(objects=calls // 4, blocks=calls // 4, traced=calls * 4, heap=calls * 8)
+        return cls(objects=calls // 4, blocks=calls // 4, traced=calls * 4, heap=calls * 8 + HEAP_NOISE)
 
 
 class _MallInfo2(ctypes.Structure):

@@ -1,19 +1,22 @@
 // The ASS paths: overwrite mode (the script with its dialogue texts rewritten)
 // and modify mode (a JSON document of rewritten event texts by position).
 #include <algorithm>
+#include <cstdlib>
 #include <iostream>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
-
-#include <json/value.h>
 
 #include "format_paths.h"
 #include "json_result.h"
 #include "libass_handles.h"
+#include "regular_file.h"
+#include "renderer_check.h"
 #include "replacement_words.h"
 #include "subrip.h"
 #include "utf8_check.h"
+#include "utf8_file.h"
 #include "whole_file.h"
 
 namespace {
@@ -87,6 +90,39 @@ std::string rewriteEvents(const std::string& script, ReplacementRule& rule)
     return output;
 }
 
+// Throws what requireUtf8Subtitle throws for the bytes of the file at `path`.
+// The bytes are read whole only to name the first invalid one.
+void requireUtf8File(const std::string& path)
+{
+    if (isUtf8File(path)) {
+        return;
+    }
+    std::string script;
+    if (readWholeFile(path, script) != ReadOutcome::ok) {
+        throw std::runtime_error("Failed to load SSA file");
+    }
+    requireUtf8Subtitle(path, script);
+}
+
+// Each event's text after `rule`, named by its position. libass's copy of a
+// text is freed as soon as it is rewritten, so the two are never both whole.
+TextMembers takeRewrittenTexts(ASS_Track& track, ReplacementRule& rule, const std::string& subfile)
+{
+    TextMembers texts;
+    texts.reserve(static_cast<size_t>(std::max(track.n_events, 0)));
+    for (int i = 0; i < track.n_events; ++i) {
+        char*& text = track.events[i].Text;
+        std::string rewritten = rule.apply(text != nullptr ? text : "");
+        std::free(text);  // libass allocates its strings with malloc
+        text = nullptr;
+        std::string position = std::to_string(i + 1);
+        // A key can cut a multi-byte character, a value can hold stray bytes.
+        requireUtf8CueText(subfile, position, rewritten);
+        texts.emplace_back(std::move(position), std::move(rewritten));
+    }
+    return texts;
+}
+
 }  // namespace
 
 size_t find_nth(const std::string& master, const std::string& word)
@@ -116,11 +152,18 @@ std::string assSubtitles(const std::string& subfile, const std::string& replacem
     if (!library) {
         throw std::runtime_error("Failed to initialize libass");
     }
-    AssRendererHandle renderer(ass_renderer_init(library.get()));
-    if (!renderer) {
+    if (!assRendererAvailable()) {
         return failWith("Failed to initialize ASS renderer.");
     }
 
+    if (!isReadableRegularFile(subfile)) {
+        return failWith("Could not open the input file: " + subfile);
+    }
+    // libass only validates, reading the file itself: no copy of ours is alive
+    // while it parses. The track is released at once, the script read again;
+    // libass reports a failed read as a failed parse, so our read comes first
+    // in telling the two apart.
+    bool parsed = static_cast<bool>(readAssFile(library.get(), subfile));
     std::string script;
     switch (readWholeFile(subfile, script)) {
     case ReadOutcome::cannotOpen:
@@ -130,9 +173,7 @@ std::string assSubtitles(const std::string& subfile, const std::string& replacem
     case ReadOutcome::ok:
         break;
     }
-    // libass only validates: it parses a copy, and the track is never read.
-    // Released at once: the track is held by nothing that follows.
-    if (!AssTrackHandle(ass_read_memory(library.get(), script.data(), script.size(), nullptr))) {
+    if (!parsed) {
         return failWith("Failed to parse the ASS file.");
     }
 
@@ -152,33 +193,22 @@ std::string modifyAss(const std::string& subfile, const std::string& replacement
         if (!library) {
             throw std::runtime_error("Failed to initialize libass");
         }
-        // Read here rather than by libass: the bytes are checked before
-        // anything is written, and a FIFO or a directory is refused at once.
-        std::string script;
-        if (readWholeFile(subfile, script) != ReadOutcome::ok) {
+        // libass reads the file itself, so that no copy of ours is alive while
+        // it parses; a FIFO or a directory must be refused before it opens one.
+        if (!isReadableRegularFile(subfile)) {
             throw std::runtime_error("Failed to load SSA file");
         }
-        AssTrackHandle track(ass_read_memory(library.get(), script.data(), script.size(), nullptr));
+        AssTrackHandle track = readAssFile(library.get(), subfile);
         if (!track) {
             throw std::runtime_error("Failed to load SSA file");
         }
-        requireUtf8Subtitle(subfile, script);
-        std::string().swap(script);  // assigning "" would keep the buffer
+        requireUtf8File(subfile);
 
         std::string name = resultName(subfile, ".json");
         ReplacementRule rule(loadReplacementWords(replacementFile));
-
-        // Stays null when the script has no events.
-        Json::Value document;
-        for (int i = 0; i < track->n_events; ++i) {
-            const char* text = track->events[i].Text;
-            std::string position = std::to_string(i + 1);
-            std::string rewritten = rule.apply(text != nullptr ? text : "");
-            // A key can cut a multi-byte character, a value can hold stray bytes.
-            requireUtf8CueText(subfile, position, rewritten);
-            document[position] = rewritten;
-        }
-        if (!writeWholeFile(name, renderResultDocument(document))) {
+        TextMembers texts = takeRewrittenTexts(*track, rule, subfile);
+        track.reset();
+        if (!writeWholeFile(name, renderTextMembers(texts))) {
             throw std::runtime_error("Failed to open output file");
         }
         return name;

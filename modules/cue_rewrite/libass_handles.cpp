@@ -1,8 +1,10 @@
-// Creation of the libass library handle with its message filter.
+// Creation of the libass library handle with its message filter, and reading
+// a script from a file.
 #include "libass_handles.h"
 
 #include <cstdarg>
 #include <cstdio>
+#include <vector>
 
 namespace {
 
@@ -28,4 +30,11 @@ AssLibraryHandle initAssLibrary()
         ass_set_message_cb(library.get(), printImportantMessages, nullptr);
     }
     return library;
+}
+
+AssTrackHandle readAssFile(ASS_Library* library, const std::string& path)
+{
+    // ass_read_file takes a writable path.
+    std::vector<char> writablePath(path.c_str(), path.c_str() + path.size() + 1);
+    return AssTrackHandle(ass_read_file(library, writablePath.data(), nullptr));
 }
