@@ -282,6 +282,28 @@ def test_converter_looking_at_half_built_results(restore_converters):
     assert found == set_a
 
 
+def test_converter_querying_the_same_index_midway(restore_converters):
+    # The query in progress is not disturbed by queries the converter makes
+    # on the same index, with the module's own function or with itself.
+    own_interval = cue_align.interval_to_dict
+    track = [cue(0, 1000, "q0"), cue(5000, 6000, "q1"), cue(9000, 9500, "q2")]
+    index = PyIntervalSearch(track)
+    inner = []
+
+    def reentering(record):
+        cue_align.interval_to_dict = own_interval
+        inner.append(index.find_overlapping_intervals(9000, 9500))
+        inner.append(index.find_overlapping_intervals(-10**6, 10**6))
+        cue_align.interval_to_dict = reentering
+        return record["text"]
+
+    cue_align.interval_to_dict = reentering
+    assert index.find_overlapping_intervals(0, 10000) == [b"q0", b"q1", b"q2"]
+    assert inner == [[track[2]], track] * 3
+    cue_align.interval_to_dict = own_interval
+    assert index.find_overlapping_intervals(0, 10000) == track
+
+
 def test_converter_failing_midway_leaves_nothing_half_done(restore_converters):
     calls = []
 

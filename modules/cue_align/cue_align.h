@@ -58,6 +58,30 @@ struct IntersectionPositions {
 IntersectionPositions find_intersection_positions(const std::vector<CueSpan>& set_a,
                                                   const std::vector<CueSpan>& set_b);
 
+// One overlap query, run step by step over the starts and ends of a track
+// sorted by start: no allocation, so it cannot fail. A copy resumes where the
+// original stands, which lets a caller count the answers, then walk them again.
+class OverlapScan {
+public:
+    static constexpr std::size_t npos = static_cast<std::size_t>(-1);
+
+    OverlapScan(const std::vector<int32_t>& start_times, const std::vector<int32_t>& end_times, int32_t start_q,
+                int32_t end_q, int32_t margin);
+    // The position of the next accepted record, ascending, or npos once the
+    // scan has passed the last candidate.
+    std::size_t next();
+
+private:
+    const int32_t* starts_;
+    const int32_t* ends_;
+    std::size_t size_;
+    // Bounds and lengths in 64 bits: near the int32_t limits they leave its range.
+    int64_t lo_;
+    int64_t hi_;
+    int64_t range_length_;
+    std::size_t at_;
+};
+
 // Overlap index over one track. The records are kept sorted by start (ties
 // in the given order), so a track given out of order is answered exactly.
 class IntervalSearch {
@@ -67,6 +91,8 @@ public:
     // The same query without copies: positions for record(), in the order
     // find_overlapping_intervals returns the records.
     std::vector<std::size_t> find_overlapping_positions(int32_t start_q, int32_t end_q) const;
+    // The same positions, one at a time.
+    OverlapScan scan_overlapping(int32_t start_q, int32_t end_q) const;
     const IntervalVar& record(std::size_t position) const;
     // Where the record at `position` was in the vector given to the constructor.
     std::size_t given_position(std::size_t position) const;

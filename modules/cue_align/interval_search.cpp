@@ -22,6 +22,23 @@ bool overlaps_enough(int32_t start, int32_t end, int64_t lo, int64_t hi, int64_t
            overlap >= MIN_INTERVAL_OVERLAP * static_cast<double>(range_length);
 }
 
+// The number of starts below `bound`: a binary search whose halving step is
+// a select rather than a branch, with both possible next probes requested
+// ahead, so the cache misses of a long track overlap instead of queueing.
+std::size_t count_below(const std::vector<int32_t>& start_times, int64_t bound) {
+    if (start_times.empty()) return 0;
+    const int32_t* base = start_times.data();
+    std::size_t length = start_times.size();
+    while (length > 1) {
+        const std::size_t half = length / 2;
+        __builtin_prefetch(base + half / 2);
+        __builtin_prefetch(base + half + half / 2);
+        base = base[half] < bound ? base + half : base;
+        length -= half;
+    }
+    return static_cast<std::size_t>(base - start_times.data()) + (*base < bound ? 1 : 0);
+}
+
 }  // namespace
 
 void sort_by_start(std::vector<IntervalVar>& records) {
@@ -29,22 +46,38 @@ void sort_by_start(std::vector<IntervalVar>& records) {
                      [](const IntervalVar& x, const IntervalVar& y) { return x.start < y.start; });
 }
 
+OverlapScan::OverlapScan(const std::vector<int32_t>& start_times, const std::vector<int32_t>& end_times,
+                         int32_t start_q, int32_t end_q, int32_t margin)
+    : starts_(start_times.data()),
+      ends_(end_times.data()),
+      size_(start_times.size()),
+      lo_(int64_t{start_q} - margin),
+      hi_(int64_t{end_q} + margin),
+      range_length_(int64_t{end_q} - int64_t{start_q}),
+      at_(count_below(start_times, lo_)) {}
+
+std::size_t OverlapScan::next() {
+    while (at_ < size_) {
+        const std::size_t k = at_;
+        if (starts_[k] > hi_) {
+            at_ = size_;
+            break;
+        }
+        ++at_;
+        if (overlaps_enough(starts_[k], ends_[k], lo_, hi_, range_length_)) {
+            return k;
+        }
+    }
+    return npos;
+}
+
 std::vector<std::size_t> overlapping_positions(const std::vector<int32_t>& start_times,
                                                const std::vector<int32_t>& end_times,
                                                int32_t start_q, int32_t end_q, int32_t margin) {
-    const int64_t lo = int64_t{start_q} - margin;
-    const int64_t hi = int64_t{end_q} + margin;
-    const int64_t range_length = int64_t{end_q} - int64_t{start_q};
-    const auto first = std::lower_bound(start_times.begin(), start_times.end(), lo,
-                                        [](int32_t start, int64_t bound) { return start < bound; });
+    OverlapScan scan(start_times, end_times, start_q, end_q, margin);
     std::vector<std::size_t> found;
-    for (auto k = static_cast<std::size_t>(first - start_times.begin()); k < start_times.size(); ++k) {
-        if (start_times[k] > hi) {
-            break;
-        }
-        if (overlaps_enough(start_times[k], end_times[k], lo, hi, range_length)) {
-            found.push_back(k);
-        }
+    for (std::size_t k = scan.next(); k != OverlapScan::npos; k = scan.next()) {
+        found.push_back(k);
     }
     return found;
 }
@@ -100,6 +133,10 @@ std::vector<IntervalVar> IntervalSearch::find_overlapping_intervals(int32_t star
 std::vector<std::size_t> IntervalSearch::find_overlapping_positions(int32_t start_q,
                                                                    int32_t end_q) const {
     return overlapping_positions(start_times, end_times, start_q, end_q, MARGIN);
+}
+
+OverlapScan IntervalSearch::scan_overlapping(int32_t start_q, int32_t end_q) const {
+    return OverlapScan(start_times, end_times, start_q, end_q, MARGIN);
 }
 
 const IntervalVar& IntervalSearch::record(std::size_t position) const {

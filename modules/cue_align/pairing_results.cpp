@@ -177,10 +177,28 @@ PyObject* pairing_results(const IntersectionPositions& found, PairingTrack& set_
     return finished_list(result);
 }
 
-PyObject* cues_through_interval_to_dict(PairingTrack& track, const std::vector<std::size_t>& positions,
-                                        PyObject* globals) {
+PyObject* scanned_cues_through_interval_to_dict(PairingTrack& track, const OverlapScan& scan, PyObject* globals) {
     if (!cvkit::interned(interval_to_dict_name, "interval_to_dict")) return nullptr;
+    // The cues and their objects lie anywhere in memory: their loads are
+    // started early and together, the cues' own entries while counting, the
+    // objects they point to once the list is made.
+    OverlapScan counting = scan;
+    std::size_t count = 0;
+    for (std::size_t k = counting.next(); k != OverlapScan::npos; k = counting.next(), ++count) {
+        const CueObjects* cue = &track.cues[k];
+        __builtin_prefetch(cue);
+        __builtin_prefetch(reinterpret_cast<const char*>(cue + 1) - 1);
+    }
+    Owned list(unfilled_list(count));
+    if (!list) return nullptr;
     Converters converters(globals);
-    const Members cues{track, positions.data(), positions.size()};
-    return members_list(cues, cue_through_interval_to_dict, converters, globals);
+    OverlapScan fetching = scan;
+    for (std::size_t k = 0; k < count; ++k) track.cues[fetching.next()].prefetch();
+    OverlapScan filling = scan;
+    for (std::size_t k = 0; k < count; ++k) {
+        PyObject* item = cue_through_interval_to_dict(track.cues[filling.next()], converters, globals);
+        if (!item) return nullptr;
+        PyList_SET_ITEM(list.get(), static_cast<Py_ssize_t>(k), item);
+    }
+    return finished_list(list);
 }

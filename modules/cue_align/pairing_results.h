@@ -20,8 +20,7 @@
 PyObject* pairing_results(const IntersectionPositions& found, PairingTrack& set_a, PairingTrack& set_b,
                           PyObject* globals);
 
-// interval_to_dict(record dictionary) for the cue of `track` at each of
-// `positions`, in a new list, the name looked up in `globals` (then the
-// builtins) per cue, with the same direct building as above.
-PyObject* cues_through_interval_to_dict(PairingTrack& track, const std::vector<std::size_t>& positions,
-                                        PyObject* globals);
+// interval_to_dict(record dictionary) for the cue of `track` at each
+// position that `scan` yields, in a new list, the name looked up in `globals`
+// (then the builtins) per cue, with the same direct building as above.
+PyObject* scanned_cues_through_interval_to_dict(PairingTrack& track, const OverlapScan& scan, PyObject* globals);

@@ -40,11 +40,8 @@ PyObject* query(PyObject* self, int start_q, int end_q) {
         PyErr_SetString(PyExc_RuntimeError, "PyIntervalSearch object has no index: its construction failed");
         return nullptr;
     }
-    std::vector<std::size_t> found;
-    if (!cvkit::guarded([&] { found = index->find_overlapping_positions(start_q, end_q); })) {
-        return nullptr;
-    }
-    return cues_through_interval_to_dict(*as_search(self)->cues, found, module_globals);
+    return scanned_cues_through_interval_to_dict(*as_search(self)->cues, index->scan_overlapping(start_q, end_q),
+                                                 module_globals);
 }
 
 // A Python subclass's own find_overlapping_intervals, or null (no exception)

@@ -89,4 +89,28 @@ TEST(IntervalSearch, PositionsAndGivenPositions) {
     EXPECT_TRUE(index.find_overlapping_positions(kMax, kMin).empty());
 }
 
+// The scan yields the positions of find_overlapping_positions one by one; a
+// copy carries on from where the original stood, and a finished scan stays
+// finished.
+TEST(IntervalSearch, ScanYieldsThePositionsAndCopiesResume) {
+    // The default margin of 1000: lo -990, hi 1020; the record at 1018 overlaps too little.
+    const std::vector<IntervalVar> records = {cue(10, 15, "a"), cue(12, 14, "b"), cue(16, 20, "c"),
+                                              cue(1018, 5000, "d"), cue(1019, 1020, "e"), cue(3000, 3010, "f")};
+    const IntervalSearch index(records);
+    const std::vector<std::size_t> expected = index.find_overlapping_positions(10, 20);
+    ASSERT_EQ(expected, (std::vector<std::size_t>{0, 1, 2, 4}));
+    OverlapScan scan = index.scan_overlapping(10, 20);
+    ASSERT_EQ(scan.next(), expected[0]);
+    OverlapScan rest = scan;
+    for (OverlapScan* walk : {&scan, &rest}) {
+        EXPECT_EQ(walk->next(), expected[1]);
+        EXPECT_EQ(walk->next(), expected[2]);
+        EXPECT_EQ(walk->next(), expected[3]);
+        EXPECT_EQ(walk->next(), OverlapScan::npos);
+        EXPECT_EQ(walk->next(), OverlapScan::npos);
+    }
+    EXPECT_EQ(IntervalSearch(std::vector<IntervalVar>{}).scan_overlapping(0, 100).next(), OverlapScan::npos);
+    EXPECT_EQ(index.scan_overlapping(kMax, kMin).next(), OverlapScan::npos);
+}
+
 }  // namespace

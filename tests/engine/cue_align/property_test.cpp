@@ -189,4 +189,32 @@ TEST(PairingProperty, IndexMatchesReferenceModel) {
     }
 }
 
+// Longer tracks, of every length up to a few hundred, with runs of equal
+// starts: the search for the first candidate is exercised at every size and
+// at the edges of such runs.
+TEST(PairingProperty, IndexOnLongTracksMatchesReferenceModel) {
+    RandomTracks random(4242);
+    for (int length = 0; length < 300; ++length) {
+        std::vector<IntervalVar> sorted;
+        int32_t start = random.between(-50, 50);
+        for (int k = 0; k < length; ++k) {
+            start += random.between(0, 3) == 0 ? 0 : random.between(1, 40);
+            sorted.push_back(cue(start, start + random.between(-2, 60), "r" + std::to_string(k)));
+        }
+        std::vector<int32_t> start_times;
+        for (const IntervalVar& r : sorted) {
+            start_times.push_back(r.start);
+        }
+        const int32_t last = sorted.empty() ? 0 : sorted.back().start;
+        for (int q = 0; q < 20; ++q) {
+            const int32_t start_q = random.between(-120, last + 120);
+            const int32_t end_q = start_q + random.between(-20, 80);
+            const int32_t margin = random.margin();
+            ASSERT_EQ(find_overlapping_in(sorted, start_times, start_q, end_q, margin),
+                      model_query(sorted, start_q, end_q, margin))
+                << "length " << length << " query " << start_q << "-" << end_q << " margin " << margin;
+        }
+    }
+}
+
 }  // namespace
