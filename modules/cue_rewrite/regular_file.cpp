@@ -1,20 +1,35 @@
-// The file-type check made before a library opens a path by itself.
+// Opening regular files only, without blocking.
 #include "regular_file.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-bool isReadableRegularFile(const std::string& path)
+RegularFile::RegularFile(const std::string& path)
 {
     // Non-blocking, so that opening a FIFO returns at once instead of waiting
-    // for a writer.
+    // for a writer; it is then refused like every file that is not regular.
     int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) {
-        return false;
+        return;
     }
     struct stat status;
-    bool regular = ::fstat(fd, &status) == 0 && S_ISREG(status.st_mode);
-    ::close(fd);
-    return regular;
+    if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
+        ::close(fd);
+        return;
+    }
+    fd_ = fd;
+    size_ = status.st_size;
+}
+
+RegularFile::~RegularFile()
+{
+    if (fd_ >= 0) {
+        ::close(fd_);
+    }
+}
+
+bool isReadableRegularFile(const std::string& path)
+{
+    return RegularFile(path).isOpen();
 }

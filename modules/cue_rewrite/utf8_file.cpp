@@ -2,12 +2,11 @@
 // second copy of it.
 #include "utf8_file.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 
+#include "regular_file.h"
 #include "utf8_check.h"
 
 namespace {
@@ -20,18 +19,14 @@ const size_t kLongestSequence = 4;
 
 bool isUtf8File(const std::string& path)
 {
-    int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) {
-        return false;
-    }
-    struct stat status;
-    bool valid = ::fstat(fd, &status) == 0 && S_ISREG(status.st_mode);
+    RegularFile file(path);
+    bool valid = file.isOpen();
     // Bytes not yet known to be well-formed: a cut-off sequence carried from
     // the last block, then the next block.
     std::string pending;
     char block[65536];
     while (valid) {
-        ssize_t n = ::read(fd, block, sizeof block);
+        ssize_t n = ::read(file.descriptor(), block, sizeof block);
         if (n < 0) {
             valid = errno == EINTR;
             continue;
@@ -50,6 +45,5 @@ bool isUtf8File(const std::string& path)
             valid = false;
         }
     }
-    ::close(fd);
     return valid;
 }
