@@ -2,7 +2,6 @@
 #include "replacement_words.h"
 
 #include "required_literal.h"
-#include "stack_budget.h"
 
 std::string applyReplacementWords(std::string text, const WordMap& words)
 {
@@ -14,7 +13,7 @@ ReplacementRule::ReplacementRule(const WordMap& words)
     entries_.reserve(words.size());
     for (const auto& [pattern, format] : words) {
         Entry entry{pattern, format, classifyPlainKey(pattern), std::nullopt, std::nullopt,
-                    nullptr, {}};
+                    nullptr, {}, std::nullopt};
         if (entry.plain) {
             entry.plainFormat.emplace(format);
             entry.plainSignature.emplace(entry.plain->folded);
@@ -75,7 +74,10 @@ bool ReplacementRule::applyExpression(Entry& entry, std::string& text, const Tex
             return false;
         }
     }
-    requireMatcherStack(entry.pattern, text.size());
+    if (!entry.shape) {
+        entry.shape = matcherShape(entry.pattern);
+    }
+    requireMatcherStack(entry.pattern, *entry.shape, text.size());
     std::string rewritten = std::regex_replace(text, *entry.compiled, entry.format);
     if (rewritten == text) {
         return false;

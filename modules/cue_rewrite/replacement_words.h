@@ -10,6 +10,7 @@
 #include "literal_filter.h"
 #include "match_format.h"
 #include "plain_key.h"
+#include "stack_budget.h"
 #include "word_file.h"
 
 // `text` after every entry of `words`, each a case-insensitive ECMAScript
@@ -40,6 +41,7 @@ private:
         std::optional<LiteralSignature> plainSignature;
         std::unique_ptr<std::regex> compiled;
         std::vector<RequiredLiteral> required;  // any one of them; none: no filter
+        std::optional<MatcherShape> shape;       // found at the first match
     };
     static bool applyPlain(const Entry& entry, std::string& text, const TextSummary& summary);
     static bool applyExpression(Entry& entry, std::string& text, const TextSummary& summary);

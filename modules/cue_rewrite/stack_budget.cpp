@@ -18,6 +18,7 @@
 #include <cstdint>
 #include <limits>
 #include <locale>
+#include <mutex>
 #include <regex>
 #include <stdexcept>
 #include <unordered_map>
@@ -37,13 +38,8 @@ constexpr size_t kBytesPerStateStep = 128;
 // Frames between the guard and the matcher (regex_replace, its iterator, the
 // executor's setup) and whatever the caller still calls afterwards.
 constexpr size_t kFixedBytes = 256 * 1024;
-// Bounds the per-thread cache when many patterns run on one long-lived thread.
+// Bounds the cache of shapes when a process meets many patterns.
 constexpr size_t kCacheLimit = 4096;
-
-struct MatcherShape {
-    size_t states;
-    bool loops;  // unbounded repetition: the depth grows with the text
-};
 
 using Nfa = std::__detail::_NFA<std::regex_traits<char>>;
 
@@ -92,19 +88,6 @@ MatcherShape analyse(const std::string& pattern)
         std::regex_constants::ECMAScript | std::regex_constants::icase);
     auto nfa = compiler._M_get_nfa();
     return MatcherShape{nfa->size(), hasCycle(*nfa)};
-}
-
-const MatcherShape& shapeOf(const std::string& pattern)
-{
-    thread_local std::unordered_map<std::string, MatcherShape> cache;
-    auto found = cache.find(pattern);
-    if (found != cache.end()) {
-        return found->second;
-    }
-    if (cache.size() >= kCacheLimit) {
-        cache.clear();
-    }
-    return cache.emplace(pattern, analyse(pattern)).first->second;
 }
 
 size_t saturatingProduct(size_t a, size_t b)
@@ -169,21 +152,52 @@ size_t remainingStackBytes()
     return top > low ? top - low : 0;
 }
 
-size_t matcherStackEstimate(const std::string& pattern, size_t textBytes)
+MatcherShape matcherShape(const std::string& pattern)
 {
-    const MatcherShape& shape = shapeOf(pattern);
+    // For the process: every call rewrites on a thread of its own, and a batch
+    // meets the same words file again and again.
+    static std::mutex guard;
+    static std::unordered_map<std::string, MatcherShape> cache;
+    {
+        std::lock_guard<std::mutex> lock(guard);
+        auto found = cache.find(pattern);
+        if (found != cache.end()) {
+            return found->second;
+        }
+    }
+    MatcherShape shape = analyse(pattern);
+    std::lock_guard<std::mutex> lock(guard);
+    if (cache.size() >= kCacheLimit) {
+        cache.clear();
+    }
+    cache.emplace(pattern, shape);
+    return shape;
+}
+
+size_t matcherStackEstimate(const MatcherShape& shape, size_t textBytes)
+{
     size_t steps = shape.loops ? saturatingSum(textBytes, 1) : 1;
     size_t perStep = saturatingProduct(shape.states, kBytesPerStateStep);
     return saturatingSum(kFixedBytes, saturatingProduct(steps, perStep));
 }
 
-void requireMatcherStack(const std::string& pattern, size_t textBytes)
+size_t matcherStackEstimate(const std::string& pattern, size_t textBytes)
 {
-    size_t needed = matcherStackEstimate(pattern, textBytes);
+    return matcherStackEstimate(matcherShape(pattern), textBytes);
+}
+
+void requireMatcherStack(const std::string& pattern, const MatcherShape& shape, size_t textBytes)
+{
+    size_t needed = matcherStackEstimate(shape, textBytes);
     size_t left = remainingStackBytes();
     if (needed > left) {
         throw std::runtime_error("Text too long for the regular expression \"" + excerpt(pattern) + "\": " +
                                  std::to_string(textBytes) + " bytes would need about " + mebibytes(needed) +
                                  " of stack, " + mebibytes(left) + " available");
     }
+}
+
+void requireMatcherStack(const std::string& pattern, size_t textBytes)
+{
+    requireMatcherStack(pattern, matcherShape(pattern), textBytes);
 }

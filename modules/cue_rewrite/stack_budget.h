@@ -4,15 +4,27 @@
 #include <cstddef>
 #include <string>
 
+// What the matcher's recursion depth depends on: the size of the automaton
+// std::regex compiles for a pattern, and whether it loops.
+struct MatcherShape {
+    size_t states = 0;
+    bool loops = false;  // unbounded repetition: the depth grows with the text
+};
+
+// The shape of `pattern` (case-insensitive ECMAScript), remembered for the
+// process. An invalid pattern throws the std::regex_error that std::regex would.
+MatcherShape matcherShape(const std::string& pattern);
+
 // Throws std::runtime_error naming the expression and the text size when the
 // calling thread's remaining stack cannot hold the matcher's worst-case
-// recursion for `pattern` (case-insensitive ECMAScript) over a text of
-// `textBytes` bytes. An invalid pattern throws the std::regex_error that
-// std::regex would. The per-pattern analysis is cached per thread.
+// recursion for `pattern`, of the given shape, over a text of `textBytes`
+// bytes. The second form finds the shape itself.
+void requireMatcherStack(const std::string& pattern, const MatcherShape& shape, size_t textBytes);
 void requireMatcherStack(const std::string& pattern, size_t textBytes);
 
-// The stack the matcher may need for `pattern` over `textBytes` bytes, by the
-// estimate that requireMatcherStack applies; saturates at SIZE_MAX.
+// The stack the matcher may need over `textBytes` bytes, by the estimate that
+// requireMatcherStack applies; saturates at SIZE_MAX.
+size_t matcherStackEstimate(const MatcherShape& shape, size_t textBytes);
 size_t matcherStackEstimate(const std::string& pattern, size_t textBytes);
 
 // Bytes of stack left below the caller's frame on the calling thread.
