@@ -7,6 +7,7 @@ building the result lists and dicts from prebuilt tuples: no search at all.
 queries: candidates start within the span widened by the margin, and are
 kept when they overlap it by half their own length or half the query's.
 """
+
 from bisect import bisect_left
 
 MARGIN = 1000
@@ -39,8 +40,12 @@ def python_find_intersections(set_a, set_b, margin=MARGIN):
 
     def build(anchor, s, e, taken, track, starts, ends, anchor_from_a):
         own, other = [dict(anchor)], [dict(track[k]) for k in taken]
-        group = {"start": min(s, min(starts[k] for k in taken)), "end": max(e, max(ends[k] for k in taken)),
-                 "original": own if anchor_from_a else other, "reference": other if anchor_from_a else own}
+        group = {
+            "start": min(s, min(starts[k] for k in taken)),
+            "end": max(e, max(ends[k] for k in taken)),
+            "original": own if anchor_from_a else other,
+            "reference": other if anchor_from_a else own,
+        }
         return group, taken[-1] + 1
 
     groups, last = [], None
@@ -87,10 +92,15 @@ def floor_inputs(groups):
 
 def floor_build(prebuilt):
     """The same result lists and dicts as the package returns, from tuples."""
-    return [{"start": start, "end": end,
-             "original": [{"start": s, "end": e, "text": t, "original": o, "nl": n} for s, e, t, o, n in original],
-             "reference": [{"start": s, "end": e, "text": t, "original": o, "nl": n} for s, e, t, o, n in reference]}
-            for start, end, original, reference in prebuilt]
+    return [
+        {
+            "start": start,
+            "end": end,
+            "original": [{"start": s, "end": e, "text": t, "original": o, "nl": n} for s, e, t, o, n in original],
+            "reference": [{"start": s, "end": e, "text": t, "original": o, "nl": n} for s, e, t, o, n in reference],
+        }
+        for start, end, original, reference in prebuilt
+    ]
 
 
 def _accepted(start, end, lo, hi, query_length):
@@ -133,6 +143,9 @@ class IntervalTreeIndex:
 
     def find_overlapping_intervals(self, start_q, end_q):
         lo, hi = start_q - self.margin, end_q + self.margin
-        hits = sorted(span.data for span in self.tree.overlap(lo, hi + 1)
-                      if span.begin >= lo and _accepted(span.begin, span.end, lo, hi, end_q - start_q))
+        hits = sorted(
+            span.data
+            for span in self.tree.overlap(lo, hi + 1)
+            if span.begin >= lo and _accepted(span.begin, span.end, lo, hi, end_q - start_q)
+        )
         return [dict(self.cues[k]) for k in hits]

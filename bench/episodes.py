@@ -3,27 +3,103 @@
 Everything is drawn from `random.Random` with fixed seeds, so a workload is the
 same bytes on every run and every machine.
 """
+
 import json
 import random
 
-NAMES = ["Tanaka", "Sakura", "Hinata", "Kazuma", "Megumin", "Rin", "Yuki", "Haruto",
-         "Aoi", "Sota", "Mio", "Ren", "Kaito", "Hana", "Daichi", "Nanami"]
+NAMES = [
+    "Tanaka",
+    "Sakura",
+    "Hinata",
+    "Kazuma",
+    "Megumin",
+    "Rin",
+    "Yuki",
+    "Haruto",
+    "Aoi",
+    "Sota",
+    "Mio",
+    "Ren",
+    "Kaito",
+    "Hana",
+    "Daichi",
+    "Nanami",
+]
 HONORIFICS = ["san", "chan", "kun", "sama", "senpai", "sensei", "dono", "tan"]
-FAMILY = {"onii-chan": "big brother", "onee-san": "big sister", "nii-san": "brother",
-          "nee-chan": "sis", "okaa-san": "mom", "otou-san": "dad", "ojou-sama": "milady"}
-TERMS = {"baka": "idiot", "nakama": "comrades", "itadakimasu": "thanks for the food",
-         "sugoi": "amazing", "kawaii": "cute", "yokai": "spirit", "shinigami": "death god",
-         "isekai": "other world", "bento": "lunch box", "onigiri": "rice ball", "dojo": "training hall",
-         "katana": "sword", "matsuri": "festival", "gomen": "sorry", "arigatou": "thank you"}
-PHRASES = ["wake up, we're late again", "the festival starts at nine", "did you finish the homework?",
-           "I won't lose this time!", "this is my ninja way", "don't look at me like that",
-           "we have to protect the village", "where did everyone go?", "it's not like I care",
-           "leave this to me", "the train leaves in five minutes", "you forgot your lunch again",
-           "I'll never forgive you", "that's the strongest technique", "let's go to the beach",
-           "the student council wants to see you", "is that a new sword?", "run, it's coming back!",
-           "I made too much curry", "what a beautiful sunset"]
-SYLLABLES = ["ka", "ki", "ku", "ko", "sa", "shi", "su", "to", "na", "ni", "mo", "ha", "ya",
-             "ri", "ro", "wa", "mi", "ta", "ne", "yo", "ra", "ke", "no", "se"]
+FAMILY = {
+    "onii-chan": "big brother",
+    "onee-san": "big sister",
+    "nii-san": "brother",
+    "nee-chan": "sis",
+    "okaa-san": "mom",
+    "otou-san": "dad",
+    "ojou-sama": "milady",
+}
+TERMS = {
+    "baka": "idiot",
+    "nakama": "comrades",
+    "itadakimasu": "thanks for the food",
+    "sugoi": "amazing",
+    "kawaii": "cute",
+    "yokai": "spirit",
+    "shinigami": "death god",
+    "isekai": "other world",
+    "bento": "lunch box",
+    "onigiri": "rice ball",
+    "dojo": "training hall",
+    "katana": "sword",
+    "matsuri": "festival",
+    "gomen": "sorry",
+    "arigatou": "thank you",
+}
+PHRASES = [
+    "wake up, we're late again",
+    "the festival starts at nine",
+    "did you finish the homework?",
+    "I won't lose this time!",
+    "this is my ninja way",
+    "don't look at me like that",
+    "we have to protect the village",
+    "where did everyone go?",
+    "it's not like I care",
+    "leave this to me",
+    "the train leaves in five minutes",
+    "you forgot your lunch again",
+    "I'll never forgive you",
+    "that's the strongest technique",
+    "let's go to the beach",
+    "the student council wants to see you",
+    "is that a new sword?",
+    "run, it's coming back!",
+    "I made too much curry",
+    "what a beautiful sunset",
+]
+SYLLABLES = [
+    "ka",
+    "ki",
+    "ku",
+    "ko",
+    "sa",
+    "shi",
+    "su",
+    "to",
+    "na",
+    "ni",
+    "mo",
+    "ha",
+    "ya",
+    "ri",
+    "ro",
+    "wa",
+    "mi",
+    "ta",
+    "ne",
+    "yo",
+    "ra",
+    "ke",
+    "no",
+    "se",
+]
 BOM = "\ufeff"
 # How many made-up words the episodes use; the rest only appear in words files.
 SPOKEN_COINAGES = 60
@@ -156,9 +232,16 @@ def _expression(k, rng, pairs):
     word = word.strip("-") or "baka"
     word2 = rng.choice(pairs)[0].strip("-") or "sugoi"
     pattern, replacement = EXPRESSIONS[k % len(EXPRESSIONS)]
-    fields = {"word": word, "word2": word2, "value": value, "name": rng.choice(NAMES),
-              "hon": rng.choice(HONORIFICS), "hon2": rng.choice(HONORIFICS),
-              "first": word[0].lower() + word[0].upper(), "rest": word[1:]}
+    fields = {
+        "word": word,
+        "word2": word2,
+        "value": value,
+        "name": rng.choice(NAMES),
+        "hon": rng.choice(HONORIFICS),
+        "hon2": rng.choice(HONORIFICS),
+        "first": word[0].lower() + word[0].upper(),
+        "rest": word[1:],
+    }
     return pattern.format(**fields), replacement.format(**fields)
 
 

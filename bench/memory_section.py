@@ -1,6 +1,7 @@
 """Peak memory section: the maximum resident set of a child process that
 rewrites one large episode, against a child that only imports the package.
 Reads /proc, so this section runs on Linux only."""
+
 import os
 import subprocess
 import sys
@@ -45,10 +46,23 @@ def run(cues, out):
             peak = _peak_rss(mode, subfile, words)
             limit = baseline + 4 * size
             met &= peak <= limit
-            rows.append([mode, fmt, report.count(cues), report.size(size), report.size(peak),
-                         report.size(peak - baseline), report.size(limit), report.verdict(peak <= limit, "≤ limit")])
-    print(f"Peak memory: maximum resident set of a child process rewriting one episode ({KEYS} {MIX} keys); "
-          f"baseline = a child that only imports the package: {report.size(baseline)}; "
-          "limit = baseline + 4 × input size.\n", file=out)
+            rows.append(
+                [
+                    mode,
+                    fmt,
+                    report.count(cues),
+                    report.size(size),
+                    report.size(peak),
+                    report.size(peak - baseline),
+                    report.size(limit),
+                    report.verdict(peak <= limit, "≤ limit"),
+                ]
+            )
+    print(
+        f"Peak memory: maximum resident set of a child process rewriting one episode ({KEYS} {MIX} keys); "
+        f"baseline = a child that only imports the package: {report.size(baseline)}; "
+        "limit = baseline + 4 × input size.\n",
+        file=out,
+    )
     report.table(["mode", "format", "cues", "input", "peak RSS", "above baseline", "limit", "target"], rows, out)
     return met

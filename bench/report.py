@@ -16,8 +16,9 @@ def table(headers, rows, out):
         return "| " + " | ".join(padded) + " |"
 
     print(line(headers), file=out)
-    print("|" + "|".join(("-" * (w + 1) + ":") if r else ("-" * (w + 2)) for w, r in zip(widths, right)) + "|",
-          file=out)
+    print(
+        "|" + "|".join(("-" * (w + 1) + ":") if r else ("-" * (w + 2)) for w, r in zip(widths, right)) + "|", file=out
+    )
     for row in cells:
         print(line(row), file=out)
     print(file=out, flush=True)

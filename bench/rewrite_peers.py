@@ -6,6 +6,7 @@ and returns the rewritten cue texts, since pysubs2 lays files out its own way.
 Both compile each pattern once per file and apply the patterns in the byte
 order of the keys, matching ASCII letters without regard to case.
 """
+
 import json
 import re
 
@@ -15,11 +16,13 @@ _DOLLAR = re.compile(r"\$(\$|&|\d{1,2})")
 
 def python_template(value):
     """The words file's replacement ($&, $1, $$) as an `re` template."""
+
     def convert(match):
         token = match.group(1)
         if token == "$":
             return "$"
         return r"\g<0>" if token == "&" else rf"\g<{int(token)}>"
+
     return _DOLLAR.sub(convert, value.replace("\\", "\\\\"))
 
 
@@ -47,7 +50,7 @@ def apply_rules(text, rules):
 
 def result_name(subfile, modify):
     name = "[Vernified] " + subfile
-    return name[:name.rfind(".")] + ".json" if modify else name
+    return name[: name.rfind(".")] + ".json" if modify else name
 
 
 def jsoncpp_document(texts):
@@ -56,8 +59,9 @@ def jsoncpp_document(texts):
     if not texts:
         return b"null"
     members = sorted(texts.items(), key=lambda item: item[0].encode("utf-8"))
-    body = ",\n".join(f"  {json.dumps(name, ensure_ascii=False)} : {json.dumps(text, ensure_ascii=False)}"
-                      for name, text in members)
+    body = ",\n".join(
+        f"  {json.dumps(name, ensure_ascii=False)} : {json.dumps(text, ensure_ascii=False)}" for name, text in members
+    )
     return ("{\n" + body + "\n}").encode("utf-8")
 
 
@@ -76,10 +80,10 @@ def _rewrite_srt(data, rules, modify):
     bom = data.startswith(BOM)
     cues = _srt_cues(data[3:] if bom else data)
     if modify:
-        return jsoncpp_document({str(number): apply_rules(text, rules).decode("utf-8")
-                                 for number, _, _, text in cues})
-    blocks = [b"%d\n%s --> %s\n%s" % (number, start, end, apply_rules(text, rules))
-              for number, start, end, text in cues]
+        return jsoncpp_document({str(number): apply_rules(text, rules).decode("utf-8") for number, _, _, text in cues})
+    blocks = [
+        b"%d\n%s --> %s\n%s" % (number, start, end, apply_rules(text, rules)) for number, start, end, text in cues
+    ]
     return (BOM if bom else b"") + b"\n\n".join(blocks)
 
 
@@ -123,7 +127,7 @@ def python_rewrite(subfile, words, modify):
     with open(subfile, "rb") as stream:
         data = stream.read()
     rewrite = _rewrite_ass if subfile.endswith(".ass") else _rewrite_srt
-    out = "[Python] " + result_name(subfile, modify)[len("[Vernified] "):]
+    out = "[Python] " + result_name(subfile, modify)[len("[Vernified] ") :]
     with open(out, "wb") as stream:
         stream.write(rewrite(data, rules, modify))
     return out
@@ -145,7 +149,7 @@ def pysubs2_rewrite(subfile, words, modify):
         # The package joins a SubRip cue's lines with a blank before rewriting.
         event.text = apply_rules(event.text.replace("\\N", " ") if srt else event.text, rules)
         texts.append(event.text)
-    out = "[pysubs2] " + result_name(subfile, modify)[len("[Vernified] "):]
+    out = "[pysubs2] " + result_name(subfile, modify)[len("[Vernified] ") :]
     if modify:
         with open(out, "w", encoding="utf-8") as stream:
             json.dump({str(k): text for k, text in enumerate(texts, start=1)}, stream, ensure_ascii=False, indent=2)

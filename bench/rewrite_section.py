@@ -1,15 +1,15 @@
 """Rewrite section: overwrite and modify modes, SubRip and ASS, against the
 pure-Python peer and pysubs2, end to end (each reads its input and writes its
 result file in the working directory)."""
+
 import json
 import sys
 from dataclasses import dataclass
 
-from c_vernifier import cue_rewrite
-
 from bench import episodes, report
 from bench.rewrite_peers import package_texts, pysubs2_rewrite, python_rewrite
 from bench.timing import best_times
+from c_vernifier import cue_rewrite
 
 KINDS = (("overwrite", "srt"), ("modify", "srt"), ("overwrite", "ass"), ("modify", "ass"))
 HEADLINE = (2_000, 200)  # cues, keys where the 20x targets apply
@@ -83,20 +83,23 @@ def check(workload, results, notes):
             notes.add("modify mode: the pure-Python peer's JSON has another layout; compared as parsed JSON")
         else:
             at = next((k for k, (x, y) in enumerate(zip(expected, got)) if x != y), min(len(expected), len(got)))
-            raise report.Mismatch(f"{workload}: the pure-Python peer's file differs from the package's "
-                                  f"{produced!r} at byte {at}: {expected[at:at + 60]!r} != {got[at:at + 60]!r}")
+            raise report.Mismatch(
+                f"{workload}: the pure-Python peer's file differs from the package's "
+                f"{produced!r} at byte {at}: {expected[at : at + 60]!r} != {got[at : at + 60]!r}"
+            )
     if "pysubs2" in results:
         mine, theirs = package_texts(produced), results["pysubs2"]
         if mine != theirs:
             k = next((k for k, (x, y) in enumerate(zip(mine, theirs)) if x != y), min(len(mine), len(theirs)))
-            raise report.Mismatch(f"{workload}: pysubs2's rewritten cue text {k + 1} differs from the package's: "
-                                  f"{(mine[k:k + 1] or ['<none>'])[0]!r} != {(theirs[k:k + 1] or ['<none>'])[0]!r}")
+            raise report.Mismatch(
+                f"{workload}: pysubs2's rewritten cue text {k + 1} differs from the package's: "
+                f"{(mine[k : k + 1] or ['<none>'])[0]!r} != {(theirs[k : k + 1] or ['<none>'])[0]!r}"
+            )
 
 
 def contestants(workload, with_pysubs2):
     modify = workload.mode == "modify"
-    found = {"package": _package(workload),
-             "python": lambda: python_rewrite(workload.subfile, workload.words, modify)}
+    found = {"package": _package(workload), "python": lambda: python_rewrite(workload.subfile, workload.words, modify)}
     if with_pysubs2:
         found["pysubs2"] = lambda: pysubs2_rewrite(workload.subfile, workload.words, modify)
     return found
@@ -121,21 +124,39 @@ def run(workloads, options, out):
             continue
         verdict = target(w, times)
         met &= verdict.endswith("yes")
-        rows.append([w.mode, w.fmt, report.count(w.cues), report.count(w.keys), w.mix,
-                     report.seconds(times["package"]), report.micro(times["package"] / w.cues),
-                     report.ratio(times["python"], times["package"]),
-                     report.ratio(times["pysubs2"], times["package"]) if with_pysubs2 else "–", verdict])
+        rows.append(
+            [
+                w.mode,
+                w.fmt,
+                report.count(w.cues),
+                report.count(w.keys),
+                w.mix,
+                report.seconds(times["package"]),
+                report.micro(times["package"] / w.cues),
+                report.ratio(times["python"], times["package"]),
+                report.ratio(times["pysubs2"], times["package"]) if with_pysubs2 else "–",
+                verdict,
+            ]
+        )
         print(f"  {w}: done", file=sys.stderr, flush=True)
-    print(f"Rewrite: {len(workloads)} workloads checked: the pure-Python peer's files are byte-identical to "
-          "the package's; pysubs2's rewritten cue texts equal the package's (pysubs2 lays files out its own way).",
-          file=out)
+    print(
+        f"Rewrite: {len(workloads)} workloads checked: the pure-Python peer's files are byte-identical to "
+        "the package's; pysubs2's rewritten cue texts equal the package's (pysubs2 lays files out its own way).",
+        file=out,
+    )
     for note in sorted(notes):
         print(f"Note: {note}.", file=out)
     if rows:
-        print("Time per file, reading the input and writing the result included; ratio = peer time / "
-              "package time (above 1× the package is faster).\n", file=out)
-        report.table(["mode", "format", "cues", "keys", "mix", "package", "per cue", "pure Python", "pysubs2",
-                      "target"], rows, out)
+        print(
+            "Time per file, reading the input and writing the result included; ratio = peer time / "
+            "package time (above 1× the package is faster).\n",
+            file=out,
+        )
+        report.table(
+            ["mode", "format", "cues", "keys", "mix", "package", "per cue", "pure Python", "pysubs2", "target"],
+            rows,
+            out,
+        )
     return met
 
 

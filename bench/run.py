@@ -5,6 +5,7 @@ each peer's result is checked against the package's; a mismatch stops the run
 with a message naming the workload. Runs in a temporary directory, since the
 package and the peers write their result files into the working directory.
 """
+
 import argparse
 import os
 import platform
@@ -15,28 +16,55 @@ import time
 from bench import align_section, memory_section, report, rewrite_section
 
 SECTIONS = ("rewrite", "pairing", "index", "memory")
-FULL = {"cues": (400, 2_000, 20_000), "keys": (20, 200, 1_000), "pairing": (1_000, 10_000, 100_000),
-        "index": (100_000, 100_000), "memory": 20_000}
-QUICK = {"cues": (400, 2_000), "keys": (20, 200), "pairing": (1_000, 10_000),
-         "index": (10_000, 10_000), "memory": 2_000}
+FULL = {
+    "cues": (400, 2_000, 20_000),
+    "keys": (20, 200, 1_000),
+    "pairing": (1_000, 10_000, 100_000),
+    "index": (100_000, 100_000),
+    "memory": 20_000,
+}
+QUICK = {
+    "cues": (400, 2_000),
+    "keys": (20, 200),
+    "pairing": (1_000, 10_000),
+    "index": (10_000, 10_000),
+    "memory": 2_000,
+}
 
 
 def parse_args(argv):
-    parser = argparse.ArgumentParser(prog="python -m bench", description=__doc__,
-                                     formatter_class=argparse.RawDescriptionHelpFormatter)
+    parser = argparse.ArgumentParser(
+        prog="python -m bench", description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter
+    )
     parser.add_argument("--quick", action="store_true", help="small sizes only (about a minute)")
-    parser.add_argument("--check-only", action="store_true",
-                        help="run every workload once and check the peers' results; print no timings")
-    parser.add_argument("--sections", default=",".join(SECTIONS),
-                        help=f"comma-separated sections to run, from {', '.join(SECTIONS)} (default: all)")
+    parser.add_argument(
+        "--check-only",
+        action="store_true",
+        help="run every workload once and check the peers' results; print no timings",
+    )
+    parser.add_argument(
+        "--sections",
+        default=",".join(SECTIONS),
+        help=f"comma-separated sections to run, from {', '.join(SECTIONS)} (default: all)",
+    )
     parser.add_argument("--cues", help="comma-separated episode sizes for the rewrite section")
     parser.add_argument("--keys", help="comma-separated words-file sizes for the rewrite section")
-    parser.add_argument("--mixes", default=",".join(rewrite_section.episodes.MIXES),
-                        help="comma-separated words mixes: plain, boundary, regex (default: all)")
-    parser.add_argument("--kinds", default=",".join(f"{m}-{f}" for m, f in rewrite_section.KINDS),
-                        help="comma-separated mode-format pairs, e.g. overwrite-srt,modify-ass (default: all four)")
-    parser.add_argument("--budget", type=float, default=1.5,
-                        help="seconds per workload for repeated rounds; the best round counts (default 1.5)")
+    parser.add_argument(
+        "--mixes",
+        default=",".join(rewrite_section.episodes.MIXES),
+        help="comma-separated words mixes: plain, boundary, regex (default: all)",
+    )
+    parser.add_argument(
+        "--kinds",
+        default=",".join(f"{m}-{f}" for m, f in rewrite_section.KINDS),
+        help="comma-separated mode-format pairs, e.g. overwrite-srt,modify-ass (default: all four)",
+    )
+    parser.add_argument(
+        "--budget",
+        type=float,
+        default=1.5,
+        help="seconds per workload for repeated rounds; the best round counts (default 1.5)",
+    )
     parser.add_argument("--rounds", type=int, default=5, help="at most this many rounds per workload (default 5)")
     options = parser.parse_args(argv)
     options.sections = _choices(parser, "--sections", options.sections, SECTIONS)
@@ -74,9 +102,12 @@ def _sizes(parser, flag, text):
 
 def header(options, out):
     print(f"# c_vernifier benchmark{' (quick)' if options.quick else ''}", file=out)
-    print(f"Python {platform.python_version()} on {platform.machine()} Linux, {os.cpu_count()} cores; "
-          f"{time.strftime('%Y-%m-%d')}; best of up to {options.rounds} rounds within {options.budget:g} s "
-          "per workload, collector off while timing.\n", file=out)
+    print(
+        f"Python {platform.python_version()} on {platform.machine()} Linux, {os.cpu_count()} cores; "
+        f"{time.strftime('%Y-%m-%d')}; best of up to {options.rounds} rounds within {options.budget:g} s "
+        "per workload, collector off while timing.\n",
+        file=out,
+    )
 
 
 def main(argv=None):

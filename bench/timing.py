@@ -7,6 +7,7 @@ contestants of one workload run in turns, round after round, and each keeps
 its best time: the first round (whose results are also checked) always runs;
 more rounds follow while the workload's time budget lasts.
 """
+
 import gc
 import time
 

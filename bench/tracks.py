@@ -4,6 +4,7 @@ An original track and a translation derived from it the way a second
 subtitle team would time it: some lines split in two, some neighbours merged,
 and every time jittered by up to 900 ms. Fixed seeds make every run the same.
 """
+
 import random
 
 from bench.episodes import PHRASES

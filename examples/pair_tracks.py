@@ -2,6 +2,7 @@
 
 Run from a folder holding ep01.srt and ep01.ass.
 """
+
 from c_vernifier import cue_align
 from c_vernifier.shapes import CueResult
 from c_vernifier.tracks import read_track

@@ -3,6 +3,7 @@
 Run from a scratch directory holding copies of the example files: results are
 named "[Vernified] <input>" in the working directory.
 """
+
 import pathlib
 import sys
 

@@ -1,12 +1,13 @@
 """PyIntervalSearch over random tracks, queried with random spans, against
 the brute-force model; and with random Python objects for the track and the
 query, which must be refused with an ordinary exception."""
+
 import atheris
 
 import harness_setup
-from harness_setup import EXPECTED_ERRORS, pairing_model, random_objects as ro
-
 from c_vernifier.cue_align import PyIntervalSearch
+from harness_setup import EXPECTED_ERRORS, pairing_model
+from harness_setup import random_objects as ro
 
 
 def well_formed(fdp):
@@ -18,8 +19,7 @@ def well_formed(fdp):
         got = index.find_overlapping_intervals(start_q, end_q)
         expected = pairing_model.find_overlapping(track, start_q, end_q)
         if got != expected:
-            raise AssertionError(f"query ({start_q}, {end_q}) differs from the model\n"
-                                 f"{track!r}\n{got!r}\n{expected!r}")
+            raise AssertionError(f"query ({start_q}, {end_q}) differs from the model\n{track!r}\n{got!r}\n{expected!r}")
 
 
 def malformed(fdp):
@@ -33,8 +33,8 @@ def malformed(fdp):
     try:
         index = PyIntervalSearch(track)
         index.find_overlapping_intervals(
-            ro.odd_value(fdp) if fdp.ConsumeBool() else 0,
-            ro.odd_value(fdp) if fdp.ConsumeBool() else 5000)
+            ro.odd_value(fdp) if fdp.ConsumeBool() else 0, ro.odd_value(fdp) if fdp.ConsumeBool() else 5000
+        )
     except EXPECTED_ERRORS:
         pass
     index = None

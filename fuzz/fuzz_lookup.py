@@ -2,12 +2,13 @@
 dictionaries of strings must give an entry that lists the target (or the
 empty string when none does); anything else must be refused with an ordinary
 exception and leak nothing."""
+
 import atheris
 
 import harness_setup
-from harness_setup import EXPECTED_ERRORS, random_objects as ro
-
 from c_vernifier.cue_rewrite import find_key_by_string_wrapper
+from harness_setup import EXPECTED_ERRORS
+from harness_setup import random_objects as ro
 
 NAMES = ["honorifics", "forms", "alt", "san", "kun", "", "-san"]
 
@@ -17,10 +18,16 @@ def name(fdp):
 
 
 def dictionary(fdp):
-    return {name(fdp): {name(fdp): {name(fdp): [name(fdp) for _ in range(fdp.ConsumeIntInRange(0, 3))]
-                                    for _ in range(fdp.ConsumeIntInRange(0, 2))}
-                        for _ in range(fdp.ConsumeIntInRange(0, 3))}
-            for _ in range(fdp.ConsumeIntInRange(0, 2))}
+    return {
+        name(fdp): {
+            name(fdp): {
+                name(fdp): [name(fdp) for _ in range(fdp.ConsumeIntInRange(0, 3))]
+                for _ in range(fdp.ConsumeIntInRange(0, 2))
+            }
+            for _ in range(fdp.ConsumeIntInRange(0, 3))
+        }
+        for _ in range(fdp.ConsumeIntInRange(0, 2))
+    }
 
 
 def matching_entries(py_dictionary, target, search_array):

@@ -1,12 +1,13 @@
 """find_intersections, interval_to_dict and match_to_dict with random tracks
 (which must pair exactly as the Python model does) and with random Python
 objects (which must be refused with an ordinary exception and leak nothing)."""
+
 import atheris
 
 import harness_setup
-from harness_setup import EXPECTED_ERRORS, pairing_model, random_objects as ro
-
 from c_vernifier import cue_align
+from harness_setup import EXPECTED_ERRORS, pairing_model
+from harness_setup import random_objects as ro
 
 
 def well_formed(fdp):
@@ -31,11 +32,21 @@ def record_forms(fdp):
     """interval_to_dict and match_to_dict take the bytes form back to str."""
     group_cues = [record(c) for c in ro.track(fdp, fdp.ConsumeBool())]
     half = len(group_cues) // 2
-    group = {"start": ro.time(fdp, False), "end": ro.time(fdp, False),
-             "original": group_cues[:half], "reference": group_cues[half:]}
-    as_str = lambda r: {**r, "text": r["text"].decode(), "original": r["original"].decode()}
-    expected = {**group, "original": [as_str(r) for r in group["original"]],
-                "reference": [as_str(r) for r in group["reference"]]}
+    group = {
+        "start": ro.time(fdp, False),
+        "end": ro.time(fdp, False),
+        "original": group_cues[:half],
+        "reference": group_cues[half:],
+    }
+
+    def as_str(r):
+        return {**r, "text": r["text"].decode(), "original": r["original"].decode()}
+
+    expected = {
+        **group,
+        "original": [as_str(r) for r in group["original"]],
+        "reference": [as_str(r) for r in group["reference"]],
+    }
     if cue_align.match_to_dict(group) != expected:
         raise AssertionError(f"match_to_dict differs for {group!r}")
     for r in group_cues:
@@ -54,8 +65,7 @@ def malformed(fdp):
         ro.spoil(fdp, fdp.PickValueInList(set_a + set_b))
     elif which == 2:
         fdp.PickValueInList(args).append(ro.odd_value(fdp))
-    target = fdp.PickValueInList([cue_align.find_intersections, cue_align.interval_to_dict,
-                                  cue_align.match_to_dict])
+    target = fdp.PickValueInList([cue_align.find_intersections, cue_align.interval_to_dict, cue_align.match_to_dict])
     if target is not cue_align.find_intersections:
         args = [ro.odd_value(fdp) if which else record(set_a[0]) if set_a else {}]
     held = list(args) + set_a + set_b

@@ -20,15 +20,13 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string readFile(const std::string& path)
-{
+std::string readFile(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
 // Lines as std::getline reads them: the empty text after a final line feed is no line.
-std::vector<std::string> linesOf(const std::string& text)
-{
+std::vector<std::string> linesOf(const std::string& text) {
     std::vector<std::string> lines;
     std::istringstream in(text);
     std::string line;
@@ -39,8 +37,7 @@ std::vector<std::string> linesOf(const std::string& text)
 }
 
 // Lines split at every line feed, the empty text after a final one included.
-std::vector<std::string> piecesOf(const std::string& text)
-{
+std::vector<std::string> piecesOf(const std::string& text) {
     std::vector<std::string> pieces;
     size_t from = 0;
     for (size_t at = text.find('\n'); at != std::string::npos; at = text.find('\n', from)) {
@@ -51,8 +48,7 @@ std::vector<std::string> piecesOf(const std::string& text)
     return pieces;
 }
 
-Json::Value parseJsonFile(const std::string& path)
-{
+Json::Value parseJsonFile(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     Json::CharReaderBuilder builder;
     Json::Value root;
@@ -64,43 +60,64 @@ Json::Value parseJsonFile(const std::string& path)
 }
 
 // Strict UTF-8: no overlong forms, surrogates or code points above U+10FFFF.
-bool isValidUtf8(const std::string& s)
-{
+bool isValidUtf8(const std::string& s) {
     size_t i = 0;
     while (i < s.size()) {
         unsigned char c = static_cast<unsigned char>(s[i]);
         size_t extra;
         unsigned min;
         unsigned cp;
-        if (c < 0x80) { ++i; continue; }
-        if (c >= 0xC2 && c <= 0xDF) { extra = 1; min = 0x80; cp = c & 0x1F; }
-        else if (c >= 0xE0 && c <= 0xEF) { extra = 2; min = 0x800; cp = c & 0x0F; }
-        else if (c >= 0xF0 && c <= 0xF4) { extra = 3; min = 0x10000; cp = c & 0x07; }
-        else { return false; }
-        if (i + extra >= s.size()) { return false; }
+        if (c < 0x80) {
+            ++i;
+            continue;
+        }
+        if (c >= 0xC2 && c <= 0xDF) {
+            extra = 1;
+            min = 0x80;
+            cp = c & 0x1F;
+        } else if (c >= 0xE0 && c <= 0xEF) {
+            extra = 2;
+            min = 0x800;
+            cp = c & 0x0F;
+        } else if (c >= 0xF0 && c <= 0xF4) {
+            extra = 3;
+            min = 0x10000;
+            cp = c & 0x07;
+        } else {
+            return false;
+        }
+        if (i + extra >= s.size()) {
+            return false;
+        }
         for (size_t k = 1; k <= extra; ++k) {
             unsigned char d = static_cast<unsigned char>(s[i + k]);
-            if ((d & 0xC0) != 0x80) { return false; }
+            if ((d & 0xC0) != 0x80) {
+                return false;
+            }
             cp = (cp << 6) | (d & 0x3F);
         }
-        if (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) { return false; }
+        if (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) {
+            return false;
+        }
         i += extra + 1;
     }
     return true;
 }
 
-bool isCueNumber(const std::string& s)
-{
+bool isCueNumber(const std::string& s) {
     size_t digits = (!s.empty() && s[0] == '-') ? 1 : 0;
-    if (digits == s.size()) { return false; }
+    if (digits == s.size()) {
+        return false;
+    }
     for (size_t i = digits; i < s.size(); ++i) {
-        if (s[i] < '0' || s[i] > '9') { return false; }
+        if (s[i] < '0' || s[i] > '9') {
+            return false;
+        }
     }
     return true;
 }
 
-void expectResult(const std::string& got, const std::string& expected, const std::string& mode)
-{
+void expectResult(const std::string& got, const std::string& expected, const std::string& mode) {
     if (got != expected) {
         failCheck(mode + " returned \"" + got + "\", expected \"" + expected + "\"", "");
     }
@@ -110,8 +127,7 @@ void expectResult(const std::string& got, const std::string& expected, const std
 }
 
 // The number -> text map of an overwrite result, checking its shape on the way.
-std::map<std::string, std::string> srtOverwriteCues(const std::string& path)
-{
+std::map<std::string, std::string> srtOverwriteCues(const std::string& path) {
     std::string written = readFile(path);
     // A byte order mark of the input is written back in front of the cues.
     if (written.rfind("\xEF\xBB\xBF", 0) == 0) {
@@ -137,8 +153,7 @@ std::map<std::string, std::string> srtOverwriteCues(const std::string& path)
 
 }  // namespace
 
-void enterPrivateWorkDir()
-{
+void enterPrivateWorkDir() {
     std::string base = fs::is_directory("/dev/shm") ? "/dev/shm" : fs::temp_directory_path().string();
     std::string pattern = base + "/cv-fuzz-XXXXXX";
     std::vector<char> buffer(pattern.begin(), pattern.end());
@@ -151,11 +166,13 @@ void enterPrivateWorkDir()
     setenv("TMPDIR", buffer.data(), 1);
     // Removed at exit; a crash leaves it for inspection.
     static std::string dir(buffer.data());
-    std::atexit([] { std::error_code ignored; fs::remove_all(dir, ignored); });
+    std::atexit([] {
+        std::error_code ignored;
+        fs::remove_all(dir, ignored);
+    });
 }
 
-void clearWorkDir(const std::string& keep)
-{
+void clearWorkDir(const std::string& keep) {
     std::set<std::string> kept;
     for (const std::string& name : linesOf(keep)) {
         kept.insert(name);
@@ -167,8 +184,7 @@ void clearWorkDir(const std::string& keep)
     }
 }
 
-void writeFile(const std::string& path, const std::string& bytes)
-{
+void writeFile(const std::string& path, const std::string& bytes) {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
     if (!out) {
@@ -177,14 +193,12 @@ void writeFile(const std::string& path, const std::string& bytes)
     }
 }
 
-void failCheck(const std::string& reason, const std::string& detail)
-{
+void failCheck(const std::string& reason, const std::string& detail) {
     std::cerr << "fuzz check failed: " << reason << "\n--- detail ---\n" << detail << "\n---" << std::endl;
     std::abort();
 }
 
-void checkSrtModes(const std::string& subfile, const std::string& words)
-{
+void checkSrtModes(const std::string& subfile, const std::string& words) {
     std::string name = "[Vernified] " + subfile;
     expectResult(overwriteSubs(subfile, words), name, "overwrite mode");
     std::map<std::string, std::string> cues = srtOverwriteCues(name);
@@ -228,8 +242,7 @@ void checkSrtModes(const std::string& subfile, const std::string& words)
     }
 }
 
-void checkAssModes(const std::string& subfile, const std::string& words)
-{
+void checkAssModes(const std::string& subfile, const std::string& words) {
     std::string name = "[Vernified] " + subfile;
     std::string got = overwriteSubs(subfile, words);
     if (!got.empty()) {
@@ -243,8 +256,7 @@ void checkAssModes(const std::string& subfile, const std::string& words)
         }
         for (size_t i = 0; i < before.size(); ++i) {
             bool dialogue = before[i].find("Dialogue:") != std::string::npos;
-            if (dialogue ? (after[i] != before[i] && after[i].rfind("Dialogue:", 0) != 0)
-                         : after[i] != before[i]) {
+            if (dialogue ? (after[i] != before[i] && after[i].rfind("Dialogue:", 0) != 0) : after[i] != before[i]) {
                 failCheck("overwrite result changed line " + std::to_string(i + 1), after[i]);
             }
         }

@@ -19,32 +19,28 @@
 
 namespace {
 
-const char kSubRip[] =
-    "1\n00:00:01,200 --> 00:00:03,400\nBig brother, wake up! Tanaka-san is here.\n\n"
-    "2\n00:00:04,000 --> 00:00:06,250\n<i>The colour</i>\nof the sky, Zzz.\n";
+const char kSubRip[] = "1\n00:00:01,200 --> 00:00:03,400\nBig brother, wake up! Tanaka-san is here.\n\n"
+                       "2\n00:00:04,000 --> 00:00:06,250\n<i>The colour</i>\nof the sky, Zzz.\n";
 
-const char kScript[] =
-    "[Script Info]\nScriptType: v4.00+\n\n[V4+ Styles]\n"
-    "Format: Name, Fontname, Fontsize, PrimaryColour, Bold, Italic, Alignment\n"
-    "Style: Default,Arial,20,&H00FFFFFF,0,0,2\n\n[Events]\n"
-    "Format: Layer, Start, End, Style, Name, MarginL, MarginR, MarginV, Effect, Text\n"
-    "Dialogue: 0,0:00:01.00,0:00:02.00,Default,,0,0,0,,Big brother, {\\i1}san{\\i0}!\\NColour\n"
-    "Comment: 0,0:00:02.00,0:00:03.00,Default,,0,0,0,,not rewritten\n"
-    "Dialogue: 0,0:00:03.00,0:00:04.00,Default,,0,0,0,,zz top\n";
+const char kScript[] = "[Script Info]\nScriptType: v4.00+\n\n[V4+ Styles]\n"
+                       "Format: Name, Fontname, Fontsize, PrimaryColour, Bold, Italic, Alignment\n"
+                       "Style: Default,Arial,20,&H00FFFFFF,0,0,2\n\n[Events]\n"
+                       "Format: Layer, Start, End, Style, Name, MarginL, MarginR, MarginV, Effect, Text\n"
+                       "Dialogue: 0,0:00:01.00,0:00:02.00,Default,,0,0,0,,Big brother, {\\i1}san{\\i0}!\\NColour\n"
+                       "Comment: 0,0:00:02.00,0:00:03.00,Default,,0,0,0,,not rewritten\n"
+                       "Dialogue: 0,0:00:03.00,0:00:04.00,Default,,0,0,0,,zz top\n";
 
 constexpr size_t kMaxKeys = 6;
 constexpr size_t kMaxKeyBytes = 24;
 constexpr size_t kMaxValueBytes = 16;
 
-bool isQuantifier(const std::string& key, size_t at)
-{
+bool isQuantifier(const std::string& key, size_t at) {
     char c = key[at];
     return c == '*' || c == '+' || c == '?' || c == '{';
 }
 
 // At most one repetition, no alternation beside it, no counted repetition.
-bool keyIsTame(const std::string& key)
-{
+bool keyIsTame(const std::string& key) {
     if (key.size() > kMaxKeyBytes) {
         return false;
     }
@@ -58,8 +54,7 @@ bool keyIsTame(const std::string& key)
     return quantifiers == 0 || (quantifiers == 1 && key.find('|') == std::string::npos);
 }
 
-bool valueIsTame(const Json::Value& value)
-{
+bool valueIsTame(const Json::Value& value) {
     if (!value.isString()) {
         return true;
     }
@@ -68,8 +63,7 @@ bool valueIsTame(const Json::Value& value)
            text.find("$`") == std::string::npos && text.find("$'") == std::string::npos;
 }
 
-bool wordsAreTame(const std::string& bytes)
-{
+bool wordsAreTame(const std::string& bytes) {
     Json::CharReaderBuilder builder;
     std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
     Json::Value root;
@@ -89,16 +83,14 @@ bool wordsAreTame(const std::string& bytes)
 
 }  // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char***)
-{
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
     enterPrivateWorkDir();
     writeFile("s.srt", kSubRip);
     writeFile("s.ass", kScript);
     return 0;
 }
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
-{
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::string bytes(reinterpret_cast<const char*>(data), size);
     if (!wordsAreTame(bytes)) {
         return -1;

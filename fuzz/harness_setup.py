@@ -1,6 +1,7 @@
 """What every module harness does first: silence the DeprecationWarning that
 odd __int__ results give, and import the random objects and the pure-Python
 models under atheris's coverage instrumentation."""
+
 import os
 import sys
 import warnings
@@ -17,8 +18,15 @@ with atheris.instrument_imports(include=["random_objects", "pairing_model"]):
 
 # What the modules may raise for bad arguments; anything else (SystemError
 # above all) is a fault. FuzzError comes from the odd objects themselves.
-EXPECTED_ERRORS = (TypeError, ValueError, KeyError, OverflowError, AttributeError,
-                   MemoryError, random_objects.FuzzError)
+EXPECTED_ERRORS = (
+    TypeError,
+    ValueError,
+    KeyError,
+    OverflowError,
+    AttributeError,
+    MemoryError,
+    random_objects.FuzzError,
+)
 
 
 def run(test_one_input):

@@ -1,9 +1,10 @@
 """Random Python objects for the module harnesses, drawn from atheris's
 FuzzedDataProvider: mostly well-formed values, with odd types, subclasses and
 objects whose conversions misbehave mixed in."""
+
 import sys
 
-INT32_MIN, INT32_MAX = -2**31, 2**31 - 1
+INT32_MIN, INT32_MAX = -(2**31), 2**31 - 1
 
 
 class FuzzError(Exception):
@@ -24,6 +25,7 @@ class DictSub(dict):
 
 class OddInt:
     """__int__ returning what it was given, or raising."""
+
     def __init__(self, result):
         self.result = result
 
@@ -35,6 +37,7 @@ class OddInt:
 
 class OddText:
     """An encode() returning what it was given, or raising."""
+
     def __init__(self, result):
         self.result = result
 
@@ -46,6 +49,7 @@ class OddText:
 
 class OddItems:
     """An items() returning what it was given, or raising."""
+
     def __init__(self, result):
         self.result = result
 
@@ -57,6 +61,7 @@ class OddItems:
 
 class Mapping:
     """A mapping that is not a dict."""
+
     def __init__(self, data):
         self.data = data
 
@@ -85,8 +90,13 @@ def text(fdp):
 
 
 def cue(fdp, near_limits, k):
-    return {"start": time(fdp, near_limits), "end": time(fdp, near_limits),
-            "text": text(fdp), "original": f"o{k}", "nl": fdp.ConsumeIntInRange(-3, 3)}
+    return {
+        "start": time(fdp, near_limits),
+        "end": time(fdp, near_limits),
+        "text": text(fdp),
+        "original": f"o{k}",
+        "nl": fdp.ConsumeIntInRange(-3, 3),
+    }
 
 
 def track(fdp, near_limits):
@@ -104,7 +114,7 @@ def odd_value(fdp, depth=0):
     if kind == 2:
         return fdp.ConsumeIntInRange(INT32_MIN, INT32_MAX)
     if kind == 3:
-        return fdp.PickValueInList([INT32_MAX + 1, INT32_MIN - 1, 2**63, -2**63 - 1, 2**64, 10**30])
+        return fdp.PickValueInList([INT32_MAX + 1, INT32_MIN - 1, 2**63, -(2**63) - 1, 2**64, 10**30])
     if kind == 4:
         return fdp.ConsumeFloat()
     if kind == 5:
@@ -122,8 +132,11 @@ def odd_value(fdp, depth=0):
     if kind == 11:
         return OddText(fdp.PickValueInList([b"ok", bytearray(b"ba"), "str", None, 5, FuzzError("encode")]))
     if kind == 12:
-        return OddItems(fdp.PickValueInList([[], [("k", "v")], [("k",)], [(1, 2, 3)], None, 5,
-                                             iter([("k", {})]), FuzzError("items")]))
+        return OddItems(
+            fdp.PickValueInList(
+                [[], [("k", "v")], [("k",)], [(1, 2, 3)], None, 5, iter([("k", {})]), FuzzError("items")]
+            )
+        )
     if kind == 13:
         return object()
     if kind == 14:
@@ -145,8 +158,9 @@ def odd_value(fdp, depth=0):
 
 def odd_key(fdp):
     """Mostly the names the modules read, sometimes something else."""
-    return fdp.PickValueInList(["start", "end", "text", "original", "nl", "reference",
-                                "honorifics", "forms", "", text(fdp), 1, None, b"start"])
+    return fdp.PickValueInList(
+        ["start", "end", "text", "original", "nl", "reference", "honorifics", "forms", "", text(fdp), 1, None, b"start"]
+    )
 
 
 def spoil(fdp, mapping):

@@ -20,7 +20,7 @@ SANITIZE_FLAGS = ["-fsanitize=address,undefined", "-fno-sanitize-recover=all", "
 # Test files that cannot run meaningfully against the instrumented build.
 NOT_UNDER_SANITIZERS = {
     "test_packaging.py": "builds a plain wheel and installs it into a fresh environment: "
-                         "nothing of the instrumented build is exercised",
+    "nothing of the instrumented build is exercised",
 }
 
 
@@ -40,7 +40,11 @@ def run_python(code, env=None, cwd=None):
     full_env.update(env or {})
     return subprocess.run(
         [sys.executable, "-c", textwrap.dedent(code)],
-        capture_output=True, text=True, env=full_env, cwd=cwd, timeout=120,
+        capture_output=True,
+        text=True,
+        env=full_env,
+        cwd=cwd,
+        timeout=120,
     )
 
 
@@ -52,11 +56,19 @@ def toolkit_probe(tmp_path_factory):
     out = tmp_path_factory.mktemp("probe")
     target = out / ("toolkit_probe" + sysconfig.get_config_var("EXT_SUFFIX"))
     cmd = [
-        os.environ.get("CXX", "g++"), "-std=c++17", "-O1", "-Wall", "-Wextra", "-Werror",
-        "-shared", "-fPIC",
+        os.environ.get("CXX", "g++"),
+        "-std=c++17",
+        "-O1",
+        "-Wall",
+        "-Wextra",
+        "-Werror",
+        "-shared",
+        "-fPIC",
         "-I" + sysconfig.get_paths()["include"],
         "-I" + str(ROOT / "modules" / "binding_kit"),
-        str(TESTS / "toolkit_probe" / "probe.cpp"), "-o", str(target),
+        str(TESTS / "toolkit_probe" / "probe.cpp"),
+        "-o",
+        str(target),
     ]
     if SANITIZED:
         cmd[1:1] = SANITIZE_FLAGS

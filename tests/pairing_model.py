@@ -104,7 +104,6 @@ def find_overlapping(records, start_q, end_q, margin=DEFAULT_MARGIN):
         if not lo <= r["start"] <= hi:
             continue
         overlap = max(min(r["end"], hi) - max(r["start"], lo), 0)
-        if (overlap >= MIN_INTERVAL_OVERLAP * length(r)
-                or overlap >= MIN_INTERVAL_OVERLAP * range_length):
+        if overlap >= MIN_INTERVAL_OVERLAP * length(r) or overlap >= MIN_INTERVAL_OVERLAP * range_length:
             found.append(dict(r))
     return found

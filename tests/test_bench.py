@@ -2,6 +2,7 @@
 broken peer (or a package change the peers miss) is caught by the suite, not
 in the middle of a long benchmark run. No timings are asserted here. pysubs2
 and intervaltree (the benchmark extra) are compared only when installed."""
+
 import sys
 
 import pytest
@@ -28,8 +29,11 @@ class Options:
 @pytest.mark.parametrize("mode,fmt", rewrite_section.KINDS)
 def test_rewrite_peers_match_the_package(tmp_path, monkeypatch, mode, fmt):
     monkeypatch.chdir(tmp_path)
-    workloads = [rewrite_section.Workload(mode, fmt, 60, keys, mix)
-                 for keys in (20, 200) for mix in ("plain", "boundary", "regex")]
+    workloads = [
+        rewrite_section.Workload(mode, fmt, 60, keys, mix)
+        for keys in (20, 200)
+        for mix in ("plain", "boundary", "regex")
+    ]
     rewrite_section.run(workloads, Options, sys.stderr)
 
 
@@ -68,11 +72,14 @@ def test_index_peers_match_the_package():
     assert found > len(spans)
 
 
-@pytest.mark.parametrize("argv,message", [
-    (["--sections", "rewrite,nothing"], "--sections: choose from"),
-    (["--cues", "0"], "--cues: sizes must be positive"),
-    (["--keys", "ten"], "--keys: comma-separated whole numbers"),
-])
+@pytest.mark.parametrize(
+    "argv,message",
+    [
+        (["--sections", "rewrite,nothing"], "--sections: choose from"),
+        (["--cues", "0"], "--cues: sizes must be positive"),
+        (["--keys", "ten"], "--keys: comma-separated whole numbers"),
+    ],
+)
 def test_bad_options_are_usage_errors(capsys, argv, message):
     with pytest.raises(SystemExit) as stop:
         run.parse_args(argv)

@@ -1,5 +1,6 @@
 """Behaviour every Python-visible function of both modules shares: argument
 binding, introspection, exception translation, import machinery."""
+
 import importlib
 import importlib.util
 import inspect
@@ -15,8 +16,7 @@ REWRITE_ANNOTATIONS = {"subfile": "str", "replacementFile": "str", "return": "st
 FUNCTIONS = [
     ("c_vernifier.cue_rewrite", "cue_rewrite_py", ("subfile", "replacementFile"), REWRITE_ANNOTATIONS),
     ("c_vernifier.cue_rewrite", "overwrite_subs", ("subfile", "replacementFile"), REWRITE_ANNOTATIONS),
-    ("c_vernifier.cue_rewrite", "find_key_by_string_wrapper",
-     ("py_dictionary", "target_string", "search_array"), {}),
+    ("c_vernifier.cue_rewrite", "find_key_by_string_wrapper", ("py_dictionary", "target_string", "search_array"), {}),
     ("c_vernifier.cue_align", "find_intersections", ("set_a_dicts", "set_b_dicts"), {}),
     ("c_vernifier.cue_align", "interval_to_dict", ("interval",), {}),
     ("c_vernifier.cue_align", "match_to_dict", ("match",), {}),
@@ -94,8 +94,8 @@ def test_introspects_like_a_python_function(module, name, params, annotations):
 
 def test_signature_shows_string_annotations():
     from c_vernifier import cue_rewrite
-    assert str(inspect.signature(cue_rewrite.overwrite_subs)) == \
-        "(subfile: 'str', replacementFile: 'str') -> 'str'"
+
+    assert str(inspect.signature(cue_rewrite.overwrite_subs)) == "(subfile: 'str', replacementFile: 'str') -> 'str'"
 
 
 def test_method_binds_to_its_instance_and_checks_it():
@@ -108,9 +108,13 @@ def test_method_binds_to_its_instance_and_checks_it():
     index = PyIntervalSearch([])
     assert list(inspect.signature(index.find_overlapping_intervals).parameters) == ["start_q", "end_q"]
     assert method(index, 0, 1) == [] and method.__get__(index)(end_q=1, start_q=0) == []
-    with pytest.raises(TypeError, match=r"find_overlapping_intervals\(\) takes exactly 2 positional arguments \(1 given\)"):
+    with pytest.raises(
+        TypeError, match=r"find_overlapping_intervals\(\) takes exactly 2 positional arguments \(1 given\)"
+    ):
         index.find_overlapping_intervals(0)
-    with pytest.raises(TypeError, match="requires a 'c_vernifier.cue_align.PyIntervalSearch' object but received a 'int'"):
+    with pytest.raises(
+        TypeError, match="requires a 'c_vernifier.cue_align.PyIntervalSearch' object but received a 'int'"
+    ):
         method(5, 0, 1)
     with pytest.raises(TypeError, match="needs an argument"):
         method()
@@ -129,22 +133,25 @@ def test_binds_as_a_method_through_get():
         bound("words.json")
 
 
-@pytest.mark.parametrize("kind,exc_type,message", [
-    ("bad_alloc", MemoryError, "std::bad_alloc"),
-    ("bad_cast", TypeError, "std::bad_cast"),
-    ("bad_typeid", TypeError, "std::bad_typeid"),
-    ("domain_error", ValueError, "domain"),
-    ("invalid_argument", ValueError, "invalid"),
-    ("ios_failure", OSError, "io"),
-    ("out_of_range", IndexError, "range"),
-    ("overflow_error", OverflowError, "overflow"),
-    ("range_error", ArithmeticError, "range error"),
-    ("underflow_error", ArithmeticError, "underflow"),
-    ("runtime_error", RuntimeError, "runtime"),
-    ("logic_error", RuntimeError, "logic"),
-    ("int", RuntimeError, "Unknown exception"),
-    ("other", RuntimeError, "Unknown exception"),
-])
+@pytest.mark.parametrize(
+    "kind,exc_type,message",
+    [
+        ("bad_alloc", MemoryError, "std::bad_alloc"),
+        ("bad_cast", TypeError, "std::bad_cast"),
+        ("bad_typeid", TypeError, "std::bad_typeid"),
+        ("domain_error", ValueError, "domain"),
+        ("invalid_argument", ValueError, "invalid"),
+        ("ios_failure", OSError, "io"),
+        ("out_of_range", IndexError, "range"),
+        ("overflow_error", OverflowError, "overflow"),
+        ("range_error", ArithmeticError, "range error"),
+        ("underflow_error", ArithmeticError, "underflow"),
+        ("runtime_error", RuntimeError, "runtime"),
+        ("logic_error", RuntimeError, "logic"),
+        ("int", RuntimeError, "Unknown exception"),
+        ("other", RuntimeError, "Unknown exception"),
+    ],
+)
 def test_cpp_exceptions_translate_by_the_first_matching_kind(toolkit_probe, kind, exc_type, message):
     with pytest.raises(exc_type) as info:
         toolkit_probe.raise_cpp(kind)
@@ -197,12 +204,12 @@ def test_second_interpreter_is_refused(module):
     proc = run_python(code)
     assert proc.returncode == 0, proc.stderr
     assert proc.stdout.strip() == (
-        "Interpreter change detected - this module can only be loaded into one interpreter per process.")
+        "Interpreter change detected - this module can only be loaded into one interpreter per process."
+    )
 
 
 @pytest.mark.parametrize("module", MODULES)
 def test_version_mismatch_warns_and_a_failed_init_starts_afresh(module):
-    short = module.rsplit(".", 1)[1]
     code = f"""
         import sys, traceback, warnings
         real = sys.version_info
@@ -220,8 +227,9 @@ def test_version_mismatch_warns_and_a_failed_init_starts_afresh(module):
     proc = run_python(code)
     assert proc.returncode == 0, proc.stderr
     lines = proc.stdout.splitlines()
-    assert lines[0] == repr([
-        f"compile time Python version 3.13 of module '{module}' does not match runtime version 3.12"])
+    assert lines[0] == repr(
+        [f"compile time Python version 3.13 of module '{module}' does not match runtime version 3.12"]
+    )
     assert lines[1] == "True"
 
     failing = f"""
@@ -272,5 +280,6 @@ def test_execution_on_a_second_module_object_is_refused(module):
 def test_each_module_has_its_own_function_type():
     # The modules share no code or data at run time.
     from c_vernifier import cue_align, cue_rewrite
+
     assert type(cue_rewrite.overwrite_subs) is not type(cue_align.find_intersections)
     assert type(cue_rewrite.overwrite_subs).__name__ == type(cue_align.find_intersections).__name__

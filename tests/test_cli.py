@@ -1,4 +1,5 @@
 """The vernify command, run as `python -m c_vernifier` on copies of the examples."""
+
 import fcntl
 import json
 import os
@@ -22,8 +23,15 @@ NOT_A_SCRIPT = b"this is not a script\n"
 def vernify(*args, cwd, env=None, stderr=subprocess.PIPE):
     full_env = {k: v for k, v in os.environ.items() if k != "PAIR_MARGIN"}
     full_env.update(env or {})
-    return subprocess.run([sys.executable, "-m", "c_vernifier", *map(str, args)], cwd=cwd, env=full_env,
-                          stdout=subprocess.PIPE, stderr=stderr, text=True, timeout=120)
+    return subprocess.run(
+        [sys.executable, "-m", "c_vernifier", *map(str, args)],
+        cwd=cwd,
+        env=full_env,
+        stdout=subprocess.PIPE,
+        stderr=stderr,
+        text=True,
+        timeout=120,
+    )
 
 
 def tree(root):
@@ -78,10 +86,13 @@ def season(tmp_path):
     return root
 
 
-@pytest.mark.parametrize("flags,rewritten", [
-    ([], ["season/a.srt", "season/b.ass"]),
-    (["--recursive"], ["season/a.srt", "season/b.ass", "season/extra/c.srt"]),
-])
+@pytest.mark.parametrize(
+    "flags,rewritten",
+    [
+        ([], ["season/a.srt", "season/b.ass"]),
+        (["--recursive"], ["season/a.srt", "season/b.ass", "season/extra/c.srt"]),
+    ],
+)
 def test_directories_are_walked(season, flags, rewritten):
     proc = vernify("overwrite", WORDS, "season", *flags, cwd=season.parent)
     assert (proc.returncode, proc.stderr) == (0, "")
@@ -94,8 +105,7 @@ def test_directories_are_walked(season, flags, rewritten):
 
 
 def test_explicit_files_of_other_kinds_are_skipped(season):
-    proc = vernify("overwrite", WORDS, "a.srt", "notes.txt", "[Vernified] a.srt", "missing.srt", "a.srt",
-                   cwd=season)
+    proc = vernify("overwrite", WORDS, "a.srt", "notes.txt", "[Vernified] a.srt", "missing.srt", "a.srt", cwd=season)
     assert proc.returncode == 1
     assert proc.stdout.splitlines() == ["rewrote a.srt -> [Vernified] a.srt", "1 rewritten, 2 skipped, 1 failed"]
     assert proc.stderr.splitlines() == [
@@ -116,10 +126,13 @@ def test_modify_keeps_one_result_per_name(tmp_path):
     assert (tmp_path / "[Vernified] ep01.json").read_bytes() == expected
 
 
-@pytest.mark.parametrize("mode,diagnostic", [
-    ("overwrite", "Failed to parse the ASS file."),
-    ("modify", "Failed to load SSA file"),
-])
+@pytest.mark.parametrize(
+    "mode,diagnostic",
+    [
+        ("overwrite", "Failed to parse the ASS file."),
+        ("modify", "Failed to load SSA file"),
+    ],
+)
 def test_engine_lines_stay_with_their_file(tmp_path, mode, diagnostic):
     for name in ("a.ass", "c.srt", "d.ass"):
         shutil.copy(EXAMPLES / ("ep01" + name[-4:]), tmp_path / name)
@@ -135,8 +148,11 @@ def test_engine_lines_stay_with_their_file(tmp_path, mode, diagnostic):
 def test_verbose_shows_engine_lines_of_rewritten_files(tmp_path):
     shutil.copy(EXAMPLES / "ep01.ass", tmp_path / "ep01.ass")
     proc = vernify("overwrite", WORDS, "ep01.ass", "-v", cwd=tmp_path)
-    assert proc.stdout.splitlines() == ["rewrote ep01.ass -> [Vernified] ep01.ass", "    0",
-                                        "1 rewritten, 0 skipped, 0 failed"]
+    assert proc.stdout.splitlines() == [
+        "rewrote ep01.ass -> [Vernified] ep01.ass",
+        "    0",
+        "1 rewritten, 0 skipped, 0 failed",
+    ]
 
 
 def test_one_and_two_jobs_agree(tmp_path):
@@ -154,11 +170,14 @@ def test_one_and_two_jobs_agree(tmp_path):
     assert outputs[0][0] == 1 and len(outputs[0][3]) == 13
 
 
-@pytest.mark.parametrize("words,message", [
-    ("missing.json", "Failed to open replacement words file"),
-    ("broken.json", "Line 2, Column 1"),  # the JSON reader's own report
-    ("pattern.json", "regular expression"),
-])
+@pytest.mark.parametrize(
+    "words,message",
+    [
+        ("missing.json", "Failed to open replacement words file"),
+        ("broken.json", "Line 2, Column 1"),  # the JSON reader's own report
+        ("pattern.json", "regular expression"),
+    ],
+)
 def test_unusable_words_file_is_reported_once_before_anything(tmp_path, words, message):
     (tmp_path / "broken.json").write_text('{"a": "b"\n')
     (tmp_path / "pattern.json").write_text('{"(": "x"}')
@@ -172,15 +191,18 @@ def test_unusable_words_file_is_reported_once_before_anything(tmp_path, words, m
     assert tree(tmp_path) == before
 
 
-@pytest.mark.parametrize("args,status", [
-    (["overwrite", WORDS], 2),
-    (["modify", WORDS, "x.srt", "--jobs", "0"], 2),
-    (["rename", WORDS, "x.srt"], 2),
-    ([], 2),
-    (["pair", "a.srt"], 2),
-    (["pair", "a.srt", "b.srt", "--margin", "1.5"], 2),
-    (["pair", "a.srt", "b.srt", "--format", "csv"], 2),
-])
+@pytest.mark.parametrize(
+    "args,status",
+    [
+        (["overwrite", WORDS], 2),
+        (["modify", WORDS, "x.srt", "--jobs", "0"], 2),
+        (["rename", WORDS, "x.srt"], 2),
+        ([], 2),
+        (["pair", "a.srt"], 2),
+        (["pair", "a.srt", "b.srt", "--margin", "1.5"], 2),
+        (["pair", "a.srt", "b.srt", "--format", "csv"], 2),
+    ],
+)
 def test_usage_errors_are_one_line(tmp_path, args, status):
     proc = vernify(*args, cwd=tmp_path)
     assert (proc.returncode, proc.stdout) == (status, "")
@@ -222,8 +244,10 @@ def test_progress_bar_only_on_a_terminal(tmp_path):
 
 def write_track(path, cues):
     """A SubRip track from (start ms, end ms, text) triples."""
+
     def stamp(ms):
         return f"{ms // 3600000:02}:{ms // 60000 % 60:02}:{ms // 1000 % 60:02},{ms % 1000:03}"
+
     path.write_text("\n".join(f"{i}\n{stamp(s)} --> {stamp(e)}\n{t}\n" for i, (s, e, t) in enumerate(cues, 1)))
 
 
@@ -234,18 +258,28 @@ def test_pair_json_groups_the_example_tracks(tmp_path):
     assert len(groups) == 6
     first = groups[0]
     assert list(first) == ["start", "end", "original", "reference"]
-    assert first["original"] == [{"start": 1200, "end": 3400, "text": "Onii-chan, wake up! We're late again.",
-                                  "original": "Onii-chan, wake up!\nWe're late again.", "nl": 2}]
+    assert first["original"] == [
+        {
+            "start": 1200,
+            "end": 3400,
+            "text": "Onii-chan, wake up! We're late again.",
+            "original": "Onii-chan, wake up!\nWe're late again.",
+            "nl": 2,
+        }
+    ]
     assert first["reference"][0]["original"] == "Onii-chan, wake up!\\NWe're late again."
     assert groups[5]["original"][0]["text"].startswith("MIKA-SAN:")  # A's cues on the "original" side
 
 
-@pytest.mark.parametrize("flags,env,groups", [
-    ([], {}, 0),                                         # default margin 1000
-    (["--margin", "1600"], {}, 1),
-    ([], {"PAIR_MARGIN": "1600"}, 1),
-    (["--margin", "1000"], {"PAIR_MARGIN": "1600"}, 0),  # the option wins over the environment
-])
+@pytest.mark.parametrize(
+    "flags,env,groups",
+    [
+        ([], {}, 0),  # default margin 1000
+        (["--margin", "1600"], {}, 1),
+        ([], {"PAIR_MARGIN": "1600"}, 1),
+        (["--margin", "1000"], {"PAIR_MARGIN": "1600"}, 0),  # the option wins over the environment
+    ],
+)
 def test_pair_margin(tmp_path, flags, env, groups):
     # Starts 1500 apart, ends 1600 apart, neither cue inside the other.
     write_track(tmp_path / "a.srt", [(0, 1000, "one")])
@@ -256,8 +290,10 @@ def test_pair_margin(tmp_path, flags, env, groups):
 
 
 def test_pair_table(tmp_path):
-    write_track(tmp_path / "a.srt", [(1200, 3400, "A rather long line that does not fit in its column"),
-                                     (3723004, 3724000, "two")])
+    write_track(
+        tmp_path / "a.srt",
+        [(1200, 3400, "A rather long line that does not fit in its column"), (3723004, 3724000, "two")],
+    )
     write_track(tmp_path / "b.srt", [(1000, 3500, "short"), (3723000, 3723500, "deux"), (3723600, 3724000, "trois")])
     proc = vernify("pair", "a.srt", "b.srt", "--format", "table", cwd=tmp_path, env={"COLUMNS": "97"})
     assert (proc.returncode, proc.stderr) == (0, "")
@@ -269,12 +305,15 @@ def test_pair_table(tmp_path):
     assert "trois" in lines[5] and "two" not in lines[5]
 
 
-@pytest.mark.parametrize("content,env,status,message", [
-    (b"1\n00:00:01 --> 00:00:02\nx\n", {}, 1, "bad.srt:2: expected a cue time line"),
-    (None, {}, 1, "cannot read bad.srt: No such file or directory"),
-    (b"1\n00:00:01,000 --> 00:00:02,000\nx\n", {"PAIR_MARGIN": "abc"}, 2, "PAIR_MARGIN"),
-    (b"1\n9999:00:01,000 --> 9999:00:02,000\nx\n", {}, 1, "too large"),
-])
+@pytest.mark.parametrize(
+    "content,env,status,message",
+    [
+        (b"1\n00:00:01 --> 00:00:02\nx\n", {}, 1, "bad.srt:2: expected a cue time line"),
+        (None, {}, 1, "cannot read bad.srt: No such file or directory"),
+        (b"1\n00:00:01,000 --> 00:00:02,000\nx\n", {"PAIR_MARGIN": "abc"}, 2, "PAIR_MARGIN"),
+        (b"1\n9999:00:01,000 --> 9999:00:02,000\nx\n", {}, 1, "too large"),
+    ],
+)
 def test_pair_errors_are_one_line(tmp_path, content, env, status, message):
     write_track(tmp_path / "good.srt", [(0, 1000, "x")])
     if content is not None:
@@ -286,6 +325,7 @@ def test_pair_errors_are_one_line(tmp_path, content, env, status, message):
 
 def test_margin_cannot_change_once_the_pairing_module_is_loaded(tmp_path, monkeypatch, capsys):
     import c_vernifier.cue_align  # noqa: F401  (loaded with whatever margin the test run has)
+
     monkeypatch.setenv("PAIR_MARGIN", "1000")
     write_track(tmp_path / "a.srt", [(0, 1000, "x")])
     assert cli.main(["pair", str(tmp_path / "a.srt"), str(tmp_path / "a.srt"), "--margin", "5"]) == 2

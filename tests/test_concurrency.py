@@ -1,6 +1,7 @@
 """Rewrites running at the same time, in processes sharing one working directory
 and in threads of one process, give what the same calls give one after another,
 and leave no scratch copy behind."""
+
 import json
 import os
 import subprocess
@@ -31,14 +32,17 @@ ASS_HEADER = (
 
 def srt_text(worker):
     """A small SubRip file whose texts differ from worker to worker."""
-    cues = [f"{n}\n00:00:0{n},000 --> 00:00:0{n},900\nOnii-chan, worker {worker} line {n}!\nSensei-san says hi."
-            for n in range(1, 4)]
+    cues = [
+        f"{n}\n00:00:0{n},000 --> 00:00:0{n},900\nOnii-chan, worker {worker} line {n}!\nSensei-san says hi."
+        for n in range(1, 4)
+    ]
     return "\n\n" + "\n\n".join(cues) + "\n\n"
 
 
 def ass_text(worker):
-    events = [f"Dialogue: 0,0:00:0{n}.00,0:00:0{n}.90,Default,,0,0,0,,Tanaka-kun {worker}: onii-chan {n}"
-              for n in range(1, 4)]
+    events = [
+        f"Dialogue: 0,0:00:0{n}.00,0:00:0{n}.90,Default,,0,0,0,,Tanaka-kun {worker}: onii-chan {n}" for n in range(1, 4)
+    ]
     return ASS_HEADER + "\n".join(events) + "\n"
 
 
@@ -49,8 +53,7 @@ def write_episodes(directory, workers):
         (directory / f"w{worker}.ass").write_text(ass_text(worker), encoding="utf-8")
 
 
-REWRITES = [("overwrite_subs", "srt"), ("overwrite_subs", "ass"), ("cue_rewrite_py", "srt"),
-            ("cue_rewrite_py", "ass")]
+REWRITES = [("overwrite_subs", "srt"), ("overwrite_subs", "ass"), ("cue_rewrite_py", "srt"), ("cue_rewrite_py", "ass")]
 
 
 def rewrite_all(worker):
@@ -83,8 +86,13 @@ def assert_nothing_left_behind(work, workers):
     assert os.listdir(os.environ["TMPDIR"]) == []
     expected = {"words.json", "cleaned_sub.srt"}
     for worker in range(workers):
-        expected |= {f"w{worker}.srt", f"w{worker}.ass", f"[Vernified] w{worker}.srt",
-                     f"[Vernified] w{worker}.ass", f"[Vernified] w{worker}.json"}
+        expected |= {
+            f"w{worker}.srt",
+            f"w{worker}.ass",
+            f"[Vernified] w{worker}.srt",
+            f"[Vernified] w{worker}.ass",
+            f"[Vernified] w{worker}.json",
+        }
     assert set(os.listdir(work)) == expected
     assert (work / "cleaned_sub.srt").read_bytes() == b"the user's own file"
 
@@ -92,7 +100,8 @@ def assert_nothing_left_behind(work, workers):
 # Waits for "go" on standard input so that all workers start together, then
 # rewrites its own files ROUNDS times, checking each result against the
 # expected bytes; prints the number of mismatches and the first one.
-WORKER = textwrap.dedent("""
+WORKER = textwrap.dedent(
+    """
     import json, sys
     from c_vernifier import cue_rewrite
     worker, rounds, expected_path = int(sys.argv[1]), int(sys.argv[2]), sys.argv[3]
@@ -109,7 +118,9 @@ WORKER = textwrap.dedent("""
                 mismatches += 1
                 first = first or [function, subfile, got]
     print(json.dumps([mismatches, first]))
-""" % (REWRITES,))
+"""
+    % (REWRITES,)
+)
 
 
 def test_processes_sharing_a_working_directory(shared_dir, tmp_path, capfd):
@@ -121,13 +132,21 @@ def test_processes_sharing_a_working_directory(shared_dir, tmp_path, capfd):
         if os.path.exists(name):
             os.remove(name)
     expected_path = tmp_path / "expected.json"
-    expected_path.write_text(json.dumps({call: [name, data.decode("latin-1")]
-                                         for call, (name, data) in expected.items()}))
+    expected_path.write_text(
+        json.dumps({call: [name, data.decode("latin-1")] for call, (name, data) in expected.items()})
+    )
     capfd.readouterr()
 
-    workers = [subprocess.Popen([sys.executable, "-c", WORKER, str(worker), str(ROUNDS), str(expected_path)],
-                                stdin=subprocess.PIPE, stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
-               for worker in range(PROCESSES)]
+    workers = [
+        subprocess.Popen(
+            [sys.executable, "-c", WORKER, str(worker), str(ROUNDS), str(expected_path)],
+            stdin=subprocess.PIPE,
+            stdout=subprocess.PIPE,
+            stderr=subprocess.PIPE,
+            text=True,
+        )
+        for worker in range(PROCESSES)
+    ]
     try:
         for worker in workers:
             worker.stdin.write("go\n")
@@ -192,8 +211,16 @@ LOOKUPS = [(f"-e{n}", "forms") for n in range(0, 60, 3)] + [(f"o{n}", "other") f
 
 
 def track(count, offset, step):
-    return [{"start": n * step + offset, "end": n * step + offset + step + (n % 3) * 400,
-             "text": f"cue {n} ✓", "original": f"cue\\N{n}", "nl": 1 + n % 2} for n in range(count)]
+    return [
+        {
+            "start": n * step + offset,
+            "end": n * step + offset + step + (n % 3) * 400,
+            "text": f"cue {n} ✓",
+            "original": f"cue\\N{n}",
+            "nl": 1 + n % 2,
+        }
+        for n in range(count)
+    ]
 
 
 TRACK_A = track(300, 0, 900)
@@ -202,9 +229,11 @@ QUERIES = [(n * 500, n * 500 + (n % 7) * 300) for n in range(120)]
 
 
 def pairing_and_lookups(index):
-    return (cue_align.find_intersections(TRACK_A, TRACK_B),
-            [index.find_overlapping_intervals(start, end) for start, end in QUERIES],
-            [cue_rewrite.find_key_by_string_wrapper(VARIANTS, target, name) for target, name in LOOKUPS])
+    return (
+        cue_align.find_intersections(TRACK_A, TRACK_B),
+        [index.find_overlapping_intervals(start, end) for start, end in QUERIES],
+        [cue_rewrite.find_key_by_string_wrapper(VARIANTS, target, name) for target, name in LOOKUPS],
+    )
 
 
 def test_pairing_lookups_and_one_shared_index_from_threads():

@@ -2,6 +2,7 @@
 read by find_intersections and PyIntervalSearch, the record and group
 mappings read by interval_to_dict and match_to_dict, the dictionaries handed
 back, and the lookup of interval_to_dict / match_to_dict by name at call time."""
+
 import builtins
 import collections.abc
 import decimal
@@ -16,13 +17,13 @@ import pytest
 from c_vernifier import cue_align
 from c_vernifier.cue_align import PyIntervalSearch, find_intersections, interval_to_dict, match_to_dict
 
-pytestmark = pytest.mark.skipif(
-    "PAIR_MARGIN" in os.environ, reason="these cases assume the default margin of 1000")
+pytestmark = pytest.mark.skipif("PAIR_MARGIN" in os.environ, reason="these cases assume the default margin of 1000")
 
-INT32_MIN, INT32_MAX = -2**31, 2**31 - 1
+INT32_MIN, INT32_MAX = -(2**31), 2**31 - 1
 NON_INT_DEPRECATION = (
     "__int__ returned non-int (type bool).  The ability to return an instance of a strict subclass "
-    "of int is deprecated, and may be removed in a future version of Python.")
+    "of int is deprecated, and may be removed in a future version of Python."
+)
 
 
 def cue(start=0, end=10, text="t", original="o", nl=0, **extra):
@@ -108,29 +109,27 @@ CUE_ERRORS = [
     pytest.param(without(cue(), "nl"), KeyError, "'nl'", id="no-nl"),
     # Fields are read in order, so the first bad one decides.
     pytest.param({"start": "x"}, TypeError, "an integer is required", id="bad-start-before-missing-keys"),
-    pytest.param(cue(text=b"x", original=None), AttributeError, "'bytes' object has no attribute 'encode'",
-                 id="text-before-original"),
+    pytest.param(
+        cue(text=b"x", original=None),
+        AttributeError,
+        "'bytes' object has no attribute 'encode'",
+        id="text-before-original",
+    ),
     pytest.param(cue(start="12"), TypeError, "an integer is required", id="digits-as-str"),
     pytest.param(cue(end=None), TypeError, "an integer is required", id="none-end"),
     pytest.param(cue(nl=[1]), TypeError, "an integer is required", id="list-nl"),
     pytest.param(cue(start=2**31), OverflowError, "value too large to convert to int", id="start-2-31"),
-    pytest.param(cue(end=-2**31 - 1), OverflowError, "value too large to convert to int", id="end-below-min"),
+    pytest.param(cue(end=-(2**31) - 1), OverflowError, "value too large to convert to int", id="end-below-min"),
     pytest.param(cue(nl=2.0**40), OverflowError, "value too large to convert to int", id="float-too-large"),
-    pytest.param(cue(start=2**64), OverflowError, "Python int too large to convert to C long",
-                 id="beyond-64-bits"),
-    pytest.param(cue(start=IntLike(1.5)), TypeError, "__int__ returned non-int (type float)",
-                 id="int-returns-float"),
-    pytest.param(cue(start=IntLike(ZeroDivisionError("own"))), ZeroDivisionError, "own",
-                 id="int-raises"),
+    pytest.param(cue(start=2**64), OverflowError, "Python int too large to convert to C long", id="beyond-64-bits"),
+    pytest.param(cue(start=IntLike(1.5)), TypeError, "__int__ returned non-int (type float)", id="int-returns-float"),
+    pytest.param(cue(start=IntLike(ZeroDivisionError("own"))), ZeroDivisionError, "own", id="int-raises"),
     pytest.param(cue(text=b"x"), AttributeError, "'bytes' object has no attribute 'encode'", id="bytes-text"),
-    pytest.param(cue(original=None), AttributeError, "'NoneType' object has no attribute 'encode'",
-                 id="none-original"),
-    pytest.param(cue(text=Encoded("x", "still str")), TypeError, "expected bytes, str found",
-                 id="encode-returns-str"),
+    pytest.param(cue(original=None), AttributeError, "'NoneType' object has no attribute 'encode'", id="none-original"),
+    pytest.param(cue(text=Encoded("x", "still str")), TypeError, "expected bytes, str found", id="encode-returns-str"),
     pytest.param(5, TypeError, "'int' object is not subscriptable", id="not-subscriptable"),
     pytest.param([0, 10], TypeError, "list indices must be integers or slices, not str", id="list-item"),
-    pytest.param(Lookup(cue(), fail={"end": LookupError("own")}), LookupError, "own",
-                 id="mapping-raises-its-own"),
+    pytest.param(Lookup(cue(), fail={"end": LookupError("own")}), LookupError, "own", id="mapping-raises-its-own"),
     pytest.param(Lookup(without(cue(), "nl")), KeyError, "'nl'", id="mapping-without-key"),
 ]
 
@@ -158,15 +157,27 @@ CUE_READINGS = [
     pytest.param(cue(start=1.9, end=-1.9), {"start": 1, "end": -1}, id="floats-truncate"),
     pytest.param(cue(start=True, end=False, nl=True), {"start": 1, "end": 0, "nl": 1}, id="bools"),
     pytest.param(cue(start=decimal.Decimal("7.9"), nl=IntLike(-3)), {"start": 7, "nl": -3}, id="int-conversion"),
-    pytest.param(cue(start=INT32_MIN, end=INT32_MAX, nl=INT32_MIN),
-                 {"start": INT32_MIN, "end": INT32_MAX, "nl": INT32_MIN}, id="limits"),
-    pytest.param(cue(text="Grüße\x00字幕\U0001f600", original=""),
-                 {"text": "Grüße\x00字幕\U0001f600", "original": ""}, id="texts-any-code-point"),
-    pytest.param(cue(text=Encoded("ignored", bytearray(b"from bytearray")), original=Encoded("x", b"own")),
-                 {"text": "from bytearray", "original": "own"}, id="own-encode"),
+    pytest.param(
+        cue(start=INT32_MIN, end=INT32_MAX, nl=INT32_MIN),
+        {"start": INT32_MIN, "end": INT32_MAX, "nl": INT32_MIN},
+        id="limits",
+    ),
+    pytest.param(
+        cue(text="Grüße\x00字幕\U0001f600", original=""),
+        {"text": "Grüße\x00字幕\U0001f600", "original": ""},
+        id="texts-any-code-point",
+    ),
+    pytest.param(
+        cue(text=Encoded("ignored", bytearray(b"from bytearray")), original=Encoded("x", b"own")),
+        {"text": "from bytearray", "original": "own"},
+        id="own-encode",
+    ),
     pytest.param(cue(extra="ignored", more=None), {"text": "t", "nl": 0}, id="extra-keys-ignored"),
-    pytest.param(Defaults(start=5, text="x"), {"start": 5, "end": 40, "original": "default", "nl": 9},
-                 id="dict-subclass-item-access"),
+    pytest.param(
+        Defaults(start=5, text="x"),
+        {"start": 5, "end": 40, "original": "default", "nl": 9},
+        id="dict-subclass-item-access",
+    ),
     pytest.param(types.MappingProxyType(cue(start=3)), {"start": 3}, id="mapping-proxy"),
 ]
 
@@ -208,9 +219,13 @@ def test_reads_keep_no_references():
     watched = [text, raw, good, bad, items, good_record, bad_record]
     before = [sys.getrefcount(obj) for obj in watched]
     for _ in range(3):
-        for call in (lambda: find_intersections(items, []), lambda: find_intersections([good], items),
-                     lambda: PyIntervalSearch(items), lambda: interval_to_dict(bad_record),
-                     lambda: match_to_dict(group([good_record, bad_record]))):
+        for call in (
+            lambda: find_intersections(items, []),
+            lambda: find_intersections([good], items),
+            lambda: PyIntervalSearch(items),
+            lambda: interval_to_dict(bad_record),
+            lambda: match_to_dict(group([good_record, bad_record])),
+        ):
             with pytest.raises(TypeError):
                 call()
         find_intersections([good], [good])
@@ -224,22 +239,25 @@ def test_reads_keep_no_references():
 ListSub = type("ListSub", (list,), {})
 
 
-@pytest.mark.parametrize("set_a,set_b,error,message", [
-    ((), [], TypeError, "Argument 'set_a_dicts' has incorrect type (expected list, got tuple)"),
-    ([], (), TypeError, "Argument 'set_b_dicts' has incorrect type (expected list, got tuple)"),
-    (ListSub(), [], TypeError, "Argument 'set_a_dicts' has incorrect type (expected list, got ListSub)"),
-    ([], {}, TypeError, "Argument 'set_b_dicts' has incorrect type (expected list, got dict)"),
-    # Both types are checked before any element is read.
-    ([{}], (), TypeError, "Argument 'set_b_dicts' has incorrect type (expected list, got tuple)"),
-    (None, (), TypeError, "Argument 'set_b_dicts' has incorrect type (expected list, got tuple)"),
-    (None, [], TypeError, "'NoneType' object is not iterable"),
-    ([], None, TypeError, "'NoneType' object is not iterable"),
-    (None, [{}], TypeError, "'NoneType' object is not iterable"),
-    ([{}], None, KeyError, "'start'"),
-    # The first list is read completely before the second.
-    ([cue(), cue(start="x")], [{}], TypeError, "an integer is required"),
-    ([cue(), cue()], [cue(), {}], KeyError, "'start'"),
-])
+@pytest.mark.parametrize(
+    "set_a,set_b,error,message",
+    [
+        ((), [], TypeError, "Argument 'set_a_dicts' has incorrect type (expected list, got tuple)"),
+        ([], (), TypeError, "Argument 'set_b_dicts' has incorrect type (expected list, got tuple)"),
+        (ListSub(), [], TypeError, "Argument 'set_a_dicts' has incorrect type (expected list, got ListSub)"),
+        ([], {}, TypeError, "Argument 'set_b_dicts' has incorrect type (expected list, got dict)"),
+        # Both types are checked before any element is read.
+        ([{}], (), TypeError, "Argument 'set_b_dicts' has incorrect type (expected list, got tuple)"),
+        (None, (), TypeError, "Argument 'set_b_dicts' has incorrect type (expected list, got tuple)"),
+        (None, [], TypeError, "'NoneType' object is not iterable"),
+        ([], None, TypeError, "'NoneType' object is not iterable"),
+        (None, [{}], TypeError, "'NoneType' object is not iterable"),
+        ([{}], None, KeyError, "'start'"),
+        # The first list is read completely before the second.
+        ([cue(), cue(start="x")], [{}], TypeError, "an integer is required"),
+        ([cue(), cue()], [cue(), {}], KeyError, "'start'"),
+    ],
+)
 def test_find_intersections_argument_errors(set_a, set_b, error, message):
     with pytest.raises(error) as info:
         find_intersections(set_a, set_b)
@@ -259,15 +277,23 @@ def test_find_intersections_walk_follows_list_changes():
 
 # ------------------------------------------------------------ interval_to_dict
 
-@pytest.mark.parametrize("given,expected", [
-    (record(), {"start": 0, "end": 10, "text": "t", "original": "o", "nl": 0}),
-    (record(1, 2, b"", b"", -5), {"start": 1, "end": 2, "text": "", "original": "", "nl": -5}),
-    (record(text="Grüße 字幕".encode(), original=bytearray("é\x00è".encode())),
-     {"start": 0, "end": 10, "text": "Grüße 字幕", "original": "é\x00è", "nl": 0}),
-    (record(start=True, end=decimal.Decimal("9.5"), nl=INT32_MIN),
-     {"start": 1, "end": 9, "text": "t", "original": "o", "nl": INT32_MIN}),
-    (Lookup(record(start=3)), {"start": 3, "end": 10, "text": "t", "original": "o", "nl": 0}),
-])
+
+@pytest.mark.parametrize(
+    "given,expected",
+    [
+        (record(), {"start": 0, "end": 10, "text": "t", "original": "o", "nl": 0}),
+        (record(1, 2, b"", b"", -5), {"start": 1, "end": 2, "text": "", "original": "", "nl": -5}),
+        (
+            record(text="Grüße 字幕".encode(), original=bytearray("é\x00è".encode())),
+            {"start": 0, "end": 10, "text": "Grüße 字幕", "original": "é\x00è", "nl": 0},
+        ),
+        (
+            record(start=True, end=decimal.Decimal("9.5"), nl=INT32_MIN),
+            {"start": 1, "end": 9, "text": "t", "original": "o", "nl": INT32_MIN},
+        ),
+        (Lookup(record(start=3)), {"start": 3, "end": 10, "text": "t", "original": "o", "nl": 0}),
+    ],
+)
 def test_interval_to_dict_result_form(given, expected):
     before = dict(given)
     result = interval_to_dict(given)
@@ -275,19 +301,22 @@ def test_interval_to_dict_result_form(given, expected):
     assert dict(given) == before and result is not given
 
 
-@pytest.mark.parametrize("given,error,message", [
-    (None, TypeError, "Expected a mapping, got NoneType"),
-    (5, TypeError, "Expected a mapping, got int"),
-    ([], TypeError, "list indices must be integers or slices, not str"),
-    (record(text="t"), TypeError, "expected bytes, str found"),
-    (record(original=memoryview(b"o")), TypeError, "expected bytes, memoryview found"),
-    (record(start="1"), TypeError, "an integer is required"),
-    (record(nl=2**31), OverflowError, "value too large to convert to int"),
-    (Lookup(record(), fail={"end": LookupError("own")}), LookupError, "own"),
-    # Fields are read in order.
-    ({"end": "x", "text": "y"}, ValueError, "No value specified for struct attribute 'start'"),
-    ({"start": 1, "end": "x"}, TypeError, "an integer is required"),
-])
+@pytest.mark.parametrize(
+    "given,error,message",
+    [
+        (None, TypeError, "Expected a mapping, got NoneType"),
+        (5, TypeError, "Expected a mapping, got int"),
+        ([], TypeError, "list indices must be integers or slices, not str"),
+        (record(text="t"), TypeError, "expected bytes, str found"),
+        (record(original=memoryview(b"o")), TypeError, "expected bytes, memoryview found"),
+        (record(start="1"), TypeError, "an integer is required"),
+        (record(nl=2**31), OverflowError, "value too large to convert to int"),
+        (Lookup(record(), fail={"end": LookupError("own")}), LookupError, "own"),
+        # Fields are read in order.
+        ({"end": "x", "text": "y"}, ValueError, "No value specified for struct attribute 'start'"),
+        ({"start": 1, "end": "x"}, TypeError, "an integer is required"),
+    ],
+)
 def test_interval_to_dict_errors(given, error, message):
     with pytest.raises(error) as info:
         interval_to_dict(given)
@@ -314,6 +343,7 @@ def test_interval_to_dict_refuses_invalid_utf8_and_its_own_result():
 
 # --------------------------------------------------------------- match_to_dict
 
+
 def group(original=(), reference=(), start=0, end=10):
     return {"start": start, "end": end, "original": original, "reference": reference}
 
@@ -328,13 +358,17 @@ def test_match_to_dict_result_form():
     assert result["original"] is not given["original"]
 
 
-@pytest.mark.parametrize("original,reference,sizes", [
-    ([], [], (0, 0)),
-    ((), (), (0, 0)),
-    ((record(),), [record(), record()], (1, 2)),
-    (iter([record()]), (r for r in [record(), record()]), (1, 2)),
-    ({"k": record()}.values(), types.MappingProxyType({}).values(), (1, 0)),
-], ids=["lists", "tuples", "tuple-and-list", "iterators", "views"])
+@pytest.mark.parametrize(
+    "original,reference,sizes",
+    [
+        ([], [], (0, 0)),
+        ((), (), (0, 0)),
+        ((record(),), [record(), record()], (1, 2)),
+        (iter([record()]), (r for r in [record(), record()]), (1, 2)),
+        ({"k": record()}.values(), types.MappingProxyType({}).values(), (1, 0)),
+    ],
+    ids=["lists", "tuples", "tuple-and-list", "iterators", "views"],
+)
 def test_match_to_dict_takes_any_iterables(original, reference, sizes):
     result = match_to_dict(group(original, reference, start=True, end=False))
     assert (result["start"], result["end"]) == (1, 0)
@@ -357,23 +391,26 @@ def test_match_to_dict_reads_original_before_missing_reference():
     assert taken == [0, 1]
 
 
-@pytest.mark.parametrize("given,error,message", [
-    (5, TypeError, "Expected a mapping, got int"),
-    (None, TypeError, "Expected a mapping, got NoneType"),
-    ({}, ValueError, "No value specified for struct attribute 'start'"),
-    (without(group(), "end"), ValueError, "No value specified for struct attribute 'end'"),
-    (without(group(), "original"), ValueError, "No value specified for struct attribute 'original'"),
-    (group(start="0"), TypeError, "an integer is required"),
-    (group(end=2**31), OverflowError, "value too large to convert to int"),
-    (group(original=None), TypeError, "'NoneType' object is not iterable"),
-    (group(reference=5), TypeError, "'int' object is not iterable"),
-    (group(original=[record(), 5]), TypeError, "Expected a mapping, got int"),
-    (group(reference=[without(record(), "nl")]), ValueError, "No value specified for struct attribute 'nl'"),
-    (group(reference=[record(text="str")]), TypeError, "expected bytes, str found"),
-    (group(original=(record() if k else 1 / k for k in [1, 0])), ZeroDivisionError, "division by zero"),
-    # A result-form cue is no record mapping.
-    (group(original=[interval_to_dict(record())]), TypeError, "expected bytes, str found"),
-])
+@pytest.mark.parametrize(
+    "given,error,message",
+    [
+        (5, TypeError, "Expected a mapping, got int"),
+        (None, TypeError, "Expected a mapping, got NoneType"),
+        ({}, ValueError, "No value specified for struct attribute 'start'"),
+        (without(group(), "end"), ValueError, "No value specified for struct attribute 'end'"),
+        (without(group(), "original"), ValueError, "No value specified for struct attribute 'original'"),
+        (group(start="0"), TypeError, "an integer is required"),
+        (group(end=2**31), OverflowError, "value too large to convert to int"),
+        (group(original=None), TypeError, "'NoneType' object is not iterable"),
+        (group(reference=5), TypeError, "'int' object is not iterable"),
+        (group(original=[record(), 5]), TypeError, "Expected a mapping, got int"),
+        (group(reference=[without(record(), "nl")]), ValueError, "No value specified for struct attribute 'nl'"),
+        (group(reference=[record(text="str")]), TypeError, "expected bytes, str found"),
+        (group(original=(record() if k else 1 / k for k in [1, 0])), ZeroDivisionError, "division by zero"),
+        # A result-form cue is no record mapping.
+        (group(original=[interval_to_dict(record())]), TypeError, "expected bytes, str found"),
+    ],
+)
 def test_match_to_dict_errors(given, error, message):
     with pytest.raises(error) as info:
         match_to_dict(given)
@@ -381,6 +418,7 @@ def test_match_to_dict_errors(given, error, message):
 
 
 # ------------------------------------------------------- shapes handed over
+
 
 def test_group_dictionaries_handed_to_match_to_dict(monkeypatch):
     seen = []
@@ -391,8 +429,9 @@ def test_group_dictionaries_handed_to_match_to_dict(monkeypatch):
     [match] = seen
     assert list(match) == ["start", "end", "original", "reference"]
     assert (match["start"], match["end"]) == (0, 4000)
-    assert match["original"] == [{"start": 0, "end": 4000, "text": "Grüße\x00".encode(), "original": b"a",
-                                  "nl": INT32_MAX}]
+    assert match["original"] == [
+        {"start": 0, "end": 4000, "text": "Grüße\x00".encode(), "original": b"a", "nl": INT32_MAX}
+    ]
     assert match["reference"] == [
         {"start": 0, "end": 2000, "text": b"", "original": b"b0", "nl": 1},
         {"start": 2000, "end": 4000, "text": b"b1", "original": b"", "nl": INT32_MIN},
@@ -404,11 +443,17 @@ def test_record_dictionaries_handed_to_interval_to_dict(monkeypatch):
     monkeypatch.setattr(cue_align, "interval_to_dict", lambda interval: interval)
     index = PyIntervalSearch([cue(5, 9, "a\x00b", "é", -1)])
     [found] = index.find_overlapping_intervals(0, 10)
-    assert list(found.items()) == [("start", 5), ("end", 9), ("text", b"a\x00b"), ("original", "é".encode()),
-                                   ("nl", -1)]
+    assert list(found.items()) == [
+        ("start", 5),
+        ("end", 9),
+        ("text", b"a\x00b"),
+        ("original", "é".encode()),
+        ("nl", -1),
+    ]
 
 
 # ------------------------------------------------------ name lookup at call time
+
 
 def test_find_intersections_uses_match_to_dict_bound_at_call_time(monkeypatch):
     set_a = [cue(0, 1000, "a0"), cue(5000, 6000, "a1")]
@@ -443,8 +488,7 @@ def test_interval_to_dict_bound_at_call_time_shapes_every_result(monkeypatch):
     monkeypatch.setattr(cue_align, "interval_to_dict", lambda interval: interval["nl"])
     given = group([record(nl=1), record(nl=2)], [record(nl=3)])
     assert match_to_dict(given) == {"start": 0, "end": 10, "original": [1, 2], "reference": [3]}
-    assert find_intersections([cue(nl=4)], [cue(nl=5)]) == [{"start": 0, "end": 10, "original": [4],
-                                                             "reference": [5]}]
+    assert find_intersections([cue(nl=4)], [cue(nl=5)]) == [{"start": 0, "end": 10, "original": [4], "reference": [5]}]
     index = PyIntervalSearch([cue(0, 10, nl=6), cue(20, 30, nl=7)])
     assert index.find_overlapping_intervals(0, 30) == [6, 7]
 
@@ -476,8 +520,9 @@ def test_builtins_are_those_of_the_builtins_module_not_of_the_caller(monkeypatch
     with pytest.raises(NameError):
         eval("index.find_overlapping_intervals(0, 10)", {"__builtins__": caller_builtins, "index": index})
     monkeypatch.setattr(builtins, "interval_to_dict", lambda interval: "builtin", raising=False)
-    assert eval("index.find_overlapping_intervals(0, 10)",
-                {"__builtins__": caller_builtins, "index": index}) == ["builtin"]
+    assert eval("index.find_overlapping_intervals(0, 10)", {"__builtins__": caller_builtins, "index": index}) == [
+        "builtin"
+    ]
 
 
 def test_interval_to_dict_raising_midway_discards_the_result(monkeypatch):

@@ -3,6 +3,7 @@ and dictionaries while they are read, converters that change the module or
 look at half-built results, cue dictionaries of every shape, times at the
 32-bit limits and tracks of a million cues. None of it may crash; each case
 states the answer."""
+
 import gc
 import os
 
@@ -12,10 +13,9 @@ import pairing_model
 from c_vernifier import cue_align
 from c_vernifier.cue_align import PyIntervalSearch, find_intersections
 
-pytestmark = pytest.mark.skipif(
-    "PAIR_MARGIN" in os.environ, reason="these cases assume the default margin of 1000")
+pytestmark = pytest.mark.skipif("PAIR_MARGIN" in os.environ, reason="these cases assume the default margin of 1000")
 
-INT32_MIN, INT32_MAX = -2**31, 2**31 - 1
+INT32_MIN, INT32_MAX = -(2**31), 2**31 - 1
 
 
 def cue(start, end, text="", original="", nl=0):
@@ -53,11 +53,14 @@ class CallbackText(str):
 def read_both(make_a, set_b):
     """Each reader's view of fresh cues from `make_a`: find_intersections
     pairs them with set B, the index is built from them alone."""
-    return (find_intersections(make_a(), list(set_b)),
-            PyIntervalSearch(make_a()).find_overlapping_intervals(-10**6, 10**6))
+    return (
+        find_intersections(make_a(), list(set_b)),
+        PyIntervalSearch(make_a()).find_overlapping_intervals(-(10**6), 10**6),
+    )
 
 
 # ------------------------------------------------ lists changed while read
+
 
 def test_clearing_the_list_ends_the_walk_after_the_cue_being_read():
     # The cue being read is finished (the reader holds it); nothing after it
@@ -151,6 +154,7 @@ def test_mutable_encode_result_is_read_when_encoded():
 
 # ------------------------------------- every shape of cue reads the same
 
+
 class IntSub(int):
     pass
 
@@ -182,25 +186,34 @@ def test_every_shape_of_cue_pairs_and_indexes_alike(shape):
     # compared with the model on the plain values.
     plain_a = [cue(k * 700, k * 700 + 400 + 300 * (k % 5), f"a{k}", "ö" * (k % 3), k % 4) for k in range(60)]
     plain_b = [cue(k * 650 + 90, k * 650 + 700 + 200 * (k % 3), f"b{k}", "", -k) for k in range(64)]
+
     def shaped(track):
         return [shape(c) if k % 2 else c for k, c in enumerate(track)]
 
     def as_read(item):
-        return {"start": int(item["start"]), "end": int(item["end"]), "text": str(item["text"]),
-                "original": str(item["original"]), "nl": int(item["nl"])}
+        return {
+            "start": int(item["start"]),
+            "end": int(item["end"]),
+            "text": str(item["text"]),
+            "original": str(item["original"]),
+            "nl": int(item["nl"]),
+        }
 
     model_a, model_b = [as_read(c) for c in shaped(plain_a)], [as_read(c) for c in shaped(plain_b)]
     groups = find_intersections(shaped(plain_a), shaped(plain_b))
     assert groups == pairing_model.find_intersections(model_a, model_b)
-    assert all(type(c["text"]) is str and type(c["start"]) is int
-               for g in groups for c in g["original"] + g["reference"])
+    assert all(
+        type(c["text"]) is str and type(c["start"]) is int for g in groups for c in g["original"] + g["reference"]
+    )
     index = PyIntervalSearch(shaped(plain_a))
     for start_q, end_q in ((0, 5000), (20000, 21000), (2**30, 2**30 + 9000)):
         assert index.find_overlapping_intervals(start_q, end_q) == pairing_model.find_overlapping(
-            model_a, start_q, end_q)
+            model_a, start_q, end_q
+        )
 
 
 # ---------------------------------------- converters that change the module
+
 
 @pytest.fixture
 def restore_converters():
@@ -209,8 +222,10 @@ def restore_converters():
     cue_align.match_to_dict, cue_align.interval_to_dict = saved
 
 
-THREE_GROUPS = ([cue(0, 1000, "a0"), cue(5000, 6000, "a1"), cue(9000, 9500, "a2")],
-                [cue(0, 1000, "b0"), cue(5000, 6000, "b1"), cue(9000, 9500, "b2")])
+THREE_GROUPS = (
+    [cue(0, 1000, "a0"), cue(5000, 6000, "a1"), cue(9000, 9500, "a2")],
+    [cue(0, 1000, "b0"), cue(5000, 6000, "b1"), cue(9000, 9500, "b2")],
+)
 
 
 def test_converter_rebinding_itself_applies_from_the_next_lookup(restore_converters):
@@ -264,8 +279,7 @@ def test_converter_looking_at_half_built_results(restore_converters):
 
     def ours(obj):
         members = obj.get("original")
-        return type(members) is list and any(type(c) is dict and str(c.get("text")).startswith("pry")
-                                             for c in members)
+        return type(members) is list and any(type(c) is dict and str(c.get("text")).startswith("pry") for c in members)
 
     def prying(record):
         for obj in gc.get_objects():
@@ -293,7 +307,7 @@ def test_converter_querying_the_same_index_midway(restore_converters):
     def reentering(record):
         cue_align.interval_to_dict = own_interval
         inner.append(index.find_overlapping_intervals(9000, 9500))
-        inner.append(index.find_overlapping_intervals(-10**6, 10**6))
+        inner.append(index.find_overlapping_intervals(-(10**6), 10**6))
         cue_align.interval_to_dict = reentering
         return record["text"]
 
@@ -325,15 +339,17 @@ def test_converter_failing_midway_leaves_nothing_half_done(restore_converters):
 # ------------------------------------------------------ 32-bit limit times
 
 LIMIT_CASES = [
-    pytest.param([(INT32_MIN, INT32_MAX)], [(INT32_MIN, INT32_MIN), (0, 0), (INT32_MAX, INT32_MAX)],
-                 id="whole-range-holds-both-ends"),
+    pytest.param(
+        [(INT32_MIN, INT32_MAX)],
+        [(INT32_MIN, INT32_MIN), (0, 0), (INT32_MAX, INT32_MAX)],
+        id="whole-range-holds-both-ends",
+    ),
     pytest.param([(INT32_MIN, INT32_MIN + 500)], [(INT32_MAX - 500, INT32_MAX)], id="opposite-ends"),
-    pytest.param([(INT32_MAX, INT32_MIN)], [(INT32_MAX, INT32_MAX), (INT32_MIN, INT32_MIN)],
-                 id="most-negative-length"),
-    pytest.param([(INT32_MIN, INT32_MAX), (INT32_MIN, INT32_MAX)], [(INT32_MIN, INT32_MAX)],
-                 id="equal-longest-cues"),
-    pytest.param([(INT32_MAX - 999, INT32_MAX), (INT32_MAX, INT32_MAX)], [(INT32_MAX - 1000, INT32_MAX)],
-                 id="margin-at-the-top"),
+    pytest.param([(INT32_MAX, INT32_MIN)], [(INT32_MAX, INT32_MAX), (INT32_MIN, INT32_MIN)], id="most-negative-length"),
+    pytest.param([(INT32_MIN, INT32_MAX), (INT32_MIN, INT32_MAX)], [(INT32_MIN, INT32_MAX)], id="equal-longest-cues"),
+    pytest.param(
+        [(INT32_MAX - 999, INT32_MAX), (INT32_MAX, INT32_MAX)], [(INT32_MAX - 1000, INT32_MAX)], id="margin-at-the-top"
+    ),
 ]
 
 
@@ -345,11 +361,16 @@ def test_pairing_at_the_32_bit_limits_matches_the_model(spans_a, spans_b):
     assert find_intersections(set_b, set_a) == pairing_model.find_intersections(set_b, set_a)
 
 
-@pytest.mark.parametrize("start_q,end_q", [(INT32_MIN, INT32_MAX), (INT32_MAX, INT32_MIN),
-                                           (INT32_MIN, INT32_MIN), (INT32_MAX, INT32_MAX)])
+@pytest.mark.parametrize(
+    "start_q,end_q", [(INT32_MIN, INT32_MAX), (INT32_MAX, INT32_MIN), (INT32_MIN, INT32_MIN), (INT32_MAX, INT32_MAX)]
+)
 def test_index_at_the_32_bit_limits_matches_the_model(start_q, end_q):
-    track = [cue(s, e, f"r{k}") for k, (s, e) in enumerate(
-        [(INT32_MIN, INT32_MIN), (INT32_MIN, INT32_MAX), (-1, 1), (INT32_MAX - 1000, INT32_MAX), (INT32_MAX, 0)])]
+    track = [
+        cue(s, e, f"r{k}")
+        for k, (s, e) in enumerate(
+            [(INT32_MIN, INT32_MIN), (INT32_MIN, INT32_MAX), (-1, 1), (INT32_MAX - 1000, INT32_MAX), (INT32_MAX, 0)]
+        )
+    ]
     expected = pairing_model.find_overlapping(track, start_q, end_q)
     assert PyIntervalSearch(track).find_overlapping_intervals(start_q, end_q) == expected
 

@@ -1,6 +1,7 @@
 """PyIntervalSearch: the overlap index over one track, its construction and
 queries, and the properties of the class. In-process cases use the default
 margin of 1000; the table with a margin of 10 runs in a child process."""
+
 import copy
 import ctypes
 import decimal
@@ -10,16 +11,16 @@ import pickle
 import weakref
 
 import pytest
-from hypothesis import given, settings, strategies as st
+from hypothesis import given, settings
+from hypothesis import strategies as st
 
 import pairing_model
 from c_vernifier.cue_align import PyIntervalSearch
 from conftest import run_python
 
-pytestmark = pytest.mark.skipif(
-    "PAIR_MARGIN" in os.environ, reason="these cases assume the default margin of 1000")
+pytestmark = pytest.mark.skipif("PAIR_MARGIN" in os.environ, reason="these cases assume the default margin of 1000")
 
-INT32_MIN, INT32_MAX = -2**31, 2**31 - 1
+INT32_MIN, INT32_MAX = -(2**31), 2**31 - 1
 REFUSAL = "no default __reduce__ due to non-trivial __cinit__"
 
 
@@ -36,6 +37,7 @@ def spans_of(result):
 
 
 # ------------------------------------------------------------------ queries
+
 
 def test_worked_table_with_margin_10():
     code = """
@@ -54,21 +56,29 @@ def test_worked_table_with_margin_10():
 QUERY_CASES = [
     pytest.param([], (0, 100), [], id="empty-index"),
     pytest.param([(1500, 1500), (2000, 2000)], (3000, 500), [], id="widened-span-empty"),
-    pytest.param([(-1001, -1001), (-1000, -1000), (0, 5), (1000, 1000), (1001, 1001)], (0, 0),
-                 [(-1000, -1000), (0, 5), (1000, 1000)], id="point-query-within-margin"),
-    pytest.param([(-1000, -900), (1100, 1100), (1101, 1101)], (0, 100),
-                 [(-1000, -900), (1100, 1100)], id="starts-at-lo-and-hi-examined"),
+    pytest.param(
+        [(-1001, -1001), (-1000, -1000), (0, 5), (1000, 1000), (1001, 1001)],
+        (0, 0),
+        [(-1000, -1000), (0, 5), (1000, 1000)],
+        id="point-query-within-margin",
+    ),
+    pytest.param(
+        [(-1000, -900), (1100, 1100), (1101, 1101)],
+        (0, 100),
+        [(-1000, -900), (1100, 1100)],
+        id="starts-at-lo-and-hi-examined",
+    ),
     pytest.param([(-1001, 5000)], (0, 100), [], id="starts-before-lo-though-covering"),
     pytest.param([(1090, 5000)], (0, 100), [], id="overlap-under-both-halves"),
-    pytest.param([(500, 500), (600, 400)], (0, 100), [(500, 500), (600, 400)],
-                 id="zero-and-negative-length-always-pass"),
-    pytest.param([(900, 5000), (1000, 1100)], (100, 0), [(900, 5000), (1000, 1100)],
-                 id="reversed-query-accepts-every-candidate"),
+    pytest.param(
+        [(500, 500), (600, 400)], (0, 100), [(500, 500), (600, 400)], id="zero-and-negative-length-always-pass"
+    ),
+    pytest.param(
+        [(900, 5000), (1000, 1100)], (100, 0), [(900, 5000), (1000, 1100)], id="reversed-query-accepts-every-candidate"
+    ),
     pytest.param([(1000, 1200)], (0, 100), [(1000, 1200)], id="outside-query-inside-widened-span"),
-    pytest.param([(10000, 12000), (10001, 12003)], (0, 10000), [(10000, 12000)],
-                 id="overlap-exactly-half-own-length"),
-    pytest.param([(3000, 20000), (3001, 20000)], (0, 4000), [(3000, 20000)],
-                 id="overlap-exactly-half-query-length"),
+    pytest.param([(10000, 12000), (10001, 12003)], (0, 10000), [(10000, 12000)], id="overlap-exactly-half-own-length"),
+    pytest.param([(3000, 20000), (3001, 20000)], (0, 4000), [(3000, 20000)], id="overlap-exactly-half-query-length"),
 ]
 
 
@@ -99,12 +109,15 @@ def test_track_out_of_order_is_answered_exactly():
 # Queries and records at the limits of 32-bit times: lo, hi and the lengths
 # leave that range here.
 LIMIT_CASES = [
-    pytest.param([(INT32_MIN, INT32_MIN + 8)], (INT32_MIN, INT32_MIN + 48), [(INT32_MIN, INT32_MIN + 8)],
-                 id="lo-below-min"),
-    pytest.param([(INT32_MAX - 647, INT32_MAX)], (INT32_MAX - 647, INT32_MAX), [(INT32_MAX - 647, INT32_MAX)],
-                 id="hi-above-max"),
-    pytest.param([(INT32_MIN, INT32_MAX), (0, 10)], (INT32_MIN, INT32_MAX), [(INT32_MIN, INT32_MAX), (0, 10)],
-                 id="whole-range"),
+    pytest.param(
+        [(INT32_MIN, INT32_MIN + 8)], (INT32_MIN, INT32_MIN + 48), [(INT32_MIN, INT32_MIN + 8)], id="lo-below-min"
+    ),
+    pytest.param(
+        [(INT32_MAX - 647, INT32_MAX)], (INT32_MAX - 647, INT32_MAX), [(INT32_MAX - 647, INT32_MAX)], id="hi-above-max"
+    ),
+    pytest.param(
+        [(INT32_MIN, INT32_MAX), (0, 10)], (INT32_MIN, INT32_MAX), [(INT32_MIN, INT32_MAX), (0, 10)], id="whole-range"
+    ),
     # Overlap 1 against half of a record longer than 2**31 and half of a query of 10.
     pytest.param([(-10, INT32_MAX)], (-1019, -1009), [], id="record-length-beyond-32-bits"),
     # Overlap 1 against half of a record of 4001 and half of a query of 2**31.
@@ -124,8 +137,12 @@ def test_query_near_32_bit_limits(spans, query, expected):
 def times():
     return st.one_of(
         st.builds(lambda k, d: 100 * k + d, st.integers(-30, 60), st.sampled_from([-1, 0, 0, 1])),
-        st.builds(lambda e, d: min(max(e + d, INT32_MIN), INT32_MAX),
-                  st.sampled_from([INT32_MIN, INT32_MAX]), st.integers(-2100, 2100)))
+        st.builds(
+            lambda e, d: min(max(e + d, INT32_MIN), INT32_MAX),
+            st.sampled_from([INT32_MIN, INT32_MAX]),
+            st.integers(-2100, 2100),
+        ),
+    )
 
 
 @settings(max_examples=300, derandomize=True, deadline=None)
@@ -133,8 +150,7 @@ def times():
 def test_queries_match_model(spans, start_q, end_q):
     track = records(spans)
     index = PyIntervalSearch(track)
-    assert index.find_overlapping_intervals(start_q, end_q) == \
-        pairing_model.find_overlapping(track, start_q, end_q)
+    assert index.find_overlapping_intervals(start_q, end_q) == pairing_model.find_overlapping(track, start_q, end_q)
 
 
 def test_index_holds_its_own_copy_and_results_are_new():
@@ -152,23 +168,30 @@ def test_index_holds_its_own_copy_and_results_are_new():
 def test_results_are_result_form_cues():
     index = PyIntervalSearch([cue(0, 10, "Grüße\x00", "字幕", -3)])
     [found] = index.find_overlapping_intervals(0, 10)
-    assert list(found.items()) == [("start", 0), ("end", 10), ("text", "Grüße\x00"),
-                                   ("original", "字幕"), ("nl", -3)]
+    assert list(found.items()) == [("start", 0), ("end", 10), ("text", "Grüße\x00"), ("original", "字幕"), ("nl", -3)]
 
 
 # -------------------------------------------------- construction and queries
 
-@pytest.mark.parametrize("args,kwargs,error,message", [
-    ((), {}, TypeError, "__cinit__() takes exactly 1 positional argument (0 given)"),
-    (([], []), {}, TypeError, "__cinit__() takes exactly 1 positional argument (2 given)"),
-    ((), {"intervals": [], "tracks": []}, TypeError, "__cinit__() got an unexpected keyword argument 'tracks'"),
-    (((),), {}, TypeError, "Argument 'intervals' has incorrect type (expected list, got tuple)"),
-    ((type("CueList", (list,), {})(),), {}, TypeError,
-     "Argument 'intervals' has incorrect type (expected list, got CueList)"),
-    ((None,), {}, TypeError, "'NoneType' object is not iterable"),
-    (([dict(cue(0, 1), text=b"x")],), {}, AttributeError, "'bytes' object has no attribute 'encode'"),
-    (([{"start": 0, "end": 1, "text": "", "original": ""}],), {}, KeyError, "'nl'"),
-])
+
+@pytest.mark.parametrize(
+    "args,kwargs,error,message",
+    [
+        ((), {}, TypeError, "__cinit__() takes exactly 1 positional argument (0 given)"),
+        (([], []), {}, TypeError, "__cinit__() takes exactly 1 positional argument (2 given)"),
+        ((), {"intervals": [], "tracks": []}, TypeError, "__cinit__() got an unexpected keyword argument 'tracks'"),
+        (((),), {}, TypeError, "Argument 'intervals' has incorrect type (expected list, got tuple)"),
+        (
+            (type("CueList", (list,), {})(),),
+            {},
+            TypeError,
+            "Argument 'intervals' has incorrect type (expected list, got CueList)",
+        ),
+        ((None,), {}, TypeError, "'NoneType' object is not iterable"),
+        (([dict(cue(0, 1), text=b"x")],), {}, AttributeError, "'bytes' object has no attribute 'encode'"),
+        (([{"start": 0, "end": 1, "text": "", "original": ""}],), {}, KeyError, "'nl'"),
+    ],
+)
 def test_constructor_errors(args, kwargs, error, message):
     with pytest.raises(error) as info:
         PyIntervalSearch(*args, **kwargs)
@@ -204,14 +227,17 @@ def test_constructor_walk_follows_list_changes():
     assert [r["text"] for r in shrunk.find_overlapping_intervals(0, 50)] == ["shrinks"]
 
 
-@pytest.mark.parametrize("start_q,end_q,error,message", [
-    ("5", 10, TypeError, "an integer is required"),
-    (5, None, TypeError, "an integer is required"),
-    (2**31, 10, OverflowError, "value too large to convert to int"),
-    (0, -2**31 - 1, OverflowError, "value too large to convert to int"),
-    # start_q is converted first.
-    ("5", 2**31, TypeError, "an integer is required"),
-])
+@pytest.mark.parametrize(
+    "start_q,end_q,error,message",
+    [
+        ("5", 10, TypeError, "an integer is required"),
+        (5, None, TypeError, "an integer is required"),
+        (2**31, 10, OverflowError, "value too large to convert to int"),
+        (0, -(2**31) - 1, OverflowError, "value too large to convert to int"),
+        # start_q is converted first.
+        ("5", 2**31, TypeError, "an integer is required"),
+    ],
+)
 def test_query_argument_errors_leave_index_usable(start_q, end_q, error, message):
     index = PyIntervalSearch(records([(5, 10)]))
     with pytest.raises(error) as info:
@@ -220,21 +246,27 @@ def test_query_argument_errors_leave_index_usable(start_q, end_q, error, message
     assert spans_of(index.find_overlapping_intervals(5, 10)) == [(5, 10)]
 
 
-@pytest.mark.parametrize("start_q,end_q,expected", [
-    (5.9, 10.9, [-995, -994, 1010]),
-    (-5.9, 10.0, [-1005, -1000, -999, -995, -994, 1010]),
-    (decimal.Decimal("5.9"), 10, [-995, -994, 1010]),
-    (True, False, [-999, -995, -994]),
-], ids=["float", "negative-float", "decimal", "bool"])
+@pytest.mark.parametrize(
+    "start_q,end_q,expected",
+    [
+        (5.9, 10.9, [-995, -994, 1010]),
+        (-5.9, 10.0, [-1005, -1000, -999, -995, -994, 1010]),
+        (decimal.Decimal("5.9"), 10, [-995, -994, 1010]),
+        (True, False, [-999, -995, -994]),
+    ],
+    ids=["float", "negative-float", "decimal", "bool"],
+)
 def test_query_arguments_convert_like_int(start_q, end_q, expected):
     # Points around lo and hi show how the arguments were truncated.
     index = PyIntervalSearch(records((p, p) for p in [-1006, -1005, -1000, -999, -995, -994, 1010, 1011]))
     assert [r["start"] for r in index.find_overlapping_intervals(start_q, end_q)] == expected
-    assert index.find_overlapping_intervals(end_q=end_q, start_q=start_q) == \
-        index.find_overlapping_intervals(start_q, end_q)
+    assert index.find_overlapping_intervals(end_q=end_q, start_q=start_q) == index.find_overlapping_intervals(
+        start_q, end_q
+    )
 
 
 # -------------------------------------------------------- class properties
+
 
 def test_instances_have_no_dict_weakref_or_gc_tracking():
     index = PyIntervalSearch([])
@@ -253,12 +285,16 @@ def test_class_identity():
     assert repr(PyIntervalSearch) == "<class 'c_vernifier.cue_align.PyIntervalSearch'>"
 
 
-@pytest.mark.parametrize("change", [
-    lambda: setattr(PyIntervalSearch, "extra", 1),
-    lambda: setattr(PyIntervalSearch, "find_overlapping_intervals", lambda self, a, b: []),
-    lambda: delattr(PyIntervalSearch, "find_overlapping_intervals"),
-    lambda: delattr(PyIntervalSearch, "__reduce__"),
-], ids=["add", "replace-method", "delete-method", "delete-reduce"])
+@pytest.mark.parametrize(
+    "change",
+    [
+        lambda: setattr(PyIntervalSearch, "extra", 1),
+        lambda: setattr(PyIntervalSearch, "find_overlapping_intervals", lambda self, a, b: []),
+        lambda: delattr(PyIntervalSearch, "find_overlapping_intervals"),
+        lambda: delattr(PyIntervalSearch, "__reduce__"),
+    ],
+    ids=["add", "replace-method", "delete-method", "delete-reduce"],
+)
 def test_class_attributes_are_read_only(change):
     method = PyIntervalSearch.__dict__["find_overlapping_intervals"]
     with pytest.raises(TypeError, match="immutable type 'c_vernifier.cue_align.PyIntervalSearch'"):
@@ -306,8 +342,7 @@ def test_abstract_subclass_is_refused():
 
     class Abstract(PyIntervalSearch, metaclass=abc.ABCMeta):
         @abc.abstractmethod
-        def describe(self):
-            ...
+        def describe(self): ...
 
     with pytest.raises(TypeError, match="Can't instantiate abstract class Abstract"):
         Abstract([])
@@ -333,16 +368,21 @@ def test_subclass_finalizer_runs_and_may_resurrect():
 
 # ------------------------------------------------------------------ pickling
 
-@pytest.mark.parametrize("refuse", [
-    lambda obj: pickle.dumps(obj),
-    lambda obj: pickle.dumps(obj, protocol=0),
-    lambda obj: pickle.dumps(obj, protocol=pickle.HIGHEST_PROTOCOL),
-    copy.copy,
-    copy.deepcopy,
-    lambda obj: obj.__reduce__(),
-    lambda obj: obj.__reduce_ex__(2),
-    lambda obj: obj.__setstate__({}),
-], ids=["pickle", "pickle-0", "pickle-highest", "copy", "deepcopy", "reduce", "reduce-ex", "setstate"])
+
+@pytest.mark.parametrize(
+    "refuse",
+    [
+        lambda obj: pickle.dumps(obj),
+        lambda obj: pickle.dumps(obj, protocol=0),
+        lambda obj: pickle.dumps(obj, protocol=pickle.HIGHEST_PROTOCOL),
+        copy.copy,
+        copy.deepcopy,
+        lambda obj: obj.__reduce__(),
+        lambda obj: obj.__reduce_ex__(2),
+        lambda obj: obj.__setstate__({}),
+    ],
+    ids=["pickle", "pickle-0", "pickle-highest", "copy", "deepcopy", "reduce", "reduce-ex", "setstate"],
+)
 @pytest.mark.parametrize("cls", [PyIntervalSearch, Shifted])
 def test_pickling_and_copying_are_refused(refuse, cls):
     with pytest.raises(TypeError) as info:
@@ -395,20 +435,26 @@ def test_native_entry_without_dispatch_is_the_base_query(native_entry):
     assert native_entry(Shifted([]), 0, 10, 1) == []
 
 
-@pytest.mark.parametrize("answer,expected", [
-    (lambda s, e: [(s, e)], [(3, 7)]),
-    (lambda s, e: None, None),
-])
+@pytest.mark.parametrize(
+    "answer,expected",
+    [
+        (lambda s, e: [(s, e)], [(3, 7)]),
+        (lambda s, e: None, None),
+    ],
+)
 def test_native_entry_dispatches_to_python_override(native_entry, answer, expected):
     replaced = Replaced([])
     replaced.answer = answer
     assert native_entry(replaced, 3, 7, 1) == expected
 
 
-@pytest.mark.parametrize("answer,type_name", [
-    (lambda s, e: (s, e), "tuple"),
-    (lambda s, e: type("Listed", (list,), {})(), "Listed"),
-])
+@pytest.mark.parametrize(
+    "answer,type_name",
+    [
+        (lambda s, e: (s, e), "tuple"),
+        (lambda s, e: type("Listed", (list,), {})(), "Listed"),
+    ],
+)
 def test_native_entry_refuses_override_results_other_than_list(native_entry, answer, type_name):
     replaced = Replaced([])
     replaced.answer = answer

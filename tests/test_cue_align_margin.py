@@ -1,10 +1,11 @@
 """PAIR_MARGIN: read once when c_vernifier.cue_align loads. Each case runs
 in a fresh interpreter, since the margin cannot change within a process."""
+
 import pytest
 
 from conftest import TESTS, run_python
 
-INT32_MIN, INT32_MAX = -2**31, 2**31 - 1
+INT32_MIN, INT32_MAX = -(2**31), 2**31 - 1
 
 # Zero-length records at every point from -2000 to 2000 all pass the overlap
 # test, so the earliest one a query starting at 0 returns lies at -margin.
@@ -22,32 +23,38 @@ def margin_in_child(env):
     return int(proc.stdout)
 
 
-@pytest.mark.parametrize("value,margin", [
-    (None, 1000),
-    ("250ms", 250),
-    ("  42", 42),
-    ("\t\n 13", 13),
-    ("+7", 7),
-    ("-5", -5),
-    ("-0", 0),
-    ("0", 0),
-    ("007", 7),
-    ("0x10", 0),
-    ("1e3", 1),
-    ("12 34", 12),
-])
+@pytest.mark.parametrize(
+    "value,margin",
+    [
+        (None, 1000),
+        ("250ms", 250),
+        ("  42", 42),
+        ("\t\n 13", 13),
+        ("+7", 7),
+        ("-5", -5),
+        ("-0", 0),
+        ("0", 0),
+        ("007", 7),
+        ("0x10", 0),
+        ("1e3", 1),
+        ("12 34", 12),
+    ],
+)
 def test_margin_values(value, margin):
     assert margin_in_child({} if value is None else {"PAIR_MARGIN": value}) == margin
 
 
 def test_margin_is_fixed_at_load():
-    code = MARGIN_PROBE + """
+    code = (
+        MARGIN_PROBE
+        + """
     import os, sys
     os.environ["PAIR_MARGIN"] = "500"
     del sys.modules["c_vernifier.cue_align"]
     from c_vernifier.cue_align import PyIntervalSearch
     print(-PyIntervalSearch(points).find_overlapping_intervals(0, 100000)[0]["start"])
     """
+    )
     proc = run_python(code, env={"PAIR_MARGIN": "10"})
     assert proc.returncode == 0, proc.stderr
     assert proc.stdout.split() == ["10", "10"]
@@ -68,10 +75,13 @@ LIMIT_PROBE = """
 """
 
 
-@pytest.mark.parametrize("value,expected", [
-    (str(INT32_MAX), f"1 0 1 1 [0, {INT32_MAX}]"),
-    (str(INT32_MIN), "0 0 0 1 []"),
-])
+@pytest.mark.parametrize(
+    "value,expected",
+    [
+        (str(INT32_MAX), f"1 0 1 1 [0, {INT32_MAX}]"),
+        (str(INT32_MIN), "0 0 0 1 []"),
+    ],
+)
 def test_margin_at_32_bit_limits(value, expected):
     proc = run_python(LIMIT_PROBE, env={"PAIR_MARGIN": value})
     assert proc.returncode == 0, proc.stderr
@@ -93,21 +103,24 @@ IMPORT_ATTEMPTS = """
 """
 
 
-@pytest.mark.parametrize("value,shown", [
-    ("", "''"),
-    ("abc", "'abc'"),
-    ("   ", "'   '"),
-    ("+", "'+'"),
-    ("-", "'-'"),
-    ("--5", "'--5'"),
-    ("+-5", "'+-5'"),
-    ("x12", "'x12'"),
-    ("99999999999", "'99999999999'"),
-    ("2147483648", "'2147483648'"),
-    ("-2147483649", "'-2147483649'"),
-    ("99999999999999999999999", "'99999999999999999999999'"),
-    ("é", r"'\\xc3\\xa9'"),
-])
+@pytest.mark.parametrize(
+    "value,shown",
+    [
+        ("", "''"),
+        ("abc", "'abc'"),
+        ("   ", "'   '"),
+        ("+", "'+'"),
+        ("-", "'-'"),
+        ("--5", "'--5'"),
+        ("+-5", "'+-5'"),
+        ("x12", "'x12'"),
+        ("99999999999", "'99999999999'"),
+        ("2147483648", "'2147483648'"),
+        ("-2147483649", "'-2147483649'"),
+        ("99999999999999999999999", "'99999999999999999999999'"),
+        ("é", r"'\\xc3\\xa9'"),
+    ],
+)
 def test_unusable_margin_fails_the_import(value, shown):
     proc = run_python(IMPORT_ATTEMPTS, env={"PAIR_MARGIN": value})
     # The failure is an ordinary exception: the process goes on.
@@ -135,13 +148,16 @@ MARGIN_EFFECTS = """
 """
 
 
-@pytest.mark.parametrize("value,expected", [
-    ("1000", "1 1 1 [-1000, -999, 0, 999, 1000]"),
-    ("999", "0 1 1 [-999, 0, 999]"),
-    ("0", "0 1 0 [0]"),
-    # A negative margin leaves only containment, and widens no query.
-    ("-5", "0 1 0 []"),
-])
+@pytest.mark.parametrize(
+    "value,expected",
+    [
+        ("1000", "1 1 1 [-1000, -999, 0, 999, 1000]"),
+        ("999", "0 1 1 [-999, 0, 999]"),
+        ("0", "0 1 0 [0]"),
+        # A negative margin leaves only containment, and widens no query.
+        ("-5", "0 1 0 []"),
+    ],
+)
 def test_margin_changes_results(value, expected):
     proc = run_python(MARGIN_EFFECTS, env={"PAIR_MARGIN": value})
     assert proc.returncode == 0, proc.stderr

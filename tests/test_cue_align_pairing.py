@@ -1,18 +1,19 @@
 """find_intersections: the pair test, the intersection search over two tracks,
 and the module's public surface. Cases here run with the default margin of
 1000; other margins are exercised in child processes (test_cue_align_margin)."""
+
 import os
 
 import pytest
-from hypothesis import given, settings, strategies as st
+from hypothesis import given, settings
+from hypothesis import strategies as st
 
 import pairing_model
 from c_vernifier import cue_align
 
-pytestmark = pytest.mark.skipif(
-    "PAIR_MARGIN" in os.environ, reason="these cases assume the default margin of 1000")
+pytestmark = pytest.mark.skipif("PAIR_MARGIN" in os.environ, reason="these cases assume the default margin of 1000")
 
-INT32_MIN, INT32_MAX = -2**31, 2**31 - 1
+INT32_MIN, INT32_MAX = -(2**31), 2**31 - 1
 
 
 def cue(start, end, text="", original="", nl=0):
@@ -27,8 +28,9 @@ def track(prefix, spans):
 
 def groups_by_name(result):
     """Each group as (start, end, texts of original, texts of reference)."""
-    return [(g["start"], g["end"], [c["text"] for c in g["original"]],
-             [c["text"] for c in g["reference"]]) for g in result]
+    return [
+        (g["start"], g["end"], [c["text"] for c in g["original"]], [c["text"] for c in g["reference"]]) for g in result
+    ]
 
 
 # ---------------------------------------------------------------- pair test
@@ -72,55 +74,97 @@ SEARCH_CASES = [
     pytest.param([], [(0, 1000)], [], id="set-a-empty"),
     pytest.param([(0, 1000)], [], [], id="set-b-empty"),
     pytest.param([], [], [], id="both-empty"),
-    pytest.param([(0, 1000)], [(0, 1000)], [(0, 1000, ["a0"], ["b0"])],
-                 id="identical-cues-anchor-in-set-a"),
-    pytest.param([(0, 4000)], [(0, 2000), (2000, 4000)], [(0, 4000, ["a0"], ["b0", "b1"])],
-                 id="longer-a-collects-two"),
-    pytest.param([(0, 2000), (5000, 7000)], [(100, 2100), (5050, 6900)],
-                 [(0, 2100, ["a0"], ["b0"]), (5000, 7000, ["a1"], ["b1"])], id="two-groups-in-order"),
+    pytest.param([(0, 1000)], [(0, 1000)], [(0, 1000, ["a0"], ["b0"])], id="identical-cues-anchor-in-set-a"),
+    pytest.param([(0, 4000)], [(0, 2000), (2000, 4000)], [(0, 4000, ["a0"], ["b0", "b1"])], id="longer-a-collects-two"),
+    pytest.param(
+        [(0, 2000), (5000, 7000)],
+        [(100, 2100), (5050, 6900)],
+        [(0, 2100, ["a0"], ["b0"]), (5000, 7000, ["a1"], ["b1"])],
+        id="two-groups-in-order",
+    ),
     pytest.param([(0, 1000)], [(1000, 2000)], [(0, 2000, ["a0"], ["b0"])], id="starts-margin-apart"),
     pytest.param([(500, 500)], [(0, 1000)], [(0, 1000, ["a0"], ["b0"])], id="zero-length-joins-longer-b"),
     # 4500-5500 joins late through the last set A cue and does not widen the group.
-    pytest.param([(0, 1000), (4000, 5000)], [(0, 5000), (4500, 5500)],
-                 [(0, 5000, ["a0", "a1"], ["b0", "b1"])], id="b-anchor-then-late-joiner"),
-    pytest.param([(0, 5000), (5200, 5600)], [(0, 5000), (9000, 9500)],
-                 [(0, 5000, ["a0", "a1"], ["b0"])], id="a-cue-joins-b-cue-left-out"),
+    pytest.param(
+        [(0, 1000), (4000, 5000)],
+        [(0, 5000), (4500, 5500)],
+        [(0, 5000, ["a0", "a1"], ["b0", "b1"])],
+        id="b-anchor-then-late-joiner",
+    ),
+    pytest.param(
+        [(0, 5000), (5200, 5600)],
+        [(0, 5000), (9000, 9500)],
+        [(0, 5000, ["a0", "a1"], ["b0"])],
+        id="a-cue-joins-b-cue-left-out",
+    ),
     # An unpaired earlier set A cue advances only i: the identical cues still meet.
-    pytest.param([(0, 1000), (10000, 11000)], [(10000, 11000)],
-                 [(10000, 11000, ["a1"], ["b0"])], id="earlier-a-advances-only-i"),
-    pytest.param([(10000, 11000)], [(0, 1000), (10000, 11000)],
-                 [(10000, 11000, ["a0"], ["b1"])], id="earlier-b-advances-only-j"),
+    pytest.param(
+        [(0, 1000), (10000, 11000)], [(10000, 11000)], [(10000, 11000, ["a1"], ["b0"])], id="earlier-a-advances-only-i"
+    ),
+    pytest.param(
+        [(10000, 11000)], [(0, 1000), (10000, 11000)], [(10000, 11000, ["a0"], ["b1"])], id="earlier-b-advances-only-j"
+    ),
     # The scan resumes past its last candidate: 4000-5000 is taken once, and
     # 2000-12000, passed over between candidates, is in no group.
-    pytest.param([(0, 10000)], [(0, 3000), (2000, 12000), (4000, 5000)],
-                 [(0, 10000, ["a0"], ["b0", "b2"])], id="scan-resumes-past-last-candidate"),
-    pytest.param([(0, 10000), (20000, 30000)], [(0, 3000), (2000, 12000), (4000, 5000), (20000, 25000)],
-                 [(0, 10000, ["a0"], ["b0", "b2"]), (20000, 30000, ["a1"], ["b3"])],
-                 id="next-group-starts-past-last-candidate"),
+    pytest.param(
+        [(0, 10000)],
+        [(0, 3000), (2000, 12000), (4000, 5000)],
+        [(0, 10000, ["a0"], ["b0", "b2"])],
+        id="scan-resumes-past-last-candidate",
+    ),
+    pytest.param(
+        [(0, 10000), (20000, 30000)],
+        [(0, 3000), (2000, 12000), (4000, 5000), (20000, 25000)],
+        [(0, 10000, ["a0"], ["b0", "b2"]), (20000, 30000, ["a1"], ["b3"])],
+        id="next-group-starts-past-last-candidate",
+    ),
     # The set B anchor's scan of set A resumes the same way.
-    pytest.param([(0, 3000), (2000, 12000), (4000, 5000)], [(0, 10000)],
-                 [(0, 10000, ["a0", "a2"], ["b0"])], id="b-anchor-scan-resumes-past-last-candidate"),
+    pytest.param(
+        [(0, 3000), (2000, 12000), (4000, 5000)],
+        [(0, 10000)],
+        [(0, 10000, ["a0", "a2"], ["b0"])],
+        id="b-anchor-scan-resumes-past-last-candidate",
+    ),
     # The scan stops at 6000-6100, which starts past the anchor and is out of
     # reach: 4500-5600 only joins late and does not widen the group.
-    pytest.param([(0, 5000)], [(100, 200), (6000, 6100), (4500, 5600)],
-                 [(0, 5000, ["a0"], ["b0", "b2"])], id="scan-stops-at-first-far-cue"),
+    pytest.param(
+        [(0, 5000)],
+        [(100, 200), (6000, 6100), (4500, 5600)],
+        [(0, 5000, ["a0"], ["b0", "b2"])],
+        id="scan-stops-at-first-far-cue",
+    ),
     # 5500-5600 starts past the anchor but its end is in reach: the scan goes on.
-    pytest.param([(0, 5000)], [(100, 200), (5500, 5600), (4800, 5900)],
-                 [(0, 5900, ["a0"], ["b0", "b1", "b2"])], id="scan-passes-cue-within-margin"),
-    pytest.param([(0, 100), (5000, 6000)], [(5000, 6000)], [(5000, 6000, ["a1"], ["b0"])],
-                 id="cue-before-first-group-is-dropped"),
+    pytest.param(
+        [(0, 5000)],
+        [(100, 200), (5500, 5600), (4800, 5900)],
+        [(0, 5900, ["a0"], ["b0", "b1", "b2"])],
+        id="scan-passes-cue-within-margin",
+    ),
+    pytest.param(
+        [(0, 100), (5000, 6000)], [(5000, 6000)], [(5000, 6000, ["a1"], ["b0"])], id="cue-before-first-group-is-dropped"
+    ),
     # Late joiners are offered to the last group only, and tested against the
     # last cue of its other side.
-    pytest.param([(0, 2000), (5000, 7000), (7500, 7600)], [(100, 2100), (5050, 6900)],
-                 [(0, 2100, ["a0"], ["b0"]), (5000, 7000, ["a1", "a2"], ["b1"])],
-                 id="leftover-joins-last-group"),
-    pytest.param([(0, 2000), (5000, 7000), (9000, 9100)], [(100, 2100), (5050, 6900)],
-                 [(0, 2100, ["a0"], ["b0"]), (5000, 7000, ["a1"], ["b1"])],
-                 id="leftover-too-far-is-dropped"),
+    pytest.param(
+        [(0, 2000), (5000, 7000), (7500, 7600)],
+        [(100, 2100), (5050, 6900)],
+        [(0, 2100, ["a0"], ["b0"]), (5000, 7000, ["a1", "a2"], ["b1"])],
+        id="leftover-joins-last-group",
+    ),
+    pytest.param(
+        [(0, 2000), (5000, 7000), (9000, 9100)],
+        [(100, 2100), (5050, 6900)],
+        [(0, 2100, ["a0"], ["b0"]), (5000, 7000, ["a1"], ["b1"])],
+        id="leftover-too-far-is-dropped",
+    ),
     # The longer cue anchors even when its length does not fit in 32 bits; the
     # group then spans its far-off second candidate.
-    pytest.param([(-2147483148, 2147483147)], [(-2147483148, -10), (2147483147, INT32_MAX)],
-                 [(-2147483148, INT32_MAX, ["a0"], ["b0", "b1"])], id="anchor-length-beyond-32-bits"),
+    pytest.param(
+        [(-2147483148, 2147483147)],
+        [(-2147483148, -10), (2147483147, INT32_MAX)],
+        [(-2147483148, INT32_MAX, ["a0"], ["b0", "b1"])],
+        id="anchor-length-beyond-32-bits",
+    ),
 ]
 
 
@@ -139,13 +183,13 @@ def test_groups_carry_whole_cues_as_new_objects():
     [group] = cue_align.find_intersections(set_a, set_b)
     assert list(group) == ["start", "end", "original", "reference"]
     assert group["original"] == set_a and group["reference"] == set_b
-    assert all(list(c) == ["start", "end", "text", "original", "nl"]
-               for c in group["original"] + group["reference"])
+    assert all(list(c) == ["start", "end", "text", "original", "nl"] for c in group["original"] + group["reference"])
     assert group["original"][0] is not set_a[0]
     assert set_a + set_b == snapshot
 
 
 # ---------------------------------------------------- against the Python model
+
 
 def times(near_limits):
     if not near_limits:
@@ -153,8 +197,9 @@ def times(near_limits):
         # the jitter of one falls on either side of those.
         return st.builds(lambda k, d: 250 * k + d, st.integers(0, 80), st.sampled_from([-1, 0, 0, 1]))
     edges = [INT32_MIN, INT32_MIN + 1000, -1000, 0, 1000, INT32_MAX - 1000, INT32_MAX]
-    return st.builds(lambda e, d: min(max(e + d, INT32_MIN), INT32_MAX),
-                     st.sampled_from(edges), st.integers(-1001, 1001))
+    return st.builds(
+        lambda e, d: min(max(e + d, INT32_MIN), INT32_MAX), st.sampled_from(edges), st.integers(-1001, 1001)
+    )
 
 
 def tracks(prefix, near_limits=False):
@@ -162,8 +207,8 @@ def tracks(prefix, near_limits=False):
     if not near_limits:
         span = st.builds(lambda s, n: (s[0], s[0] + n), span, st.integers(-2, 30).map(lambda k: 250 * k))
     return st.tuples(st.lists(span, max_size=8), st.booleans()).map(
-        lambda spans_in_order: track(prefix, sorted(spans_in_order[0]) if spans_in_order[1]
-                                     else spans_in_order[0]))
+        lambda spans_in_order: track(prefix, sorted(spans_in_order[0]) if spans_in_order[1] else spans_in_order[0])
+    )
 
 
 @settings(max_examples=300, derandomize=True, deadline=None)
@@ -181,6 +226,7 @@ def test_search_matches_model_near_32_bit_limits(set_a, set_b):
 
 # ----------------------------------------------------------- module surface
 
+
 def test_module_publishes_exactly_its_names():
     public = {name for name in vars(cue_align) if not name.startswith("__")}
     assert public == {"find_intersections", "interval_to_dict", "match_to_dict", "PyIntervalSearch"}
@@ -188,10 +234,13 @@ def test_module_publishes_exactly_its_names():
     assert cue_align.__doc__ is None
 
 
-@pytest.mark.parametrize("name,doc", [
-    ("find_intersections", "\n    Wrapper for the test function to work with Python dictionaries\n    "),
-    ("interval_to_dict", "\n    Convert Example struct to a Python dictionary\n    "),
-    ("match_to_dict", "\n    Convert Example struct to a Python dictionary\n    "),
-])
+@pytest.mark.parametrize(
+    "name,doc",
+    [
+        ("find_intersections", "\n    Wrapper for the test function to work with Python dictionaries\n    "),
+        ("interval_to_dict", "\n    Convert Example struct to a Python dictionary\n    "),
+        ("match_to_dict", "\n    Convert Example struct to a Python dictionary\n    "),
+    ],
+)
 def test_function_docstrings(name, doc):
     assert getattr(cue_align, name).__doc__ == doc

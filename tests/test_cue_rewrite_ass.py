@@ -1,6 +1,7 @@
 """ASS scripts through both modes: overwrite_subs copies the script and
 rewrites the text field of each dialogue line of its events section;
 cue_rewrite_py writes the rewritten event texts by position as JSON."""
+
 import json
 import os
 import pathlib
@@ -49,6 +50,7 @@ def modify(workdir, script, words=None, subfile="ep01.ass"):
 
 # ----------------------------------------------------------- overwrite mode
 
+
 def test_overwrite_worked_example(workdir, capfd):
     dialogue = FIELDS.replace(b"Default", b"Colour") + b"The colour, the shade\n"
     script = HEAD + EVENTS + FORMAT + dialogue
@@ -70,52 +72,109 @@ def test_libass_warnings_still_reach_stderr(workdir, capfd):
 
 # (events section lines, expected result lines, positions printed)
 SECTION_CASES = [
-    pytest.param([FORMAT, FIELDS + b"colour, colour\n"], [FORMAT, FIELDS + b"color, color\n"], "0",
-                 id="commas-in-text-field"),
-    pytest.param([FIELDS + b"colour\n", FORMAT, FIELDS + b"colour\n"],
-                 [FIELDS + b"colour\n", FORMAT, FIELDS + b"color\n"], "0", id="dialogue-before-format-copied"),
-    pytest.param([FORMAT, b"Comment: 0,0:00:01.00,0:00:02.00,Default,,0,0,0,,a colour\n", FIELDS + b"colour\n"],
-                 [FORMAT, b"Comment: 0,0:00:01.00,0:00:02.00,Default,,0,0,0,,a colour\n", FIELDS + b"color\n"], "0",
-                 id="comment-copied"),
-    pytest.param([FORMAT, b"Comment: 0,0:00:01.00,0:00:02.00,Default,,0,0,0,,see [notes]\n", FIELDS + b"colour\n"],
-                 [FORMAT, b"Comment: 0,0:00:01.00,0:00:02.00,Default,,0,0,0,,see [notes]\n", FIELDS + b"color\n"],
-                 "0", id="comment-with-bracket-keeps-section"),
-    pytest.param([FORMAT, b"Comment: 0,0:00:00.00,0:00:00.00,Default,,0,0,0,,Format: A, B\n", FIELDS + b"colour\n"],
-                 [FORMAT, b"Comment: 0,0:00:00.00,0:00:00.00,Default,,0,0,0,,Format: A, B\n", FIELDS + b"color\n"],
-                 "0", id="comment-with-format-keeps-format"),
-    pytest.param([FORMAT, FIELDS + b"[colour] ends nothing\n", FIELDS + b"colour\n"],
-                 [FORMAT, FIELDS + b"[color] ends nothing\n", FIELDS + b"color\n"], "0",
-                 id="dialogue-with-bracket"),
-    pytest.param([FORMAT, FIELDS + b"colour [Events]\n"], [FORMAT, FIELDS + b"color [Events]\n"], "0",
-                 id="dialogue-with-events-header"),
-    pytest.param([FORMAT, FIELDS + b"Format: a colour\n", FIELDS + b"colour, and more\n"],
-                 [FORMAT, FIELDS + b"Format: a color\n", FIELDS + b"color, and more\n"], "0",
-                 id="dialogue-with-format"),
-    pytest.param([b"  \tFormat: Layer, Start, End, Style, Name, MarginL, MarginR, MarginV, Effect, Text\n",
-                  b" \t" + FIELDS + b"colour\n"],
-                 [b"  \tFormat: Layer, Start, End, Style, Name, MarginL, MarginR, MarginV, Effect, Text\n",
-                  b" \t" + FIELDS + b"color\n"], "3", id="leading-blanks-and-tabs"),
-    pytest.param([FORMAT, b"; a [note] about colour\n", FIELDS + b"colour\n"],
-                 [FORMAT, b"; a [note] about colour\n", FIELDS + b"color\n"], "0", id="bracket-inside-line"),
-    pytest.param([FORMAT, FIELDS + b"colour\n", b"[Aegisub Project Garbage]\n", FIELDS + b"colour\n"],
-                 [FORMAT, FIELDS + b"color\n", b"[Aegisub Project Garbage]\n", FIELDS + b"colour\n"], "0",
-                 id="next-section-ends-it"),
+    pytest.param(
+        [FORMAT, FIELDS + b"colour, colour\n"], [FORMAT, FIELDS + b"color, color\n"], "0", id="commas-in-text-field"
+    ),
+    pytest.param(
+        [FIELDS + b"colour\n", FORMAT, FIELDS + b"colour\n"],
+        [FIELDS + b"colour\n", FORMAT, FIELDS + b"color\n"],
+        "0",
+        id="dialogue-before-format-copied",
+    ),
+    pytest.param(
+        [FORMAT, b"Comment: 0,0:00:01.00,0:00:02.00,Default,,0,0,0,,a colour\n", FIELDS + b"colour\n"],
+        [FORMAT, b"Comment: 0,0:00:01.00,0:00:02.00,Default,,0,0,0,,a colour\n", FIELDS + b"color\n"],
+        "0",
+        id="comment-copied",
+    ),
+    pytest.param(
+        [FORMAT, b"Comment: 0,0:00:01.00,0:00:02.00,Default,,0,0,0,,see [notes]\n", FIELDS + b"colour\n"],
+        [FORMAT, b"Comment: 0,0:00:01.00,0:00:02.00,Default,,0,0,0,,see [notes]\n", FIELDS + b"color\n"],
+        "0",
+        id="comment-with-bracket-keeps-section",
+    ),
+    pytest.param(
+        [FORMAT, b"Comment: 0,0:00:00.00,0:00:00.00,Default,,0,0,0,,Format: A, B\n", FIELDS + b"colour\n"],
+        [FORMAT, b"Comment: 0,0:00:00.00,0:00:00.00,Default,,0,0,0,,Format: A, B\n", FIELDS + b"color\n"],
+        "0",
+        id="comment-with-format-keeps-format",
+    ),
+    pytest.param(
+        [FORMAT, FIELDS + b"[colour] ends nothing\n", FIELDS + b"colour\n"],
+        [FORMAT, FIELDS + b"[color] ends nothing\n", FIELDS + b"color\n"],
+        "0",
+        id="dialogue-with-bracket",
+    ),
+    pytest.param(
+        [FORMAT, FIELDS + b"colour [Events]\n"],
+        [FORMAT, FIELDS + b"color [Events]\n"],
+        "0",
+        id="dialogue-with-events-header",
+    ),
+    pytest.param(
+        [FORMAT, FIELDS + b"Format: a colour\n", FIELDS + b"colour, and more\n"],
+        [FORMAT, FIELDS + b"Format: a color\n", FIELDS + b"color, and more\n"],
+        "0",
+        id="dialogue-with-format",
+    ),
+    pytest.param(
+        [
+            b"  \tFormat: Layer, Start, End, Style, Name, MarginL, MarginR, MarginV, Effect, Text\n",
+            b" \t" + FIELDS + b"colour\n",
+        ],
+        [
+            b"  \tFormat: Layer, Start, End, Style, Name, MarginL, MarginR, MarginV, Effect, Text\n",
+            b" \t" + FIELDS + b"color\n",
+        ],
+        "3",
+        id="leading-blanks-and-tabs",
+    ),
+    pytest.param(
+        [FORMAT, b"; a [note] about colour\n", FIELDS + b"colour\n"],
+        [FORMAT, b"; a [note] about colour\n", FIELDS + b"color\n"],
+        "0",
+        id="bracket-inside-line",
+    ),
+    pytest.param(
+        [FORMAT, FIELDS + b"colour\n", b"[Aegisub Project Garbage]\n", FIELDS + b"colour\n"],
+        [FORMAT, FIELDS + b"color\n", b"[Aegisub Project Garbage]\n", FIELDS + b"colour\n"],
+        "0",
+        id="next-section-ends-it",
+    ),
     # A format line outside the section is no events format; the one read
     # before stays in force when the section opens again.
-    pytest.param([FORMAT, b"[Aegisub Project Garbage]\n", b"Format: A, B\n", b"[Events]\n",
-                  b"Dialogue: colour,colour\n"],
-                 [FORMAT, b"[Aegisub Project Garbage]\n", b"Format: A, B\n", b"[Events]\n",
-                  b"Dialogue: colour,colour\n"], "0", id="format-outside-section-ignored"),
-    pytest.param([FORMAT, b"Dialogue:0,0:00:01.00,0:00:02.00,Default,,0,0,0,,colour\n"],
-                 [FORMAT, b"Dialogue:0,0:00:01.00,0:00:02.00,Default,,0,0,0,,color\n"], "0",
-                 id="no-blank-after-colon"),
-    pytest.param([FORMAT, b"Dialogue: 0,0:00:01.00,0:00:02.00,Default,,0,0,0\n",
-                  b"Dialogue: 0,0:00:01.00,0:00:02.00,Default,,0,0\n"],
-                 [FORMAT, b"Dialogue: 0,0:00:01.00,0:00:02.00,Default,,0,0,0\n",
-                  b"Dialogue: 0,0:00:01.00,0:00:02.00,Default,,0,0\n"], "0", id="short-lines-copied"),
-    pytest.param([b"Format: Layer, Start, End, Text\n", b"Dialogue: 0,0:00:01.00,0:00:02.00,colour, colour\n"],
-                 [b"Format: Layer, Start, End, Text\n", b"Dialogue: 0,0:00:01.00,0:00:02.00,color, color\n"], "0",
-                 id="own-format"),
+    pytest.param(
+        [FORMAT, b"[Aegisub Project Garbage]\n", b"Format: A, B\n", b"[Events]\n", b"Dialogue: colour,colour\n"],
+        [FORMAT, b"[Aegisub Project Garbage]\n", b"Format: A, B\n", b"[Events]\n", b"Dialogue: colour,colour\n"],
+        "0",
+        id="format-outside-section-ignored",
+    ),
+    pytest.param(
+        [FORMAT, b"Dialogue:0,0:00:01.00,0:00:02.00,Default,,0,0,0,,colour\n"],
+        [FORMAT, b"Dialogue:0,0:00:01.00,0:00:02.00,Default,,0,0,0,,color\n"],
+        "0",
+        id="no-blank-after-colon",
+    ),
+    pytest.param(
+        [
+            FORMAT,
+            b"Dialogue: 0,0:00:01.00,0:00:02.00,Default,,0,0,0\n",
+            b"Dialogue: 0,0:00:01.00,0:00:02.00,Default,,0,0\n",
+        ],
+        [
+            FORMAT,
+            b"Dialogue: 0,0:00:01.00,0:00:02.00,Default,,0,0,0\n",
+            b"Dialogue: 0,0:00:01.00,0:00:02.00,Default,,0,0\n",
+        ],
+        "0",
+        id="short-lines-copied",
+    ),
+    pytest.param(
+        [b"Format: Layer, Start, End, Text\n", b"Dialogue: 0,0:00:01.00,0:00:02.00,colour, colour\n"],
+        [b"Format: Layer, Start, End, Text\n", b"Dialogue: 0,0:00:01.00,0:00:02.00,color, color\n"],
+        "0",
+        id="own-format",
+    ),
 ]
 
 
@@ -130,27 +189,49 @@ def test_events_section_rules(workdir, capfd, lines, expected, printed):
 def test_section_starts_only_at_a_header_line(workdir, capfd):
     # "[Events]" inside a line opens nothing: the format line after it is no
     # events format and is not printed.
-    script = (b"[Script Info]\nTitle: notes on [Events]\nFormat: a, b\nScriptType: v4.00+\n\n" + STYLES
-              + b"\n" + EVENTS + b"\tFormat: Layer, Start, End, Style, Name, MarginL, MarginR, MarginV, Effect, Text\n"
-              + FIELDS + b"colour\n")
+    script = (
+        b"[Script Info]\nTitle: notes on [Events]\nFormat: a, b\nScriptType: v4.00+\n\n"
+        + STYLES
+        + b"\n"
+        + EVENTS
+        + b"\tFormat: Layer, Start, End, Style, Name, MarginL, MarginR, MarginV, Effect, Text\n"
+        + FIELDS
+        + b"colour\n"
+    )
     assert overwrite(workdir, script) == script.replace(b",,colour", b",,color")
     assert capfd.readouterr().out == "1\n"
 
 
-@pytest.mark.parametrize("script,expected", [
-    pytest.param(HEAD + EVENTS + FORMAT + FIELDS + b"colour", HEAD + EVENTS + FORMAT + FIELDS + b"color\n",
-                 id="no-final-line-feed"),
-    pytest.param((HEAD + EVENTS + FORMAT + FIELDS + b"colour\n").replace(b"\n", b"\r\n"),
-                 (HEAD + EVENTS + FORMAT + FIELDS + b"color\n").replace(b"\n", b"\r\n"), id="crlf"),
-    pytest.param((HEAD + EVENTS + FORMAT + FIELDS + b"colour").replace(b"\n", b"\r\n"),
-                 (HEAD + EVENTS + FORMAT + FIELDS + b"color\n").replace(b"\n", b"\r\n")[:-2] + b"\n",
-                 id="crlf-without-final-line-end"),
-    pytest.param(HEAD + EVENTS + FORMAT + FIELDS + b"{\\i1}Colour\\Ncolour{\\i0}\n\n\n",
-                 HEAD + EVENTS + FORMAT + FIELDS + b"{\\i1}color\\Ncolor{\\i0}\n\n\n", id="tags-and-empty-lines"),
-    pytest.param(b"\xef\xbb\xbf" + HEAD + EVENTS + FORMAT + FIELDS + "Café colour 字幕\n".encode(),
-                 b"\xef\xbb\xbf" + HEAD + EVENTS + FORMAT + FIELDS + "Café color 字幕\n".encode(),
-                 id="bom-and-utf8"),
-])
+@pytest.mark.parametrize(
+    "script,expected",
+    [
+        pytest.param(
+            HEAD + EVENTS + FORMAT + FIELDS + b"colour",
+            HEAD + EVENTS + FORMAT + FIELDS + b"color\n",
+            id="no-final-line-feed",
+        ),
+        pytest.param(
+            (HEAD + EVENTS + FORMAT + FIELDS + b"colour\n").replace(b"\n", b"\r\n"),
+            (HEAD + EVENTS + FORMAT + FIELDS + b"color\n").replace(b"\n", b"\r\n"),
+            id="crlf",
+        ),
+        pytest.param(
+            (HEAD + EVENTS + FORMAT + FIELDS + b"colour").replace(b"\n", b"\r\n"),
+            (HEAD + EVENTS + FORMAT + FIELDS + b"color\n").replace(b"\n", b"\r\n")[:-2] + b"\n",
+            id="crlf-without-final-line-end",
+        ),
+        pytest.param(
+            HEAD + EVENTS + FORMAT + FIELDS + b"{\\i1}Colour\\Ncolour{\\i0}\n\n\n",
+            HEAD + EVENTS + FORMAT + FIELDS + b"{\\i1}color\\Ncolor{\\i0}\n\n\n",
+            id="tags-and-empty-lines",
+        ),
+        pytest.param(
+            b"\xef\xbb\xbf" + HEAD + EVENTS + FORMAT + FIELDS + "Café colour 字幕\n".encode(),
+            b"\xef\xbb\xbf" + HEAD + EVENTS + FORMAT + FIELDS + "Café color 字幕\n".encode(),
+            id="bom-and-utf8",
+        ),
+    ],
+)
 def test_layout_is_kept(workdir, script, expected):
     assert overwrite(workdir, script) == expected
 
@@ -170,12 +251,15 @@ def test_only_text_fields_are_rewritten(workdir):
 
 @pytest.mark.parametrize("words_exist", [True, False], ids=["words", "no-words"])
 @pytest.mark.parametrize("existing", [None, b"earlier result"], ids=["no-result-yet", "result-exists"])
-@pytest.mark.parametrize("setup,subfile,message", [
-    pytest.param(None, "missing.ass", "Could not open the input file: missing.ass", id="missing"),
-    pytest.param(b"just some text\n", "ep01.ass", "Failed to parse the ASS file.", id="not-a-script"),
-    pytest.param(b"", "ep01.ass", "Failed to parse the ASS file.", id="empty"),
-    pytest.param("dir", "ep01.ass", "Could not open the input file: ep01.ass", id="directory"),
-])
+@pytest.mark.parametrize(
+    "setup,subfile,message",
+    [
+        pytest.param(None, "missing.ass", "Could not open the input file: missing.ass", id="missing"),
+        pytest.param(b"just some text\n", "ep01.ass", "Failed to parse the ASS file.", id="not-a-script"),
+        pytest.param(b"", "ep01.ass", "Failed to parse the ASS file.", id="empty"),
+        pytest.param("dir", "ep01.ass", "Could not open the input file: ep01.ass", id="directory"),
+    ],
+)
 def test_overwrite_input_failures(workdir, capfd, setup, subfile, message, existing, words_exist):
     if setup == "dir":
         (workdir / subfile).mkdir()
@@ -202,11 +286,14 @@ def test_overwrite_missing_result_directory(workdir, capfd):
     assert sorted(os.listdir(workdir)) == ["subs", "words.json"]
 
 
-@pytest.mark.parametrize("words,message", [
-    pytest.param(None, "Failed to open replacement words file", id="missing-words"),
-    pytest.param("[]", "objectValue", id="invalid-words"),
-    pytest.param('{"(": "x"}', "regular expression", id="invalid-key"),
-])
+@pytest.mark.parametrize(
+    "words,message",
+    [
+        pytest.param(None, "Failed to open replacement words file", id="missing-words"),
+        pytest.param("[]", "objectValue", id="invalid-words"),
+        pytest.param('{"(": "x"}', "regular expression", id="invalid-key"),
+    ],
+)
 @pytest.mark.parametrize("existing", [None, b"earlier result"], ids=["no-result-yet", "result-exists"])
 def test_overwrite_exception_leaves_result_untouched(workdir, words, message, existing):
     (workdir / "ep01.ass").write_bytes(HEAD + EVENTS + FORMAT + (FIELDS + b"colour\n") * 3)
@@ -228,27 +315,37 @@ def test_overwrite_exception_leaves_result_untouched(workdir, words, message, ex
 
 # -------------------------------------------------------------- modify mode
 
+
 def dialogue(start, style, text, layer=0):
     return b"Dialogue: %d,%s,0:00:09.00,%s,,0,0,0,,%s\n" % (layer, start, style, text)
 
 
 def test_modify_members_by_position(workdir, capfd):
-    script = HEAD + EVENTS + FORMAT + (
-        dialogue(b"0:00:05.00", b"Colour", b"third colour", layer=2)
-        + b"Comment: 0,0:00:01.00,0:00:02.00,Default,,0,0,0,,a comment colour\n"
-        + dialogue(b"0:00:01.00", b"Default", b"{\\i1}first{\\i0} colour\\Nline")
-        + dialogue(b"0:00:03.00", b"Default", "Café colour 字幕 \"quoted\"".encode(), layer=1)
+    script = (
+        HEAD
+        + EVENTS
+        + FORMAT
+        + (
+            dialogue(b"0:00:05.00", b"Colour", b"third colour", layer=2)
+            + b"Comment: 0,0:00:01.00,0:00:02.00,Default,,0,0,0,,a comment colour\n"
+            + dialogue(b"0:00:01.00", b"Default", b"{\\i1}first{\\i0} colour\\Nline")
+            + dialogue(b"0:00:03.00", b"Default", 'Café colour 字幕 "quoted"'.encode(), layer=1)
+        )
     )
-    assert modify(workdir, script) == (
-        '{\n  "1" : "third color",\n  "2" : "{\\\\i1}first{\\\\i0} color\\\\Nline",\n'
-        '  "3" : "Café color 字幕 \\"quoted\\""\n}').encode()
+    assert (
+        modify(workdir, script)
+        == (
+            '{\n  "1" : "third color",\n  "2" : "{\\\\i1}first{\\\\i0} color\\\\Nline",\n'
+            '  "3" : "Café color 字幕 \\"quoted\\""\n}'
+        ).encode()
+    )
     assert capfd.readouterr() == ("", "")
 
 
 def test_modify_ten_events_sort_as_text(workdir):
     events = b"".join(dialogue(b"0:00:01.00", b"Default", b"event %d" % k) for k in range(1, 11))
     result = modify(workdir, HEAD + EVENTS + FORMAT + events)
-    expected = [f"  \"{k}\" : \"event {k}\"" for k in sorted(map(str, range(1, 11)))]
+    expected = [f'  "{k}" : "event {k}"' for k in sorted(map(str, range(1, 11)))]
     assert result == ("{\n" + ",\n".join(expected) + "\n}").encode()
     assert result.index(b'"10"') < result.index(b'"2"')
 
@@ -257,12 +354,15 @@ def test_modify_without_events_writes_null(workdir):
     assert modify(workdir, HEAD + EVENTS + FORMAT) == b"null"
 
 
-@pytest.mark.parametrize("setup,message", [
-    pytest.param(None, "Failed to load SSA file", id="missing"),
-    pytest.param(b"just some text\n", "Failed to load SSA file", id="not-a-script"),
-    pytest.param("dir", "Failed to load SSA file", id="directory"),
-    pytest.param("no-result-dir", "Failed to open output file", id="result-directory-missing"),
-])
+@pytest.mark.parametrize(
+    "setup,message",
+    [
+        pytest.param(None, "Failed to load SSA file", id="missing"),
+        pytest.param(b"just some text\n", "Failed to load SSA file", id="not-a-script"),
+        pytest.param("dir", "Failed to load SSA file", id="directory"),
+        pytest.param("no-result-dir", "Failed to open output file", id="result-directory-missing"),
+    ],
+)
 @pytest.mark.parametrize("existing", [None, b"earlier result"], ids=["no-result-yet", "result-exists"])
 def test_modify_failures_are_printed_on_stdout(workdir, capfd, setup, message, existing):
     subfile = "ep01.ass"

@@ -1,5 +1,6 @@
 """Bad input to the rewriting functions: each case has a defined outcome, loses
 nothing and never hangs or crashes the interpreter."""
+
 import json
 import os
 import pathlib
@@ -13,8 +14,10 @@ from conftest import TESTS, run_python
 FIXTURES = TESTS / "fixtures"
 SANITIZED = os.environ.get("CV_SANITIZED") == "1"
 
-ASS_HEAD = (b"[Script Info]\nScriptType: v4.00+\n\n[Events]\n"
-            b"Format: Layer, Start, End, Style, Name, MarginL, MarginR, MarginV, Effect, Text\n")
+ASS_HEAD = (
+    b"[Script Info]\nScriptType: v4.00+\n\n[Events]\n"
+    b"Format: Layer, Start, End, Style, Name, MarginL, MarginR, MarginV, Effect, Text\n"
+)
 
 
 def words(tmp, mapping):
@@ -30,7 +33,8 @@ def test_overwrite_modes_keep_bytes_that_are_not_utf8(workdir):
     assert cue_rewrite.overwrite_subs("ep01.srt", w) == "[Vernified] ep01.srt"
     assert pathlib.Path("[Vernified] ep01.srt").read_bytes() == (
         b"1\n00:00:01,000 --> 00:00:02,000\nCaf\xe9 au lait, \x93the teacher\x94\n\n"
-        b"2\n00:00:03,000 --> 00:00:04,000\nNa\xefve \x80 price")
+        b"2\n00:00:03,000 --> 00:00:04,000\nNa\xefve \x80 price"
+    )
     assert cue_rewrite.overwrite_subs("ep01.ass", w) == "[Vernified] ep01.ass"
     expected = (FIXTURES / "latin1.ass").read_bytes().replace(b"sensei", b"the teacher")
     assert pathlib.Path("[Vernified] ep01.ass").read_bytes() == expected
@@ -41,8 +45,11 @@ def test_modify_modes_refuse_input_that_is_not_utf8(workdir, capfd):
     shutil.copy(FIXTURES / "latin1.ass", "ep01.ass")
     w = words(workdir, {})
     pathlib.Path("[Vernified] ep01.json").write_text("earlier result")
-    with pytest.raises(ValueError, match=r"^Subtitle file is not valid UTF-8: ep01\.srt "
-                                         r"\(first invalid byte at offset 37\)$"):
+    with pytest.raises(
+        ValueError,
+        match=r"^Subtitle file is not valid UTF-8: ep01\.srt "
+        r"\(first invalid byte at offset 37\)$",
+    ):
         cue_rewrite.cue_rewrite_py("ep01.srt", w)
     assert cue_rewrite.cue_rewrite_py("ep01.ass", w) == ""
     out = capfd.readouterr().out
@@ -50,11 +57,16 @@ def test_modify_modes_refuse_input_that_is_not_utf8(workdir, capfd):
     assert pathlib.Path("[Vernified] ep01.json").read_text() == "earlier result"
 
 
-@pytest.mark.parametrize("mapping", [b'{"f.": "F"}', b'{"\xc3": "e"}', b'{"time": "\xff"}'],
-                         ids=["dot-cuts-character", "key-not-utf8", "value-not-utf8"])
+@pytest.mark.parametrize(
+    "mapping",
+    [b'{"f.": "F"}', b'{"\xc3": "e"}', b'{"time": "\xff"}'],
+    ids=["dot-cuts-character", "key-not-utf8", "value-not-utf8"],
+)
 def test_modify_modes_never_write_an_invalid_document(workdir, capfd, mapping):
     pathlib.Path("ep01.srt").write_bytes(b"1\n00:00:01,000 --> 00:00:02,000\nCaf\xc3\xa9 time\n")
-    pathlib.Path("ep01.ass").write_bytes(ASS_HEAD + b"Dialogue: 0,0:00:01.00,0:00:02.00,Default,,0,0,0,,Caf\xc3\xa9 time\n")
+    pathlib.Path("ep01.ass").write_bytes(
+        ASS_HEAD + b"Dialogue: 0,0:00:01.00,0:00:02.00,Default,,0,0,0,,Caf\xc3\xa9 time\n"
+    )
     w = words(workdir, mapping)
     with pytest.raises(ValueError, match=r"^Rewritten text of cue 1 of ep01\.srt is not valid UTF-8"):
         cue_rewrite.cue_rewrite_py("ep01.srt", w)
@@ -93,19 +105,38 @@ def test_directories_and_fifos_fail_like_missing_files_without_blocking(tmp_path
     outcomes = json.loads(last)
     words_error = "RuntimeError: Failed to open replacement words file"
     assert outcomes == {
-        "overwrite fifo.srt words.json": "''", "overwrite dir.srt words.json": "''",
-        "overwrite fifo.ass words.json": "''", "overwrite dir.ass words.json": "''",
-        "overwrite ep01.srt fifo.json": words_error, "overwrite ep01.srt dir.json": words_error,
-        "modify fifo.srt words.json": "''", "modify dir.srt words.json": "''",
-        "modify fifo.ass words.json": "''", "modify dir.ass words.json": "''",
-        "modify ep01.srt fifo.json": words_error, "modify ep01.srt dir.json": words_error,
+        "overwrite fifo.srt words.json": "''",
+        "overwrite dir.srt words.json": "''",
+        "overwrite fifo.ass words.json": "''",
+        "overwrite dir.ass words.json": "''",
+        "overwrite ep01.srt fifo.json": words_error,
+        "overwrite ep01.srt dir.json": words_error,
+        "modify fifo.srt words.json": "''",
+        "modify dir.srt words.json": "''",
+        "modify fifo.ass words.json": "''",
+        "modify dir.ass words.json": "''",
+        "modify ep01.srt fifo.json": words_error,
+        "modify ep01.srt dir.json": words_error,
     }
-    assert messages == ["Error opening input file.", "Could not open the input file: fifo.ass",
-                        "Error opening input file.", "Could not open the input file: dir.ass",
-                        "Error opening input file.", "Error opening input file."]
+    assert messages == [
+        "Error opening input file.",
+        "Could not open the input file: fifo.ass",
+        "Error opening input file.",
+        "Could not open the input file: dir.ass",
+        "Error opening input file.",
+        "Error opening input file.",
+    ]
     assert proc.stdout == "Failed to load SSA file\nFailed to load SSA file\n"
-    assert sorted(os.listdir(tmp_path)) == ["dir.ass", "dir.json", "dir.srt", "ep01.srt", "fifo.ass", "fifo.json",
-                                            "fifo.srt", "words.json"]
+    assert sorted(os.listdir(tmp_path)) == [
+        "dir.ass",
+        "dir.json",
+        "dir.srt",
+        "ep01.srt",
+        "fifo.ass",
+        "fifo.json",
+        "fifo.srt",
+        "words.json",
+    ]
 
 
 @pytest.mark.skipif(os.geteuid() == 0, reason="root reads files whatever their mode")
@@ -159,8 +190,12 @@ for function, sub in {calls!r}:
     except RuntimeError as error:
         print("RuntimeError:", error, flush=True)
 """
-EVERY_CALL = [("overwrite_subs", "long.srt"), ("overwrite_subs", "long.ass"),
-              ("cue_rewrite_py", "long.srt"), ("cue_rewrite_py", "long.ass")]
+EVERY_CALL = [
+    ("overwrite_subs", "long.srt"),
+    ("overwrite_subs", "long.ass"),
+    ("cue_rewrite_py", "long.srt"),
+    ("cue_rewrite_py", "long.ass"),
+]
 
 
 def long_cue(tmp_path, mapping, calls=EVERY_CALL):
@@ -182,10 +217,14 @@ def test_long_cue_beyond_the_matchers_stack_is_a_clear_error(tmp_path):
 
 
 @pytest.mark.skipif(SANITIZED, reason="needs GiBs of stack")
-@pytest.mark.parametrize("mapping,calls,expected", [
-    ({"(a|b)*c": "C"}, [("overwrite_subs", "long.srt")], b"\nCx"),
-    ({".*x": "<$&>"}, [("overwrite_subs", "long.ass")], b",<ab"),
-], ids=["srt-alternation", "ass-dot-star"])
+@pytest.mark.parametrize(
+    "mapping,calls,expected",
+    [
+        ({"(a|b)*c": "C"}, [("overwrite_subs", "long.srt")], b"\nCx"),
+        ({".*x": "<$&>"}, [("overwrite_subs", "long.ass")], b",<ab"),
+    ],
+    ids=["srt-alternation", "ass-dot-star"],
+)
 def test_long_cue_with_backtracking_keys_is_rewritten(tmp_path, mapping, calls, expected):
     proc = long_cue(tmp_path, mapping, calls)
     assert proc.returncode == 0, proc.stderr

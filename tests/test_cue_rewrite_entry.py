@@ -1,6 +1,7 @@
 """overwrite_subs and cue_rewrite_py: dispatch by ending, result names and the
 argument types. Argument-count and keyword messages live in
 test_binding_toolkit."""
+
 import json
 import os
 import pathlib
@@ -51,8 +52,20 @@ def snapshot(root):
 
 # ------------------------------------------------------------------ dispatch
 
-OTHER_ENDINGS = ["EP01.SRT", "ep01.Ass", "ep01.Srt", "ep01.ssa", "ep01.vtt", "ep01", "", "ep01.srt.txt",
-                 "ep01.srt ", "ep01.ass/", "srt", "ass"]
+OTHER_ENDINGS = [
+    "EP01.SRT",
+    "ep01.Ass",
+    "ep01.Srt",
+    "ep01.ssa",
+    "ep01.vtt",
+    "ep01",
+    "",
+    "ep01.srt.txt",
+    "ep01.srt ",
+    "ep01.ass/",
+    "srt",
+    "ass",
+]
 
 
 @pytest.mark.parametrize("mode", MODES)
@@ -71,10 +84,13 @@ def test_other_endings_give_empty_result_and_touch_nothing(workdir, capfd, monke
     assert capfd.readouterr() == ("", "")
 
 
-@pytest.mark.parametrize("subfile,content,expected_name,expected", [
-    pytest.param("ep01.srt.ass", ASS, "[Vernified] ep01.srt.ass", ASS_REWRITTEN, id="srt.ass-is-ass"),
-    pytest.param("ep01.ass.srt", SRT, "[Vernified] ep01.ass.srt", SRT_REWRITTEN, id="ass.srt-is-srt"),
-])
+@pytest.mark.parametrize(
+    "subfile,content,expected_name,expected",
+    [
+        pytest.param("ep01.srt.ass", ASS, "[Vernified] ep01.srt.ass", ASS_REWRITTEN, id="srt.ass-is-ass"),
+        pytest.param("ep01.ass.srt", SRT, "[Vernified] ep01.ass.srt", SRT_REWRITTEN, id="ass.srt-is-srt"),
+    ],
+)
 def test_overwrite_dispatches_by_the_last_ending(workdir, capfd, subfile, content, expected_name, expected):
     (workdir / subfile).write_bytes(content)
     assert cue_rewrite.overwrite_subs(subfile, write_words()) == expected_name
@@ -82,10 +98,13 @@ def test_overwrite_dispatches_by_the_last_ending(workdir, capfd, subfile, conten
     assert capfd.readouterr().err == ""
 
 
-@pytest.mark.parametrize("subfile,content,expected_name", [
-    pytest.param("ep01.srt.ass", ASS, "[Vernified] ep01.srt.json", id="srt.ass-is-ass"),
-    pytest.param("ep01.ass.srt", SRT, "[Vernified] ep01.ass.json", id="ass.srt-is-srt"),
-])
+@pytest.mark.parametrize(
+    "subfile,content,expected_name",
+    [
+        pytest.param("ep01.srt.ass", ASS, "[Vernified] ep01.srt.json", id="srt.ass-is-ass"),
+        pytest.param("ep01.ass.srt", SRT, "[Vernified] ep01.ass.json", id="ass.srt-is-srt"),
+    ],
+)
 def test_modify_dispatches_by_the_last_ending(workdir, subfile, content, expected_name):
     (workdir / subfile).write_bytes(content)
     assert cue_rewrite.cue_rewrite_py(subfile, write_words()) == expected_name
@@ -95,14 +114,14 @@ def test_modify_dispatches_by_the_last_ending(workdir, subfile, content, expecte
 # ------------------------------------------------------------- result names
 
 NAME_CASES = [
-    pytest.param(cue_rewrite.overwrite_subs, "ep01.srt", SRT, "[Vernified] ep01.srt", SRT_REWRITTEN,
-                 id="overwrite-srt"),
-    pytest.param(cue_rewrite.overwrite_subs, "ep01.ass", ASS, "[Vernified] ep01.ass", ASS_REWRITTEN,
-                 id="overwrite-ass"),
-    pytest.param(cue_rewrite.cue_rewrite_py, "ep01.srt", SRT, "[Vernified] ep01.json", JSON_REWRITTEN,
-                 id="modify-srt"),
-    pytest.param(cue_rewrite.cue_rewrite_py, "ep01.ass", ASS, "[Vernified] ep01.json", JSON_REWRITTEN,
-                 id="modify-ass"),
+    pytest.param(
+        cue_rewrite.overwrite_subs, "ep01.srt", SRT, "[Vernified] ep01.srt", SRT_REWRITTEN, id="overwrite-srt"
+    ),
+    pytest.param(
+        cue_rewrite.overwrite_subs, "ep01.ass", ASS, "[Vernified] ep01.ass", ASS_REWRITTEN, id="overwrite-ass"
+    ),
+    pytest.param(cue_rewrite.cue_rewrite_py, "ep01.srt", SRT, "[Vernified] ep01.json", JSON_REWRITTEN, id="modify-srt"),
+    pytest.param(cue_rewrite.cue_rewrite_py, "ep01.ass", ASS, "[Vernified] ep01.json", JSON_REWRITTEN, id="modify-ass"),
 ]
 
 
@@ -129,8 +148,9 @@ def test_directory_part_goes_behind_the_tag(workdir, mode, subfile, content, exp
 
 
 @pytest.mark.parametrize("mode,subfile,content,expected_name,expected", NAME_CASES)
-def test_absolute_path_lands_below_a_directory_named_by_the_tag(workdir, tmp_path_factory, mode, subfile,
-                                                                content, expected_name, expected):
+def test_absolute_path_lands_below_a_directory_named_by_the_tag(
+    workdir, tmp_path_factory, mode, subfile, content, expected_name, expected
+):
     elsewhere = tmp_path_factory.mktemp("elsewhere")
     (elsewhere / subfile).write_bytes(content)
     leaf = expected_name.removeprefix("[Vernified] ")
@@ -177,6 +197,7 @@ def test_keyword_arguments_in_either_order(workdir, mode):
 
 # ------------------------------------------------------------ argument types
 
+
 class StrSubclass(str):
     pass
 
@@ -208,15 +229,22 @@ def test_only_exact_str_arguments_pass(workdir, mode, subfile, words, param, typ
 
 
 @pytest.mark.parametrize("mode", MODES)
-@pytest.mark.parametrize("subfile,words,error,message", [
-    pytest.param("ep01\udc80.srt", "words.json", UnicodeEncodeError, "surrogates not allowed", id="subfile-surrogate"),
-    pytest.param("ep01.srt", "words\ud800.json", UnicodeEncodeError, "surrogates not allowed", id="words-surrogate"),
-    # The file system would cut a path at a zero byte and write another file
-    # than the name returned.
-    pytest.param("ep01.srt\0.srt", "words.json", ValueError, "embedded null byte", id="subfile-zero-byte"),
-    pytest.param("ep01.srt", "words.json\0", ValueError, "embedded null byte", id="words-zero-byte"),
-    pytest.param("ep01.ass", "words.json\0", ValueError, "embedded null byte", id="ass-words-zero-byte"),
-])
+@pytest.mark.parametrize(
+    "subfile,words,error,message",
+    [
+        pytest.param(
+            "ep01\udc80.srt", "words.json", UnicodeEncodeError, "surrogates not allowed", id="subfile-surrogate"
+        ),
+        pytest.param(
+            "ep01.srt", "words\ud800.json", UnicodeEncodeError, "surrogates not allowed", id="words-surrogate"
+        ),
+        # The file system would cut a path at a zero byte and write another file
+        # than the name returned.
+        pytest.param("ep01.srt\0.srt", "words.json", ValueError, "embedded null byte", id="subfile-zero-byte"),
+        pytest.param("ep01.srt", "words.json\0", ValueError, "embedded null byte", id="words-zero-byte"),
+        pytest.param("ep01.ass", "words.json\0", ValueError, "embedded null byte", id="ass-words-zero-byte"),
+    ],
+)
 def test_unusable_path_raises_before_the_engine_runs(workdir, capfd, mode, subfile, words, error, message):
     (workdir / "ep01.srt").write_bytes(SRT)
     write_words()

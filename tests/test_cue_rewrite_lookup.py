@@ -1,6 +1,7 @@
 """find_key_by_string_wrapper: which entry of the category "honorifics" lists
 a string in a named list, with the nested dictionaries converted on every
 call."""
+
 import collections
 
 import pytest
@@ -98,7 +99,7 @@ WALK_CASES = [
     pytest.param(Items(iter([("a", {"x": ["1"]})])), id="iterator"),
     pytest.param(Items([["a", {"x": ["1"]}]]), id="list-pairs"),
     pytest.param(Items([iter(["a", {"x": ["1"]}])]), id="iterator-pairs"),
-    pytest.param(Items((p for p in [("a", {"x": ["1"]})])), id="generator"),
+    pytest.param(Items(p for p in [("a", {"x": ["1"]})]), id="generator"),
     pytest.param(collections.OrderedDict(a={"x": ["1"]}), id="dict-subclass"),
     pytest.param({"a": Items([("x", ["1"])])}, id="third-level-items"),
     pytest.param({"a": collections.OrderedDict(x=["1"])}, id="third-level-dict-subclass"),
@@ -110,33 +111,39 @@ def test_nested_levels_walk_through_items(entries):
     assert find({"honorifics": entries}, "1", "x") == "a"
 
 
-@pytest.mark.parametrize("entries,exc_type,message", [
-    pytest.param(Items([("a", {"x": ["1"]}, 3)]), ValueError, "too many values to unpack (expected 2)",
-                 id="tuple-of-three"),
-    pytest.param(Items([("a",)]), ValueError, "need more than 1 value to unpack", id="tuple-of-one"),
-    pytest.param(Items([()]), ValueError, "need more than 0 values to unpack", id="empty-tuple"),
-    pytest.param(Items([["a", {}, 3]]), ValueError, "too many values to unpack (expected 2)", id="list-of-three"),
-    pytest.param(Items(["a"]), ValueError, "need more than 1 value to unpack", id="one-character-string"),
-    pytest.param(Items(["abc"]), ValueError, "too many values to unpack (expected 2)", id="three-character-string"),
-    pytest.param(Items([None]), TypeError, "'NoneType' object is not iterable", id="none-item"),
-    pytest.param(Items([5]), TypeError, "'int' object is not iterable", id="int-item"),
-    pytest.param(Items(None), TypeError, "'NoneType' object is not iterable", id="items-gives-none"),
-    pytest.param(None, AttributeError, "'NoneType' object has no attribute 'items'", id="none-entries"),
-    pytest.param({"a": None}, AttributeError, "'NoneType' object has no attribute 'items'", id="none-lists"),
-    pytest.param({"a": {"x": None}}, TypeError, "'NoneType' object is not iterable", id="none-list"),
-    pytest.param({"a": {"x": 5}}, TypeError, "'int' object is not iterable", id="int-list"),
-    pytest.param(5, AttributeError, "'int' object has no attribute 'items'", id="int-entries"),
-    pytest.param(["a"], AttributeError, "'list' object has no attribute 'items'", id="list-entries"),
-    pytest.param({"a": "xy"}, AttributeError, "'str' object has no attribute 'items'", id="str-lists"),
-    pytest.param({1: {}}, AttributeError, "'int' object has no attribute 'encode'", id="int-key"),
-    pytest.param({b"a": {}}, AttributeError, "'bytes' object has no attribute 'encode'", id="bytes-key"),
-    pytest.param({"a": {"x": [1]}}, AttributeError, "'int' object has no attribute 'encode'", id="int-element"),
-    pytest.param({"a": {None: []}}, AttributeError, "'NoneType' object has no attribute 'encode'",
-                 id="none-list-name"),
-    pytest.param({"\ud800": {}}, UnicodeEncodeError, "surrogates not allowed", id="surrogate-entry-name"),
-    pytest.param({"a": {"x": ["ok", "\udcff"]}}, UnicodeEncodeError, "surrogates not allowed",
-                 id="surrogate-element"),
-])
+@pytest.mark.parametrize(
+    "entries,exc_type,message",
+    [
+        pytest.param(
+            Items([("a", {"x": ["1"]}, 3)]), ValueError, "too many values to unpack (expected 2)", id="tuple-of-three"
+        ),
+        pytest.param(Items([("a",)]), ValueError, "need more than 1 value to unpack", id="tuple-of-one"),
+        pytest.param(Items([()]), ValueError, "need more than 0 values to unpack", id="empty-tuple"),
+        pytest.param(Items([["a", {}, 3]]), ValueError, "too many values to unpack (expected 2)", id="list-of-three"),
+        pytest.param(Items(["a"]), ValueError, "need more than 1 value to unpack", id="one-character-string"),
+        pytest.param(Items(["abc"]), ValueError, "too many values to unpack (expected 2)", id="three-character-string"),
+        pytest.param(Items([None]), TypeError, "'NoneType' object is not iterable", id="none-item"),
+        pytest.param(Items([5]), TypeError, "'int' object is not iterable", id="int-item"),
+        pytest.param(Items(None), TypeError, "'NoneType' object is not iterable", id="items-gives-none"),
+        pytest.param(None, AttributeError, "'NoneType' object has no attribute 'items'", id="none-entries"),
+        pytest.param({"a": None}, AttributeError, "'NoneType' object has no attribute 'items'", id="none-lists"),
+        pytest.param({"a": {"x": None}}, TypeError, "'NoneType' object is not iterable", id="none-list"),
+        pytest.param({"a": {"x": 5}}, TypeError, "'int' object is not iterable", id="int-list"),
+        pytest.param(5, AttributeError, "'int' object has no attribute 'items'", id="int-entries"),
+        pytest.param(["a"], AttributeError, "'list' object has no attribute 'items'", id="list-entries"),
+        pytest.param({"a": "xy"}, AttributeError, "'str' object has no attribute 'items'", id="str-lists"),
+        pytest.param({1: {}}, AttributeError, "'int' object has no attribute 'encode'", id="int-key"),
+        pytest.param({b"a": {}}, AttributeError, "'bytes' object has no attribute 'encode'", id="bytes-key"),
+        pytest.param({"a": {"x": [1]}}, AttributeError, "'int' object has no attribute 'encode'", id="int-element"),
+        pytest.param(
+            {"a": {None: []}}, AttributeError, "'NoneType' object has no attribute 'encode'", id="none-list-name"
+        ),
+        pytest.param({"\ud800": {}}, UnicodeEncodeError, "surrogates not allowed", id="surrogate-entry-name"),
+        pytest.param(
+            {"a": {"x": ["ok", "\udcff"]}}, UnicodeEncodeError, "surrogates not allowed", id="surrogate-element"
+        ),
+    ],
+)
 def test_conversion_errors(entries, exc_type, message):
     with pytest.raises(exc_type) as info:
         find({"honorifics": entries}, "1", "x")
@@ -177,8 +184,9 @@ def test_encode_result_may_be_bytes_or_bytearray(encoded):
 @pytest.mark.parametrize("where", ["categories", "entries", "lists"])
 def test_dictionary_changing_size_during_conversion(where):
     dictionary = {"honorifics": {"e": {"l": ["x"]}}}
-    grows = {"categories": dictionary, "entries": dictionary["honorifics"],
-             "lists": dictionary["honorifics"]["e"]}[where]
+    grows = {"categories": dictionary, "entries": dictionary["honorifics"], "lists": dictionary["honorifics"]["e"]}[
+        where
+    ]
 
     class Key(str):
         def encode(self, *args):
@@ -194,15 +202,30 @@ def test_dictionary_changing_size_during_conversion(where):
 # ------------------------------------------------------------ argument types
 
 TYPE_CASES = [
-    pytest.param(collections.OrderedDict(SAN), "san", "forms", "py_dictionary", "dict",
-                 "collections.OrderedDict", id="dict-subclass"),
-    pytest.param(collections.defaultdict(dict, SAN), "san", "forms", "py_dictionary", "dict",
-                 "collections.defaultdict", id="defaultdict"),
+    pytest.param(
+        collections.OrderedDict(SAN),
+        "san",
+        "forms",
+        "py_dictionary",
+        "dict",
+        "collections.OrderedDict",
+        id="dict-subclass",
+    ),
+    pytest.param(
+        collections.defaultdict(dict, SAN),
+        "san",
+        "forms",
+        "py_dictionary",
+        "dict",
+        "collections.defaultdict",
+        id="defaultdict",
+    ),
     pytest.param([("honorifics", {})], "san", "forms", "py_dictionary", "dict", "list", id="list"),
     pytest.param(SAN, b"san", "forms", "target_string", "str", "bytes", id="bytes-target"),
     pytest.param(SAN, 5, "forms", "target_string", "str", "int", id="int-target"),
-    pytest.param(SAN, "san", type("Name", (str,), {})("forms"), "search_array", "str", "Name",
-                 id="str-subclass-search"),
+    pytest.param(
+        SAN, "san", type("Name", (str,), {})("forms"), "search_array", "str", "Name", id="str-subclass-search"
+    ),
     pytest.param(SAN, "san", ["forms"], "search_array", "str", "list", id="list-search"),
     # tested in argument order, before any conversion
     pytest.param({"honorifics": None}, 5, b"x", "target_string", "str", "int", id="first-wrong-argument"),
@@ -214,26 +237,36 @@ TYPE_CASES = [
 def test_argument_types(dictionary, target, search, param, expected_type, given_type):
     with pytest.raises(TypeError) as info:
         find(dictionary, target, search)
-    assert str(info.value) == \
-        f"Argument '{param}' has incorrect type (expected {expected_type}, got {given_type})"
+    assert str(info.value) == f"Argument '{param}' has incorrect type (expected {expected_type}, got {given_type})"
 
 
 NONE_ENCODE = "descriptor 'encode' for 'str' objects doesn't apply to a 'NoneType' object"
 
 
-@pytest.mark.parametrize("dictionary,target,search,exc_type,message", [
-    pytest.param(None, "san", "forms", AttributeError, "'NoneType' object has no attribute 'items'",
-                 id="dictionary"),
-    pytest.param(None, None, None, AttributeError, "'NoneType' object has no attribute 'items'",
-                 id="dictionary-first"),
-    pytest.param(SAN, None, "forms", TypeError, NONE_ENCODE, id="target"),
-    pytest.param(SAN, "san", None, TypeError, NONE_ENCODE, id="search"),
-    # the dictionary is converted before the strings are encoded
-    pytest.param({"honorifics": {"e": None}}, None, None, AttributeError,
-                 "'NoneType' object has no attribute 'items'", id="dictionary-converted-first"),
-    pytest.param(SAN, "\ud800", None, UnicodeEncodeError, None, id="target-before-search"),
-    pytest.param(SAN, "san", "\udfff", UnicodeEncodeError, None, id="surrogate-search"),
-])
+@pytest.mark.parametrize(
+    "dictionary,target,search,exc_type,message",
+    [
+        pytest.param(
+            None, "san", "forms", AttributeError, "'NoneType' object has no attribute 'items'", id="dictionary"
+        ),
+        pytest.param(
+            None, None, None, AttributeError, "'NoneType' object has no attribute 'items'", id="dictionary-first"
+        ),
+        pytest.param(SAN, None, "forms", TypeError, NONE_ENCODE, id="target"),
+        pytest.param(SAN, "san", None, TypeError, NONE_ENCODE, id="search"),
+        # the dictionary is converted before the strings are encoded
+        pytest.param(
+            {"honorifics": {"e": None}},
+            None,
+            None,
+            AttributeError,
+            "'NoneType' object has no attribute 'items'",
+            id="dictionary-converted-first",
+        ),
+        pytest.param(SAN, "\ud800", None, UnicodeEncodeError, None, id="target-before-search"),
+        pytest.param(SAN, "san", "\udfff", UnicodeEncodeError, None, id="surrogate-search"),
+    ],
+)
 def test_none_and_unencodable_arguments(dictionary, target, search, exc_type, message):
     with pytest.raises(exc_type) as info:
         find(dictionary, target, search)

@@ -1,6 +1,7 @@
 """SubRip files through both modes: overwrite_subs rebuilds the file from its
 cues, cue_rewrite_py writes the rewritten texts by cue number as JSON. Both
 parse a trimmed private copy of the input."""
+
 import json
 import os
 import pathlib
@@ -10,7 +11,8 @@ import sys
 import textwrap
 
 import pytest
-from hypothesis import HealthCheck, given, settings, strategies as st
+from hypothesis import HealthCheck, given, settings
+from hypothesis import strategies as st
 
 from c_vernifier import cue_rewrite
 from conftest import run_python
@@ -76,7 +78,8 @@ def test_overwrite_worked_example(workdir, capfd):
     (workdir / "ep01.srt").write_bytes(EP01)
     assert cue_rewrite.overwrite_subs("ep01.srt", write_words()) == "[Vernified] ep01.srt"
     assert (workdir / "[Vernified] ep01.srt").read_bytes() == (
-        b"1\n00:00:01,000 --> 00:00:02,500\nThe color\n\n2\n00:00:03,000 --> 00:00:04,000\nRed color")
+        b"1\n00:00:01,000 --> 00:00:02,500\nThe color\n\n2\n00:00:03,000 --> 00:00:04,000\nRed color"
+    )
     assert (workdir / "ep01.srt").read_bytes() == EP01
     assert sorted(os.listdir(workdir)) == ["[Vernified] ep01.srt", "ep01.srt", "words.json"]
     assert capfd.readouterr() == ("", "")
@@ -97,8 +100,7 @@ def test_modify_members_sort_as_text(workdir):
 
 def test_modify_writes_non_ascii_as_utf8(workdir):
     content = b"1\n" + T1 + b"\n" + 'say "hi" \\ café 字幕 🎬\tend'.encode()
-    assert run_both(workdir, content)[1] == (
-        '{\n  "1" : "say \\"hi\\" \\\\ café 字幕 🎬\\tend"\n}'.encode())
+    assert run_both(workdir, content)[1] == ('{\n  "1" : "say \\"hi\\" \\\\ café 字幕 🎬\\tend"\n}'.encode())
 
 
 def test_key_matches_across_joined_lines(workdir):
@@ -112,52 +114,86 @@ def test_key_matches_across_joined_lines(workdir):
 
 # (input, the cues both modes must see as (number, start, end, rewritten text))
 LAYOUT_CASES = [
-    pytest.param(EP01, [(1, *T1.split(b" --> "), b"The color"), (2, *T2.split(b" --> "), b"Red color")],
-                 id="lf"),
-    pytest.param(EP01.replace(b"\n", b"\r\n"),
-                 [(1, *T1.split(b" --> "), b"The color"), (2, *T2.split(b" --> "), b"Red color")], id="crlf"),
-    pytest.param(EP01.rstrip(b"\n"),
-                 [(1, *T1.split(b" --> "), b"The color"), (2, *T2.split(b" --> "), b"Red color")],
-                 id="no-final-line-feed"),
-    pytest.param(b"\n\n\n1\n" + T1 + b"\nA\n\n\n\n", [(1, *T1.split(b" --> "), b"A")],
-                 id="empty-lines-around"),
-    pytest.param(b"1\n" + T1 + b"\nA\n\n\n2\n" + T2 + b"\nB", [(1, *T1.split(b" --> "), b"A"),
-                                                             (2, *T2.split(b" --> "), b"B")],
-                 id="two-empty-lines-between-cues"),
-    pytest.param(b"1\n" + T1 + b"\nA\n\n\n\n\n2\n" + T2 + b"\nB", [(1, *T1.split(b" --> "), b"A"),
-                                                                 (2, *T2.split(b" --> "), b"B")],
-                 id="four-empty-lines-between-cues"),
-    pytest.param(b"\r\n\r\n1\r\n" + T1 + b"\r\nA\r\n\r\n\r\n2\r\n" + T2 + b"\r\nB\r\n\r\n\r\n",
-                 [(1, *T1.split(b" --> "), b"A"), (2, *T2.split(b" --> "), b"B")],
-                 id="crlf-cr-only-lines-at-both-ends"),
-    pytest.param(b"1\r\n" + T1 + b"\r\nA\r\n\r\n", [(1, *T1.split(b" --> "), b"A")],
-                 id="crlf-one-empty-line-at-end"),
+    pytest.param(EP01, [(1, *T1.split(b" --> "), b"The color"), (2, *T2.split(b" --> "), b"Red color")], id="lf"),
+    pytest.param(
+        EP01.replace(b"\n", b"\r\n"),
+        [(1, *T1.split(b" --> "), b"The color"), (2, *T2.split(b" --> "), b"Red color")],
+        id="crlf",
+    ),
+    pytest.param(
+        EP01.rstrip(b"\n"),
+        [(1, *T1.split(b" --> "), b"The color"), (2, *T2.split(b" --> "), b"Red color")],
+        id="no-final-line-feed",
+    ),
+    pytest.param(b"\n\n\n1\n" + T1 + b"\nA\n\n\n\n", [(1, *T1.split(b" --> "), b"A")], id="empty-lines-around"),
+    pytest.param(
+        b"1\n" + T1 + b"\nA\n\n\n2\n" + T2 + b"\nB",
+        [(1, *T1.split(b" --> "), b"A"), (2, *T2.split(b" --> "), b"B")],
+        id="two-empty-lines-between-cues",
+    ),
+    pytest.param(
+        b"1\n" + T1 + b"\nA\n\n\n\n\n2\n" + T2 + b"\nB",
+        [(1, *T1.split(b" --> "), b"A"), (2, *T2.split(b" --> "), b"B")],
+        id="four-empty-lines-between-cues",
+    ),
+    pytest.param(
+        b"\r\n\r\n1\r\n" + T1 + b"\r\nA\r\n\r\n\r\n2\r\n" + T2 + b"\r\nB\r\n\r\n\r\n",
+        [(1, *T1.split(b" --> "), b"A"), (2, *T2.split(b" --> "), b"B")],
+        id="crlf-cr-only-lines-at-both-ends",
+    ),
+    pytest.param(b"1\r\n" + T1 + b"\r\nA\r\n\r\n", [(1, *T1.split(b" --> "), b"A")], id="crlf-one-empty-line-at-end"),
     pytest.param(b"1\n" + T1 + b"\nA\n\r", [(1, *T1.split(b" --> "), b"A")], id="lone-carriage-return-at-end"),
-    pytest.param(b"1\n" + T1 + b"\n\n2\n" + T2 + b"\nB", [(1, *T1.split(b" --> "), b""),
-                                                        (2, *T2.split(b" --> "), b"B")],
-                 id="cue-with-empty-text"),
-    pytest.param(b"1\n" + T1 + b"\nA\n\n2\n" + T2 + b"\n", [(1, *T1.split(b" --> "), b"A"),
-                                                          (2, *T2.split(b" --> "), b"")],
-                 id="last-cue-with-empty-text"),
+    pytest.param(
+        b"1\n" + T1 + b"\n\n2\n" + T2 + b"\nB",
+        [(1, *T1.split(b" --> "), b""), (2, *T2.split(b" --> "), b"B")],
+        id="cue-with-empty-text",
+    ),
+    pytest.param(
+        b"1\n" + T1 + b"\nA\n\n2\n" + T2 + b"\n",
+        [(1, *T1.split(b" --> "), b"A"), (2, *T2.split(b" --> "), b"")],
+        id="last-cue-with-empty-text",
+    ),
     pytest.param(b"1\n" + T1 + b"\nA\n\n2\n", [(1, *T1.split(b" --> "), b"A")], id="number-alone-at-end"),
-    pytest.param(b"1\n" + T1 + b"\nA\n\n2\nB", [(1, *T1.split(b" --> "), b"A"), (2, *T1.split(b" --> "), b"B")],
-                 id="cue-without-time-line-keeps-earlier-times"),
-    pytest.param(b"1\n00:00:01,000 --> 00:00:02,000 X1:100 X2:200 Y1:10 Y2:20\nA",
-                 [(1, b"00:00:01,000", b"00:00:02,000", b"A")], id="coordinates-dropped"),
-    pytest.param(b"1\n00:00:01.000 --> 00:00:02.000\nA", [(1, b"00:00:01.000", b"00:00:02.000", b"A")],
-                 id="time-text-kept-as-written"),
-    pytest.param(b"1\n" + T1 + b"\none\ntwo colour\n  three", [(1, *T1.split(b" --> "), b"one two color   three")],
-                 id="text-lines-joined-by-one-blank"),
-    pytest.param(b"1\n" + T1 + b"\n<i>Colour</i> {\\an8}", [(1, *T1.split(b" --> "), b"<i>color</i> {\\an8}")],
-                 id="tags-are-text"),
-    pytest.param(b"007\n" + T1 + b"\nA\n\nx1\n" + T2 + b"\nB\n\n-3\n" + T2 + b"\nC",
-                 [(7, *T1.split(b" --> "), b"A"), (0, *T2.split(b" --> "), b"B"), (-3, *T2.split(b" --> "), b"C")],
-                 id="numbers-read-like-atoi"),
-    pytest.param(b"5\n" + T1 + b"\nfirst\n\n5\n" + T2 + b"\nsecond",
-                 [(5, *T1.split(b" --> "), b"first"), (5, *T2.split(b" --> "), b"second")],
-                 id="duplicate-numbers"),
-    pytest.param(b"1\n" + T1 + b"\nthe colour --> of it\nA",
-                 [(1, b"00:00:01,000", b"00:00:02,500the", b"A")], id="second-arrow-line-joins-time-line"),
+    pytest.param(
+        b"1\n" + T1 + b"\nA\n\n2\nB",
+        [(1, *T1.split(b" --> "), b"A"), (2, *T1.split(b" --> "), b"B")],
+        id="cue-without-time-line-keeps-earlier-times",
+    ),
+    pytest.param(
+        b"1\n00:00:01,000 --> 00:00:02,000 X1:100 X2:200 Y1:10 Y2:20\nA",
+        [(1, b"00:00:01,000", b"00:00:02,000", b"A")],
+        id="coordinates-dropped",
+    ),
+    pytest.param(
+        b"1\n00:00:01.000 --> 00:00:02.000\nA",
+        [(1, b"00:00:01.000", b"00:00:02.000", b"A")],
+        id="time-text-kept-as-written",
+    ),
+    pytest.param(
+        b"1\n" + T1 + b"\none\ntwo colour\n  three",
+        [(1, *T1.split(b" --> "), b"one two color   three")],
+        id="text-lines-joined-by-one-blank",
+    ),
+    pytest.param(
+        b"1\n" + T1 + b"\n<i>Colour</i> {\\an8}",
+        [(1, *T1.split(b" --> "), b"<i>color</i> {\\an8}")],
+        id="tags-are-text",
+    ),
+    pytest.param(
+        b"007\n" + T1 + b"\nA\n\nx1\n" + T2 + b"\nB\n\n-3\n" + T2 + b"\nC",
+        [(7, *T1.split(b" --> "), b"A"), (0, *T2.split(b" --> "), b"B"), (-3, *T2.split(b" --> "), b"C")],
+        id="numbers-read-like-atoi",
+    ),
+    pytest.param(
+        b"5\n" + T1 + b"\nfirst\n\n5\n" + T2 + b"\nsecond",
+        [(5, *T1.split(b" --> "), b"first"), (5, *T2.split(b" --> "), b"second")],
+        id="duplicate-numbers",
+    ),
+    pytest.param(
+        b"1\n" + T1 + b"\nthe colour --> of it\nA",
+        [(1, b"00:00:01,000", b"00:00:02,500the", b"A")],
+        id="second-arrow-line-joins-time-line",
+    ),
 ]
 
 
@@ -175,10 +211,13 @@ def test_no_cues(workdir, tmpdir_env, content):
     assert_no_scratch_left(tmpdir_env)
 
 
-@pytest.mark.parametrize("content", [
-    pytest.param(BOM + EP01, id="lf"),
-    pytest.param(BOM + EP01.replace(b"\n", b"\r\n"), id="crlf"),
-])
+@pytest.mark.parametrize(
+    "content",
+    [
+        pytest.param(BOM + EP01, id="lf"),
+        pytest.param(BOM + EP01.replace(b"\n", b"\r\n"), id="crlf"),
+    ],
+)
 def test_byte_order_mark_is_skipped_and_kept_by_overwrite(workdir, content):
     cues = [(1, *T1.split(b" --> "), b"The color"), (2, *T2.split(b" --> "), b"Red color")]
     overwritten, modified = run_both(workdir, content)
@@ -205,8 +244,9 @@ MODES = [
 @pytest.mark.parametrize("existing", [None, b"earlier result"], ids=["no-result-yet", "result-exists"])
 @pytest.mark.parametrize("input_kind", ["missing", "directory"])
 @pytest.mark.parametrize("words_exist", [True, False], ids=["words", "no-words"])
-def test_unreadable_input_gives_empty_result_and_no_file(workdir, tmpdir_env, capfd, mode, result_name,
-                                                         existing, input_kind, words_exist):
+def test_unreadable_input_gives_empty_result_and_no_file(
+    workdir, tmpdir_env, capfd, mode, result_name, existing, input_kind, words_exist
+):
     if input_kind == "directory":
         (workdir / "ep01.srt").mkdir()
     if existing is not None:
@@ -252,10 +292,14 @@ def test_uncreatable_scratch_copy_in_a_child_process(workdir):
     # TMPDIR as the process inherits it, not set while running.
     (workdir / "ep01.srt").write_bytes(EP01)
     write_words()
-    done = run_python("""
+    done = run_python(
+        """
         from c_vernifier import cue_rewrite
         print(repr(cue_rewrite.cue_rewrite_py("ep01.srt", "words.json")))
-    """, env={"TMPDIR": str(workdir / "gone")}, cwd=workdir)
+    """,
+        env={"TMPDIR": str(workdir / "gone")},
+        cwd=workdir,
+    )
     assert (done.returncode, done.stdout, done.stderr) == (0, "''\n", "Error opening output file.\n")
     assert sorted(os.listdir(workdir)) == ["ep01.srt", "words.json"]
 
@@ -270,8 +314,9 @@ FAILING_WORDS = [
 @pytest.mark.parametrize("mode,result_name", MODES)
 @pytest.mark.parametrize("words,message", FAILING_WORDS)
 @pytest.mark.parametrize("existing", [None, b"earlier result"], ids=["no-result-yet", "result-exists"])
-def test_exception_leaves_result_and_scratch_as_they_were(workdir, tmpdir_env, capfd, mode, result_name, words,
-                                                          message, existing):
+def test_exception_leaves_result_and_scratch_as_they_were(
+    workdir, tmpdir_env, capfd, mode, result_name, words, message, existing
+):
     # Several cues, so a result written cue by cue would be caught half-done.
     (workdir / "ep01.srt").write_bytes(EP01)
     (workdir / "cleaned_sub.srt").write_bytes(b"user's own file")
@@ -327,8 +372,9 @@ def test_scratch_copy_is_a_private_file_in_tmpdir(workdir, tmpdir_env, mode, res
     (workdir / "ep01.srt").write_bytes(b"\n\n" + episode + b"\n\n")
     (workdir / "cleaned_sub.srt").write_bytes(b"user's own file")
     words = write_words({"(a|a)*b": "x"})
-    spy = subprocess.Popen([sys.executable, "-c", SCRATCH_SPY, str(tmpdir_env), "listing.json"],
-                           stdout=subprocess.PIPE, text=True)
+    spy = subprocess.Popen(
+        [sys.executable, "-c", SCRATCH_SPY, str(tmpdir_env), "listing.json"], stdout=subprocess.PIPE, text=True
+    )
     try:
         assert spy.stdout.readline() == "ready\n"
         result = mode("ep01.srt", words)
@@ -357,9 +403,24 @@ def test_input_named_like_a_scratch_file_survives(workdir, tmpdir_env):
 
 # Lines a SubRip file is made of, some of them malformed: numbers, time lines,
 # text, blank-only and CR-only lines, empty lines.
-LINES = [b"1", b"2", b"10", b"007", b"-3", b"12 Monkeys", b"00:00:01,000 --> 00:00:02,500",
-         b"00:01:00,000 --> 00:01:02,000 X1:10 X2:20", b"The colour", b"a CAT and a dog", b"<i>Dog</i> days",
-         b"  ", b"\r", b"", b"", b""]
+LINES = [
+    b"1",
+    b"2",
+    b"10",
+    b"007",
+    b"-3",
+    b"12 Monkeys",
+    b"00:00:01,000 --> 00:00:02,500",
+    b"00:01:00,000 --> 00:01:02,000 X1:10 X2:20",
+    b"The colour",
+    b"a CAT and a dog",
+    b"<i>Dog</i> days",
+    b"  ",
+    b"\r",
+    b"",
+    b"",
+    b"",
+]
 MODEL_WORDS = {"colour": "color", "cat": "dog", "Dog": "bird"}
 
 
@@ -387,7 +448,7 @@ def model_cues(content):
         lines.pop()
     bom = b""
     if lines and lines[0].startswith(BOM):
-        lines[0] = lines[0][len(BOM):]
+        lines[0] = lines[0][len(BOM) :]
         bom = BOM
     cues = []
     number, start, end, text, time_line, turn = 0, b"", b"", b"", b"", 0
@@ -420,10 +481,13 @@ def model_rewrite(text):
     return text
 
 
-@settings(max_examples=80, derandomize=True, deadline=None,
-          suppress_health_check=[HealthCheck.function_scoped_fixture])
-@given(lines=st.lists(st.sampled_from(LINES), max_size=14), crlf=st.booleans(), final_line_end=st.booleans(),
-       bom=st.booleans())
+@settings(max_examples=80, derandomize=True, deadline=None, suppress_health_check=[HealthCheck.function_scoped_fixture])
+@given(
+    lines=st.lists(st.sampled_from(LINES), max_size=14),
+    crlf=st.booleans(),
+    final_line_end=st.booleans(),
+    bom=st.booleans(),
+)
 def test_both_modes_match_the_model(workdir, lines, crlf, final_line_end, bom):
     line_end = b"\r\n" if crlf else b"\n"
     content = line_end.join(lines) + (line_end if final_line_end and lines else b"")

@@ -1,6 +1,7 @@
 """The replacement word file and the replacement rule, seen through the
 rewriting modes: what a words file does to a cue text, and how a bad words
 file is reported by each mode."""
+
 import json
 import pathlib
 
@@ -48,11 +49,13 @@ def read(name):
 # Each mode as: (make the subtitle file for one cue text, rewrite, read the
 # rewritten text back out of the result).
 MODES = {
-    "overwrite-srt": (srt_with, cue_rewrite.overwrite_subs,
-                      lambda name: read(name).removeprefix(f"1\n{SRT_TIMES}\n")),
+    "overwrite-srt": (srt_with, cue_rewrite.overwrite_subs, lambda name: read(name).removeprefix(f"1\n{SRT_TIMES}\n")),
     "modify-srt": (srt_with, cue_rewrite.cue_rewrite_py, lambda name: json.loads(read(name))["1"]),
-    "overwrite-ass": (ass_with, cue_rewrite.overwrite_subs,
-                      lambda name: read(name).removeprefix(ASS_HEAD + DIALOGUE_FIELDS).removesuffix("\n")),
+    "overwrite-ass": (
+        ass_with,
+        cue_rewrite.overwrite_subs,
+        lambda name: read(name).removeprefix(ASS_HEAD + DIALOGUE_FIELDS).removesuffix("\n"),
+    ),
     "modify-ass": (ass_with, cue_rewrite.cue_rewrite_py, lambda name: json.loads(read(name))["1"]),
 }
 
@@ -212,12 +215,15 @@ def test_invalid_key_is_printed_by_ass_modify(workdir, capfd, words):
     assert capfd.readouterr() == (expected + "\n", "")
 
 
-@pytest.mark.parametrize("mode,subfile,content,expected", [
-    pytest.param(cue_rewrite.overwrite_subs, "empty.srt", "\n\n", b"", id="overwrite-srt"),
-    pytest.param(cue_rewrite.cue_rewrite_py, "empty.srt", "", b"null", id="modify-srt"),
-    pytest.param(cue_rewrite.overwrite_subs, "empty.ass", ASS_HEAD, ASS_HEAD.encode(), id="overwrite-ass"),
-    pytest.param(cue_rewrite.cue_rewrite_py, "empty.ass", ASS_HEAD, b"null", id="modify-ass"),
-])
+@pytest.mark.parametrize(
+    "mode,subfile,content,expected",
+    [
+        pytest.param(cue_rewrite.overwrite_subs, "empty.srt", "\n\n", b"", id="overwrite-srt"),
+        pytest.param(cue_rewrite.cue_rewrite_py, "empty.srt", "", b"null", id="modify-srt"),
+        pytest.param(cue_rewrite.overwrite_subs, "empty.ass", ASS_HEAD, ASS_HEAD.encode(), id="overwrite-ass"),
+        pytest.param(cue_rewrite.cue_rewrite_py, "empty.ass", ASS_HEAD, b"null", id="modify-ass"),
+    ],
+)
 def test_invalid_key_goes_unnoticed_without_texts(workdir, capfd, mode, subfile, content, expected):
     pathlib.Path(subfile).write_text(content)
     name = mode(subfile, write_words({"(": "x"}))
@@ -250,7 +256,11 @@ def test_long_texts_are_rewritten_without_exhausting_the_stack(workdir):
     proc = run_python(code, cwd=workdir)
     assert proc.returncode == 0, proc.stderr
     assert proc.stdout.splitlines() == [
-        "[Vernified] long.srt", "aB", "[Vernified] long.json",
-        "0", "[Vernified] long.ass", "Dialogue: 0,0:00:01.00,0:00:02.00,Default,,0,0,0,,Hi",
+        "[Vernified] long.srt",
+        "aB",
+        "[Vernified] long.json",
+        "0",
+        "[Vernified] long.ass",
+        "Dialogue: 0,0:00:01.00,0:00:02.00,Default,,0,0,0,,Hi",
         "[Vernified] long.json",
     ]

@@ -2,6 +2,7 @@
 each kind of invalid input, holds on to nothing: no live Python objects, no
 traced memory and no native heap memory grow once the first calls (caches,
 interned names) are done."""
+
 import ctypes
 import gc
 import json
@@ -34,6 +35,7 @@ class Limits:
     with its header). Noise stays far below a quarter of that, but for the
     C heap, where the allocator's own bookkeeping moves by a few kilobytes
     whatever the number of calls."""
+
     objects: int
     blocks: int
     traced: int
@@ -45,9 +47,21 @@ class Limits:
 
 
 class _MallInfo2(ctypes.Structure):
-    _fields_ = [(name, ctypes.c_size_t) for name in
-                ("arena", "ordblks", "smblks", "hblks", "hblkhd", "usmblks", "fsmblks", "uordblks",
-                 "fordblks", "keepcost")]
+    _fields_ = [
+        (name, ctypes.c_size_t)
+        for name in (
+            "arena",
+            "ordblks",
+            "smblks",
+            "hblks",
+            "hblkhd",
+            "usmblks",
+            "fsmblks",
+            "uordblks",
+            "fordblks",
+            "keepcost",
+        )
+    ]
 
 
 _LIBC = ctypes.CDLL(None)
@@ -78,12 +92,12 @@ class Footprint:
     @classmethod
     def now(cls):
         gc.collect()
-        return cls(len(gc.get_objects()), sys.getallocatedblocks(), tracemalloc.get_traced_memory()[0],
-                   heap_in_use())
+        return cls(len(gc.get_objects()), sys.getallocatedblocks(), tracemalloc.get_traced_memory()[0], heap_in_use())
 
     def __sub__(self, other):
-        return Footprint(self.objects - other.objects, self.blocks - other.blocks, self.traced - other.traced,
-                         self.heap - other.heap)
+        return Footprint(
+            self.objects - other.objects, self.blocks - other.blocks, self.traced - other.traced, self.heap - other.heap
+        )
 
 
 def growth_over_calls(call, warm_up=WARM_UP, calls=CALLS):
@@ -105,12 +119,14 @@ def growth_over_calls(call, warm_up=WARM_UP, calls=CALLS):
 def raises(error, function, *args, **kwargs):
     """A call that must fail with `error`; the exception (and its traceback,
     which holds the frame) is dropped before the next call."""
+
     def call():
         try:
             function(*args, **kwargs)
         except error:
             return
         raise AssertionError(f"{function.__name__} did not raise {error.__name__}")
+
     return call
 
 
@@ -118,10 +134,12 @@ def returns(expected, function, *args, **kwargs):
     def call():
         result = function(*args, **kwargs)
         assert result == expected, result
+
     return call
 
 
 # ------------------------------------------------------------ odd arguments
+
 
 class FailingEncode(str):
     def encode(self, *args, **kwargs):
@@ -150,6 +168,7 @@ class RaisingMapping(dict):
 
 class Track:
     """An iterable that is neither a list nor a tuple."""
+
     def __init__(self, *items):
         self.items = items
 
@@ -169,8 +188,10 @@ GROUP = {"start": 0, "end": 1000, "original": [RECORD], "reference": [RECORD, RE
 TRACK_A = [dict(CUE, start=i * 2000, end=i * 2000 + 1500) for i in range(5)]
 TRACK_B = [dict(CUE, start=i * 2000 + 100, end=i * 2000 + 1400, text=f"cue {i}") for i in range(5)]
 INDEX = cue_align.PyIntervalSearch(TRACK_A)
-VARIANTS = {"honorifics": {"san": {"forms": ["-san", "san"]}, "chan": {"forms": ["-chan", "chan"]}},
-            "other": {"x": {"forms": ("a", "b")}}}
+VARIANTS = {
+    "honorifics": {"san": {"forms": ["-san", "san"]}, "chan": {"forms": ["-chan", "chan"]}},
+    "other": {"x": {"forms": ("a", "b")}},
+}
 
 
 def variants_with(value):
@@ -208,8 +229,14 @@ REWRITE_SCENARIOS = [
     ("srt-missing-words", lambda f: raises(RuntimeError, f, "ep01.srt", "missing.json")),
     ("srt-bad-json", lambda f: raises(RuntimeError, f, "ep01.srt", "bad.json")),
     ("srt-invalid-regex", lambda f: raises(RuntimeError, f, "ep01.srt", "bad_regex.json")),
-    ("ass-invalid-regex", lambda f: raises(RuntimeError, f, "ep01.ass", "bad_regex.json")
-     if f is cue_rewrite.overwrite_subs else returns("", f, "ep01.ass", "bad_regex.json")),
+    (
+        "ass-invalid-regex",
+        lambda f: (
+            raises(RuntimeError, f, "ep01.ass", "bad_regex.json")
+            if f is cue_rewrite.overwrite_subs
+            else returns("", f, "ep01.ass", "bad_regex.json")
+        ),
+    ),
     ("not-str", lambda f: raises(TypeError, f, b"ep01.srt", "words.json")),
     ("none", lambda f: raises(TypeError, f, "ep01.srt", None)),
     ("str-subclass", lambda f: raises(TypeError, f, FailingEncode("ep01.srt"), "words.json")),
@@ -231,10 +258,10 @@ FIND_KEY = cue_rewrite.find_key_by_string_wrapper
 CUE_REWRITE_SCENARIOS = {
     "find-key-found": returns("chan", FIND_KEY, VARIANTS, "-chan", "forms"),
     "find-key-not-found": returns("", FIND_KEY, VARIANTS, "-chan", "other"),
-    "find-key-by-keyword": returns("san", FIND_KEY, search_array="forms", target_string="san",
-                                   py_dictionary=VARIANTS),
-    "find-key-nested-mappings": returns("san", FIND_KEY, {"honorifics": {"san": RaisingMapping(forms=["san"])}},
-                                        "san", "forms"),
+    "find-key-by-keyword": returns("san", FIND_KEY, search_array="forms", target_string="san", py_dictionary=VARIANTS),
+    "find-key-nested-mappings": returns(
+        "san", FIND_KEY, {"honorifics": {"san": RaisingMapping(forms=["san"])}}, "san", "forms"
+    ),
     "find-key-dict-subclass": raises(TypeError, FIND_KEY, RaisingMapping(VARIANTS), "san", "forms"),
     "find-key-target-not-str": raises(TypeError, FIND_KEY, VARIANTS, 1, "forms"),
     "find-key-target-none": raises(TypeError, FIND_KEY, VARIANTS, None, "forms"),
@@ -245,10 +272,8 @@ CUE_REWRITE_SCENARIOS = {
     "find-key-list-none": raises(TypeError, FIND_KEY, variants_with(None), "san", "forms"),
     "find-key-int-element": raises(AttributeError, FIND_KEY, variants_with(["san", 3]), "san", "forms"),
     "find-key-bytes-key": raises(AttributeError, FIND_KEY, {b"honorifics": {}}, "san", "forms"),
-    "find-key-failing-encode": raises(LookupError, FIND_KEY, variants_with([FailingEncode("san")]), "san",
-                                      "forms"),
-    "find-key-encode-not-bytes": raises(TypeError, FIND_KEY, variants_with([EncodesToText("san")]), "san",
-                                        "forms"),
+    "find-key-failing-encode": raises(LookupError, FIND_KEY, variants_with([FailingEncode("san")]), "san", "forms"),
+    "find-key-encode-not-bytes": raises(TypeError, FIND_KEY, variants_with([EncodesToText("san")]), "san", "forms"),
     "find-key-surrogate": raises(UnicodeEncodeError, FIND_KEY, variants_with(["\udc00"]), "san", "forms"),
     "find-key-too-few": raises(TypeError, FIND_KEY, VARIANTS, "san"),
 }
@@ -273,8 +298,11 @@ CUE_ALIGN_SCENARIOS = {
     "interval-to-dict-getitem-raises": raises(LookupError, cue_align.interval_to_dict, RaisingMapping(RECORD)),
     "interval-to-dict-int-raises": raises(ArithmeticError, cue_align.interval_to_dict, dict(RECORD, nl=NoInt())),
     "match-to-dict": returns(cue_align.match_to_dict(GROUP), cue_align.match_to_dict, GROUP),
-    "match-to-dict-other-iterables": returns(cue_align.match_to_dict(GROUP), cue_align.match_to_dict,
-                                    dict(GROUP, original=(RECORD,), reference=Track(RECORD, RECORD))),
+    "match-to-dict-other-iterables": returns(
+        cue_align.match_to_dict(GROUP),
+        cue_align.match_to_dict,
+        dict(GROUP, original=(RECORD,), reference=Track(RECORD, RECORD)),
+    ),
     "match-to-dict-missing-reference": raises(ValueError, cue_align.match_to_dict, without(GROUP, "reference")),
     "match-to-dict-bad-cue": raises(TypeError, cue_align.match_to_dict, dict(GROUP, reference=[RECORD, 5])),
     "match-to-dict-not-iterable": raises(TypeError, cue_align.match_to_dict, dict(GROUP, original=None)),
@@ -289,8 +317,9 @@ CUE_ALIGN_SCENARIOS = {
     "index-build-encode-not-bytes": raises(TypeError, cue_align.PyIntervalSearch, cue_with(text=EncodesToText())),
     "index-query": returns(INDEX.find_overlapping_intervals(0, 5000), INDEX.find_overlapping_intervals, 0, 5000),
     "index-query-nothing": returns([], INDEX.find_overlapping_intervals, 50000, 60000),
-    "index-query-by-keyword": returns(INDEX.find_overlapping_intervals(0, 5000), INDEX.find_overlapping_intervals,
-                                      end_q=5000, start_q=0),
+    "index-query-by-keyword": returns(
+        INDEX.find_overlapping_intervals(0, 5000), INDEX.find_overlapping_intervals, end_q=5000, start_q=0
+    ),
     "index-query-int-raises": raises(ArithmeticError, INDEX.find_overlapping_intervals, 0, NoInt()),
     "index-query-str": raises(TypeError, INDEX.find_overlapping_intervals, "0", 10),
     "index-query-overflow": raises(OverflowError, INDEX.find_overlapping_intervals, 2**31, 10),
@@ -299,8 +328,9 @@ CUE_ALIGN_SCENARIOS = {
 }
 
 
-@pytest.mark.parametrize("call", [pytest.param(call, id=name) for name, call in
-                                  {**CUE_REWRITE_SCENARIOS, **CUE_ALIGN_SCENARIOS}.items()])
+@pytest.mark.parametrize(
+    "call", [pytest.param(call, id=name) for name, call in {**CUE_REWRITE_SCENARIOS, **CUE_ALIGN_SCENARIOS}.items()]
+)
 def test_calls_hold_on_to_nothing(call):
     assert_no_growth(call)
 
@@ -319,9 +349,13 @@ REBOUND_SCENARIOS = [
 ]
 
 
-@pytest.mark.parametrize("name,replacement,call", [
-    pytest.param(name, replacement, call, id=f"{name}-{getattr(replacement, '__name__', 'deleted')}-{i}")
-    for i, (name, replacement, call) in enumerate(REBOUND_SCENARIOS)])
+@pytest.mark.parametrize(
+    "name,replacement,call",
+    [
+        pytest.param(name, replacement, call, id=f"{name}-{getattr(replacement, '__name__', 'deleted')}-{i}")
+        for i, (name, replacement, call) in enumerate(REBOUND_SCENARIOS)
+    ],
+)
 def test_calls_through_rebound_helpers_hold_on_to_nothing(monkeypatch, name, replacement, call):
     if replacement is None:
         monkeypatch.delattr(cue_align, name)
@@ -351,6 +385,7 @@ def test_reimport_holds_on_to_nothing(module):
         again = spec.loader.create_module(spec)
         spec.loader.exec_module(again)
         assert again is module
+
     try:
         limits = Limits.for_calls(CALLS)
         refcount = sys.getrefcount(module)

@@ -1,4 +1,5 @@
 """The sdist and wheel build, and the wheel works in a fresh environment."""
+
 import os
 import shutil
 import subprocess
@@ -13,8 +14,9 @@ from conftest import EXAMPLES, ROOT
 @pytest.fixture(scope="module")
 def dist(tmp_path_factory):
     out = tmp_path_factory.mktemp("dist")
-    subprocess.run([sys.executable, "-m", "build", "--outdir", str(out), str(ROOT)],
-                   check=True, capture_output=True, timeout=1800)
+    subprocess.run(
+        [sys.executable, "-m", "build", "--outdir", str(out), str(ROOT)], check=True, capture_output=True, timeout=1800
+    )
     return out
 
 
@@ -23,9 +25,15 @@ def test_build_gives_an_sdist_and_a_wheel_with_modules_and_stubs(dist):
     wheels = list(dist.glob("c_vernifier-*.whl"))
     assert len(sdists) == 1 and len(wheels) == 1
     names = set(zipfile.ZipFile(wheels[0]).namelist())
-    for expected in ("c_vernifier/__init__.py", "c_vernifier/py.typed", "c_vernifier/cue_rewrite.pyi",
-                     "c_vernifier/cue_align.pyi", "c_vernifier/shapes.py", "c_vernifier/tracks.py",
-                     "c_vernifier/cli.py"):
+    for expected in (
+        "c_vernifier/__init__.py",
+        "c_vernifier/py.typed",
+        "c_vernifier/cue_rewrite.pyi",
+        "c_vernifier/cue_align.pyi",
+        "c_vernifier/shapes.py",
+        "c_vernifier/tracks.py",
+        "c_vernifier/cli.py",
+    ):
         assert expected in names
     assert any(n.startswith("c_vernifier/cue_rewrite.cpython-313") for n in names)
     assert any(n.startswith("c_vernifier/cue_align.cpython-313") for n in names)
@@ -41,10 +49,17 @@ def test_wheel_installs_into_a_fresh_environment_and_vernify_runs(dist, tmp_path
     work = tmp_path / "episodes"
     shutil.copytree(EXAMPLES, work)
     env = {k: v for k, v in os.environ.items() if k != "PYTHONPATH"}
-    proc = subprocess.run([str(venv / "bin" / "vernify"), "overwrite", "words.json", "ep01.srt", "ep01.ass"],
-                          cwd=work, capture_output=True, text=True, env=env, timeout=300)
+    proc = subprocess.run(
+        [str(venv / "bin" / "vernify"), "overwrite", "words.json", "ep01.srt", "ep01.ass"],
+        cwd=work,
+        capture_output=True,
+        text=True,
+        env=env,
+        timeout=300,
+    )
     assert proc.returncode == 0, proc.stdout + proc.stderr
     rewritten = (work / "[Vernified] ep01.srt").read_text(encoding="utf-8")
     assert "Big brother, wake up!" in rewritten
-    assert "Dialogue: 0,0:00:01.25,0:00:03.30,Default,Yuki,0,0,0,,Big brother, wake up!" in \
-        (work / "[Vernified] ep01.ass").read_text(encoding="utf-8")
+    assert "Dialogue: 0,0:00:01.25,0:00:03.30,Default,Yuki,0,0,0,,Big brother, wake up!" in (
+        work / "[Vernified] ep01.ass"
+    ).read_text(encoding="utf-8")

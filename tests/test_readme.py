@@ -1,4 +1,5 @@
 """Every example in the README runs as written and prints what the README shows."""
+
 import doctest
 import os
 import re
@@ -48,8 +49,9 @@ def test_console_examples(example_copy, command, expected, truncated):
     argv = shlex.split(command)
     assert argv[0] == "vernify"
     env = {k: v for k, v in os.environ.items() if k not in ("COLUMNS", "PAIR_MARGIN")}
-    proc = subprocess.run([sys.executable, "-m", "c_vernifier", *argv[1:]], capture_output=True, text=True,
-                          env=env, timeout=300)
+    proc = subprocess.run(
+        [sys.executable, "-m", "c_vernifier", *argv[1:]], capture_output=True, text=True, env=env, timeout=300
+    )
     assert proc.returncode == 0, proc.stderr
     lines = proc.stdout.splitlines()
-    assert (lines[:len(expected)] if truncated else lines) == expected
+    assert (lines[: len(expected)] if truncated else lines) == expected

@@ -1,4 +1,5 @@
 """c_vernifier.tracks: SubRip and ASS files read into cue dictionaries."""
+
 import re
 
 import pytest
@@ -14,18 +15,24 @@ def cue(start, end, text, original, nl):
 SRT_CASES = {
     "multi-line cues, no final line end": (
         b"1\n00:00:01,000 --> 00:00:02,500\nHello\nworld\n\n2\n00:01:02,500 --> 01:00:00,000\nBye",
-        [cue(1000, 2500, "Hello world", "Hello\nworld", 2),
-         cue(62500, 3600000, "Bye", "Bye", 1)],
+        [cue(1000, 2500, "Hello world", "Hello\nworld", 2), cue(62500, 3600000, "Bye", "Bye", 1)],
     ),
     "CRLF and byte order mark": (
         b"\xef\xbb\xbf1\r\n00:00:01,000 --> 00:00:02,000\r\nOne\r\ntwo \r\n\r\n2\r\n00:00:03,000 --> 00:00:04,000\r\nThree\r\n",
         [cue(1000, 2000, "One two", "One\ntwo ", 2), cue(3000, 4000, "Three", "Three", 1)],
     ),
     "formatting tags and override blocks leave text, stay in original": (
-        "1\n00:00:01,000 --> 00:00:02,000\n{\\an8}<i>Top</i> <FONT color=\"#ff0000\">red</font>\n"
-        "<b>bold</b> a<bc>d 1 < 2\n".encode(),
-        [cue(1000, 2000, "Top red bold a<bc>d 1 < 2",
-             "{\\an8}<i>Top</i> <FONT color=\"#ff0000\">red</font>\n<b>bold</b> a<bc>d 1 < 2", 2)],
+        b'1\n00:00:01,000 --> 00:00:02,000\n{\\an8}<i>Top</i> <FONT color="#ff0000">red</font>\n'
+        b"<b>bold</b> a<bc>d 1 < 2\n",
+        [
+            cue(
+                1000,
+                2000,
+                "Top red bold a<bc>d 1 < 2",
+                '{\\an8}<i>Top</i> <FONT color="#ff0000">red</font>\n<b>bold</b> a<bc>d 1 < 2',
+                2,
+            )
+        ],
     ),
     "full stop before milliseconds, coordinates, short fractions": (
         b"7\n00:00:01.5 --> 00:00:02.25  X1:10 X2:20 Y1:5 Y2:9\nText\n",
@@ -42,8 +49,11 @@ SRT_CASES = {
     "out of order, sorted by start and stable for equal starts": (
         b"1\n00:00:09,000 --> 00:00:10,000\nlast\n\n2\n00:00:01,000 --> 00:00:03,000\nfirst\n\n"
         b"3\n00:00:01,000 --> 00:00:02,000\nsecond\n",
-        [cue(1000, 3000, "first", "first", 1), cue(1000, 2000, "second", "second", 1),
-         cue(9000, 10000, "last", "last", 1)],
+        [
+            cue(1000, 3000, "first", "first", 1),
+            cue(1000, 2000, "second", "second", 1),
+            cue(9000, 10000, "last", "last", 1),
+        ],
     ),
     "non-ASCII text and a number line as a cue's text": (
         "1\n00:00:01,000 --> 00:00:02,000\nお兄ちゃん、 起きて\n42\n".encode(),
@@ -65,12 +75,15 @@ EVENTS_HEADER = "[Events]\nFormat: Layer, Start, End, Style, Name, MarginL, Marg
 
 ASS_CASES = {
     "commas in text, comments skipped, line breaks counted": (
-        "[Script Info]\nTitle: x\n\n" + EVENTS_HEADER
+        "[Script Info]\nTitle: x\n\n"
+        + EVENTS_HEADER
         + "Dialogue: 0,0:00:01.20,0:00:03.40,Default,Yuki,0,0,0,,Wake up, now!\\NWe're late, again.\n"
         + "Comment: 0,0:00:03.50,0:00:04.00,Default,,0,0,0,,a note\n"
         + "Dialogue: 0,1:02:03.04,1:02:04.00,Default,,0,0,0,,{\\i1}Soft\\nbreak{\\i0}\\hand\\h hard\n",
-        [cue(1200, 3400, "Wake up, now! We're late, again.", "Wake up, now!\\NWe're late, again.", 2),
-         cue(3723040, 3724000, "Soft break and hard", "{\\i1}Soft\\nbreak{\\i0}\\hand\\h hard", 2)],
+        [
+            cue(1200, 3400, "Wake up, now! We're late, again.", "Wake up, now!\\NWe're late, again.", 2),
+            cue(3723040, 3724000, "Soft break and hard", "{\\i1}Soft\\nbreak{\\i0}\\hand\\h hard", 2),
+        ],
     ),
     "own field order, CRLF, BOM, later sections and their lines ignored": (
         "\ufeff[Script Info]\r\nDialogue: 0,junk\r\n[events]\r\nFormat: Start, Style, End, Text\r\n"
@@ -97,21 +110,31 @@ def test_read_ass(tmp_path, text, expected):
 
 
 MALFORMED = {
-    "srt time line without milliseconds": (
-        "a.srt", b"1\n00:00:01 --> 00:00:02\nx\n", 2, "expected a cue time line"),
+    "srt time line without milliseconds": ("a.srt", b"1\n00:00:01 --> 00:00:02\nx\n", 2, "expected a cue time line"),
     "srt number without time line": ("a.srt", b"1\n00:00:01,000 --> 00:00:02,000\nx\n\n2\n", 5, "got '2'"),
     "srt minutes out of range": ("a.srt", b"1\n00:61:01,000 --> 00:62:02,000\nx\n", 2, "below 60"),
     "srt blank line inside a cue's text": (
-        "a.srt", b"1\n00:00:01,000 --> 00:00:02,000\nx\n\ny\n", 5, "expected a cue time line"),
+        "a.srt",
+        b"1\n00:00:01,000 --> 00:00:02,000\nx\n\ny\n",
+        5,
+        "expected a cue time line",
+    ),
     "srt not UTF-8": ("a.srt", b"1\n00:00:01,000 --> 00:00:02,000\n\xff\n", 3, "not UTF-8"),
-    "ass Dialogue before Format": ("b.ass", b"[Events]\nDialogue: 0,0:00:01.00,0:00:02.00,,,0,0,0,,x\n", 2,
-                                   "before the Format line"),
+    "ass Dialogue before Format": (
+        "b.ass",
+        b"[Events]\nDialogue: 0,0:00:01.00,0:00:02.00,,,0,0,0,,x\n",
+        2,
+        "before the Format line",
+    ),
     "ass Text not last": ("b.ass", b"[Events]\nFormat: Start, End, Text, Style\n", 2, "end with the Text field"),
     "ass Format without End": ("b.ass", b"[Events]\nFormat: Start, Text\n", 2, "no End field"),
-    "ass too few fields": ("b.ass", EVENTS_HEADER.encode() + b"Dialogue: 0,0:00:01.00,0:00:02.00\n", 3,
-                           "3 fields"),
-    "ass bad time": ("b.ass", EVENTS_HEADER.encode() + b"Dialogue: 0,0:00:01,0:00:02.00,,,0,0,0,,x\n", 3,
-                     "expected a time"),
+    "ass too few fields": ("b.ass", EVENTS_HEADER.encode() + b"Dialogue: 0,0:00:01.00,0:00:02.00\n", 3, "3 fields"),
+    "ass bad time": (
+        "b.ass",
+        EVENTS_HEADER.encode() + b"Dialogue: 0,0:00:01,0:00:02.00,,,0,0,0,,x\n",
+        3,
+        "expected a time",
+    ),
 }
 
 
@@ -123,11 +146,14 @@ def test_malformed_input_names_file_and_line(tmp_path, name, data, line, message
         read_track(path)
 
 
-@pytest.mark.parametrize("name,data,message", [
-    ("script.ass", b"not a script at all\n", "no [Events] section"),
-    ("script.ass", b"", "no [Events] section"),
-    ("notes.txt", b"1\n00:00:01,000 --> 00:00:02,000\nx\n", "not a .srt or .ass file"),
-])
+@pytest.mark.parametrize(
+    "name,data,message",
+    [
+        ("script.ass", b"not a script at all\n", "no [Events] section"),
+        ("script.ass", b"", "no [Events] section"),
+        ("notes.txt", b"1\n00:00:01,000 --> 00:00:02,000\nx\n", "not a .srt or .ass file"),
+    ],
+)
 def test_unusable_files_are_named(tmp_path, name, data, message):
     path = tmp_path / name
     path.write_bytes(data)

@@ -55,8 +55,7 @@ struct IntersectionPositions {
     std::vector<std::size_t> reference;
 };
 
-IntersectionPositions find_intersection_positions(const std::vector<CueSpan>& set_a,
-                                                  const std::vector<CueSpan>& set_b);
+IntersectionPositions find_intersection_positions(const std::vector<CueSpan>& set_a, const std::vector<CueSpan>& set_b);
 
 // One overlap query, run step by step over the starts and ends of a track
 // sorted by start: no allocation, so it cannot fail. A copy resumes where the

@@ -8,16 +8,13 @@
 
 namespace {
 
-int64_t length(const CueSpan& cue) {
-    return int64_t{cue.end} - int64_t{cue.start};
-}
+int64_t length(const CueSpan& cue) { return int64_t{cue.end} - int64_t{cue.start}; }
 
 // Opens a group around the cue at `anchor` of its track, with the candidates
 // the scan takes from `other` from position `from`. Returns the position in
 // `other` just past the last candidate.
-std::size_t open_group(IntersectionPositions& out, const CueSpan& anchor, std::size_t anchor_at,
-                       bool anchor_from_a, const std::vector<CueSpan>& other, std::size_t from,
-                       int32_t margin) {
+std::size_t open_group(IntersectionPositions& out, const CueSpan& anchor, std::size_t anchor_at, bool anchor_from_a,
+                       const std::vector<CueSpan>& other, std::size_t from, int32_t margin) {
     std::vector<std::size_t>& own_side = anchor_from_a ? out.original : out.reference;
     std::vector<std::size_t>& other_side = anchor_from_a ? out.reference : out.original;
     own_side.push_back(anchor_at);
@@ -38,8 +35,8 @@ std::size_t open_group(IntersectionPositions& out, const CueSpan& anchor, std::s
 // The late joiner: the cue at `at` of its track joins the last group when it
 // belongs with the last cue of the group's other side (from `other`). Cues
 // met before the first group are dropped.
-void offer_to_last_group(IntersectionPositions& out, const CueSpan& cue, std::size_t at,
-                         bool from_a, const std::vector<CueSpan>& other, int32_t margin) {
+void offer_to_last_group(IntersectionPositions& out, const CueSpan& cue, std::size_t at, bool from_a,
+                         const std::vector<CueSpan>& other, int32_t margin) {
     if (out.groups.empty()) {
         return;
     }
@@ -68,9 +65,8 @@ std::vector<CueSpan> spans_of(const std::vector<IntervalVar>& cues) {
     return spans;
 }
 
-std::vector<IntervalVar> copies(const std::vector<IntervalVar>& track,
-                                const std::vector<std::size_t>& positions, std::size_t begin,
-                                std::size_t end) {
+std::vector<IntervalVar> copies(const std::vector<IntervalVar>& track, const std::vector<std::size_t>& positions,
+                                std::size_t begin, std::size_t end) {
     std::vector<IntervalVar> cues;
     cues.reserve(end - begin);
     for (std::size_t k = begin; k < end; ++k) {
@@ -82,8 +78,7 @@ std::vector<IntervalVar> copies(const std::vector<IntervalVar>& track,
 }  // namespace
 
 IntersectionPositions find_intersection_positions_with_margin(const std::vector<CueSpan>& set_a,
-                                                              const std::vector<CueSpan>& set_b,
-                                                              int32_t margin) {
+                                                              const std::vector<CueSpan>& set_b, int32_t margin) {
     IntersectionPositions out;
     std::size_t i = 0;
     std::size_t j = 0;
@@ -123,8 +118,7 @@ IntersectionPositions find_intersection_positions_with_margin(const std::vector<
 }
 
 std::vector<MatchesVar> find_intersections_with_margin(const std::vector<IntervalVar>& set_a,
-                                                       const std::vector<IntervalVar>& set_b,
-                                                       int32_t margin) {
+                                                       const std::vector<IntervalVar>& set_b, int32_t margin) {
     const IntersectionPositions found =
         find_intersection_positions_with_margin(spans_of(set_a), spans_of(set_b), margin);
     std::vector<MatchesVar> intersections;

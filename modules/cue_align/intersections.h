@@ -7,9 +7,7 @@
 #include <vector>
 
 IntersectionPositions find_intersection_positions_with_margin(const std::vector<CueSpan>& set_a,
-                                                              const std::vector<CueSpan>& set_b,
-                                                              int32_t margin);
+                                                              const std::vector<CueSpan>& set_b, int32_t margin);
 
 std::vector<MatchesVar> find_intersections_with_margin(const std::vector<IntervalVar>& set_a,
-                                                       const std::vector<IntervalVar>& set_b,
-                                                       int32_t margin);
+                                                       const std::vector<IntervalVar>& set_b, int32_t margin);

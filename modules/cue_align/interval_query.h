@@ -17,11 +17,11 @@ void sort_by_start(std::vector<IntervalVar>& records);
 // of [start_q, end_q]. Returns the positions of the accepted records,
 // ascending.
 std::vector<std::size_t> overlapping_positions(const std::vector<int32_t>& start_times,
-                                               const std::vector<int32_t>& end_times,
-                                               int32_t start_q, int32_t end_q, int32_t margin);
+                                               const std::vector<int32_t>& end_times, int32_t start_q, int32_t end_q,
+                                               int32_t margin);
 
 // The same query over `data`, sorted by start, whose starts in the same order
 // are `start_times`, returning copies of the accepted records.
 std::vector<IntervalVar> find_overlapping_in(const std::vector<IntervalVar>& data,
-                                             const std::vector<int32_t>& start_times,
-                                             int32_t start_q, int32_t end_q, int32_t margin);
+                                             const std::vector<int32_t>& start_times, int32_t start_q, int32_t end_q,
+                                             int32_t margin);

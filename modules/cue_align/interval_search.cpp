@@ -48,12 +48,8 @@ void sort_by_start(std::vector<IntervalVar>& records) {
 
 OverlapScan::OverlapScan(const std::vector<int32_t>& start_times, const std::vector<int32_t>& end_times,
                          int32_t start_q, int32_t end_q, int32_t margin)
-    : starts_(start_times.data()),
-      ends_(end_times.data()),
-      size_(start_times.size()),
-      lo_(int64_t{start_q} - margin),
-      hi_(int64_t{end_q} + margin),
-      range_length_(int64_t{end_q} - int64_t{start_q}),
+    : starts_(start_times.data()), ends_(end_times.data()), size_(start_times.size()), lo_(int64_t{start_q} - margin),
+      hi_(int64_t{end_q} + margin), range_length_(int64_t{end_q} - int64_t{start_q}),
       at_(count_below(start_times, lo_)) {}
 
 std::size_t OverlapScan::next() {
@@ -72,8 +68,8 @@ std::size_t OverlapScan::next() {
 }
 
 std::vector<std::size_t> overlapping_positions(const std::vector<int32_t>& start_times,
-                                               const std::vector<int32_t>& end_times,
-                                               int32_t start_q, int32_t end_q, int32_t margin) {
+                                               const std::vector<int32_t>& end_times, int32_t start_q, int32_t end_q,
+                                               int32_t margin) {
     OverlapScan scan(start_times, end_times, start_q, end_q, margin);
     std::vector<std::size_t> found;
     for (std::size_t k = scan.next(); k != OverlapScan::npos; k = scan.next()) {
@@ -83,8 +79,8 @@ std::vector<std::size_t> overlapping_positions(const std::vector<int32_t>& start
 }
 
 std::vector<IntervalVar> find_overlapping_in(const std::vector<IntervalVar>& data,
-                                             const std::vector<int32_t>& start_times,
-                                             int32_t start_q, int32_t end_q, int32_t margin) {
+                                             const std::vector<int32_t>& start_times, int32_t start_q, int32_t end_q,
+                                             int32_t margin) {
     std::vector<int32_t> end_times;
     for (const IntervalVar& record : data) {
         end_times.push_back(record.end);
@@ -102,9 +98,8 @@ IntervalSearch::IntervalSearch(const std::vector<IntervalVar>& intervals) {
     // answered exactly. The sort is stable: equal starts keep their order.
     given_order.resize(intervals.size());
     std::iota(given_order.begin(), given_order.end(), std::size_t{0});
-    std::stable_sort(given_order.begin(), given_order.end(), [&](std::size_t x, std::size_t y) {
-        return intervals[x].start < intervals[y].start;
-    });
+    std::stable_sort(given_order.begin(), given_order.end(),
+                     [&](std::size_t x, std::size_t y) { return intervals[x].start < intervals[y].start; });
     data.reserve(intervals.size());
     for (std::size_t k : given_order) {
         data.push_back(intervals[k]);
@@ -121,8 +116,7 @@ void IntervalSearch::extract_starts() {
     }
 }
 
-std::vector<IntervalVar> IntervalSearch::find_overlapping_intervals(int32_t start_q,
-                                                                    int32_t end_q) const {
+std::vector<IntervalVar> IntervalSearch::find_overlapping_intervals(int32_t start_q, int32_t end_q) const {
     std::vector<IntervalVar> result;
     for (std::size_t k : find_overlapping_positions(start_q, end_q)) {
         result.push_back(data[k]);
@@ -130,8 +124,7 @@ std::vector<IntervalVar> IntervalSearch::find_overlapping_intervals(int32_t star
     return result;
 }
 
-std::vector<std::size_t> IntervalSearch::find_overlapping_positions(int32_t start_q,
-                                                                   int32_t end_q) const {
+std::vector<std::size_t> IntervalSearch::find_overlapping_positions(int32_t start_q, int32_t end_q) const {
     return overlapping_positions(start_times, end_times, start_q, end_q, MARGIN);
 }
 
@@ -139,10 +132,6 @@ OverlapScan IntervalSearch::scan_overlapping(int32_t start_q, int32_t end_q) con
     return OverlapScan(start_times, end_times, start_q, end_q, MARGIN);
 }
 
-const IntervalVar& IntervalSearch::record(std::size_t position) const {
-    return data[position];
-}
+const IntervalVar& IntervalSearch::record(std::size_t position) const { return data[position]; }
 
-std::size_t IntervalSearch::given_position(std::size_t position) const {
-    return given_order[position];
-}
+std::size_t IntervalSearch::given_position(std::size_t position) const { return given_order[position]; }

@@ -62,12 +62,10 @@ bool parse_pair_margin(const char* value, int32_t& margin, std::string& error) {
     errno = 0;
     const long number = std::strtol(value, &rest, 10);
     const bool no_digits = rest == value;
-    const bool out_of_range = errno == ERANGE ||
-                              number < std::numeric_limits<int32_t>::min() ||
-                              number > std::numeric_limits<int32_t>::max();
+    const bool out_of_range =
+        errno == ERANGE || number < std::numeric_limits<int32_t>::min() || number > std::numeric_limits<int32_t>::max();
     if (no_digits || out_of_range) {
-        error = "PAIR_MARGIN must be a decimal integer in the 32-bit range, got " +
-                quote_for_message(value);
+        error = "PAIR_MARGIN must be a decimal integer in the 32-bit range, got " + quote_for_message(value);
         return false;
     }
     margin = static_cast<int32_t>(number);
@@ -78,10 +76,6 @@ bool parse_pair_margin(const char* value, int32_t& margin, std::string& error) {
 // never again.
 extern const int32_t MARGIN = margin_setting().value;
 
-int32_t pair_margin() {
-    return margin_setting().value;
-}
+int32_t pair_margin() { return margin_setting().value; }
 
-const std::string& margin_error() {
-    return margin_setting().error;
-}
+const std::string& margin_error() { return margin_setting().error; }

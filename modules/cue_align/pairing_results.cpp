@@ -99,7 +99,8 @@ PyObject* members_list(const Members& members, MakeCue make, Converters& convert
     if (!list) return nullptr;
     // The cues' objects lie anywhere in memory: fetching them all at once
     // overlaps the waits.
-    for (std::size_t k = 0; k < members.count; ++k) members[k].prefetch();
+    for (std::size_t k = 0; k < members.count; ++k)
+        members[k].prefetch();
     for (std::size_t k = 0; k < members.count; ++k) {
         PyObject* item = make(members[k], converters, globals);
         if (!item) return nullptr;
@@ -193,7 +194,8 @@ PyObject* scanned_cues_through_interval_to_dict(PairingTrack& track, const Overl
     if (!list) return nullptr;
     Converters converters(globals);
     OverlapScan fetching = scan;
-    for (std::size_t k = 0; k < count; ++k) track.cues[fetching.next()].prefetch();
+    for (std::size_t k = 0; k < count; ++k)
+        track.cues[fetching.next()].prefetch();
     OverlapScan filling = scan;
     for (std::size_t k = 0; k < count; ++k) {
         PyObject* item = cue_through_interval_to_dict(track.cues[filling.next()], converters, globals);

@@ -3,21 +3,19 @@
 
 #include <algorithm>
 
-std::pair<bool, bool> check_interval_conditions(const IntervalVar& a, const IntervalVar& b,
-                                                int32_t margin) {
+std::pair<bool, bool> check_interval_conditions(const IntervalVar& a, const IntervalVar& b, int32_t margin) {
     return pair_test(a, b, margin);
 }
 
-Candidates find_matches(const IntervalVar& interval, const std::vector<IntervalVar>& set,
-                        std::size_t from, int32_t margin) {
+Candidates find_matches(const IntervalVar& interval, const std::vector<IntervalVar>& set, std::size_t from,
+                        int32_t margin) {
     Candidates found;
-    found.next = scan_candidates(interval, set, from, margin,
-                                 [&](std::size_t k) { found.cues.push_back(set[k]); });
+    found.next = scan_candidates(interval, set, from, margin, [&](std::size_t k) { found.cues.push_back(set[k]); });
     return found;
 }
 
-BuiltGroup process_interval(const IntervalVar& interval, const std::vector<IntervalVar>& set,
-                            bool original, std::size_t from, int32_t margin) {
+BuiltGroup process_interval(const IntervalVar& interval, const std::vector<IntervalVar>& set, bool original,
+                            std::size_t from, int32_t margin) {
     Candidates found = find_matches(interval, set, from, margin);
     BuiltGroup built;
     built.next = found.next;
@@ -39,8 +37,7 @@ BuiltGroup process_interval(const IntervalVar& interval, const std::vector<Inter
     return built;
 }
 
-bool update_matches(MatchesVar& matches, const IntervalVar& interval, bool original,
-                    int32_t margin) {
+bool update_matches(MatchesVar& matches, const IntervalVar& interval, bool original, int32_t margin) {
     std::vector<IntervalVar>& own_side = original ? matches.original : matches.reference;
     const std::vector<IntervalVar>& other_side = original ? matches.reference : matches.original;
     // A group is empty or full, so this is the empty-group case; testing the

@@ -96,6 +96,4 @@ const cvkit::FunctionSpec match_to_dict_spec = {
     {"match_to_dict", match_params, 1}, nullptr, record_doc, nullptr, match_to_dict,
 };
 
-int prepare_result_constants() {
-    return cvkit::interned(interval_to_dict_name, "interval_to_dict") ? 0 : -1;
-}
+int prepare_result_constants() { return cvkit::interned(interval_to_dict_name, "interval_to_dict") ? 0 : -1; }

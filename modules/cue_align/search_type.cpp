@@ -102,10 +102,10 @@ int build_index(SearchObject* self, PyObject* intervals) {
     PairingTrack given;
     if (track_from_list(intervals, given, false) < 0) return -1;
     return cvkit::guarded([&] {
-               auto index = std::make_unique<IntervalSearch>(timed_records(given));
-               self->cues = in_index_order(given, *index).release();
-               self->cpp_search = index.release();
-           })
+        auto index = std::make_unique<IntervalSearch>(timed_records(given));
+        self->cues = in_index_order(given, *index).release();
+        self->cpp_search = index.release();
+    })
                ? 0
                : -1;
 }
@@ -154,8 +154,11 @@ const char* const query_params[] = {"start_q", "end_q"};
 const char* const setstate_params[] = {"state"};
 
 const cvkit::FunctionSpec find_spec = {
-    {"find_overlapping_intervals", query_params, 2}, "PyIntervalSearch.find_overlapping_intervals",
-    "Wrapper for the find_overlapping_intervals method.", nullptr, find_overlapping_intervals,
+    {"find_overlapping_intervals", query_params, 2},
+    "PyIntervalSearch.find_overlapping_intervals",
+    "Wrapper for the find_overlapping_intervals method.",
+    nullptr,
+    find_overlapping_intervals,
 };
 const cvkit::FunctionSpec reduce_spec = {
     {"__reduce__", nullptr, 0}, "PyIntervalSearch.__reduce__", nullptr, nullptr, refuse_pickling,
@@ -171,8 +174,8 @@ PyType_Slot search_slots[] = {
 };
 
 PyType_Spec search_spec = {
-    "c_vernifier.cue_align.PyIntervalSearch", sizeof(SearchObject), 0, Py_TPFLAGS_DEFAULT | Py_TPFLAGS_BASETYPE,
-    search_slots,
+    "c_vernifier.cue_align.PyIntervalSearch", sizeof(SearchObject), 0,
+    Py_TPFLAGS_DEFAULT | Py_TPFLAGS_BASETYPE, search_slots,
 };
 
 int set_class_attr(PyTypeObject* type, const char* name, PyObject* value) {

@@ -5,13 +5,11 @@
 #include <string_view>
 
 // Only A to Z fold; every other byte, UTF-8 bytes included, is itself.
-inline unsigned char foldAscii(unsigned char byte)
-{
+inline unsigned char foldAscii(unsigned char byte) {
     return byte >= 'A' && byte <= 'Z' ? static_cast<unsigned char>(byte + ('a' - 'A')) : byte;
 }
 
-inline std::string foldAscii(std::string_view bytes)
-{
+inline std::string foldAscii(std::string_view bytes) {
     std::string folded(bytes);
     for (char& byte : folded) {
         byte = static_cast<char>(foldAscii(static_cast<unsigned char>(byte)));

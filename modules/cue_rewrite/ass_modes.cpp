@@ -22,20 +22,17 @@
 namespace {
 
 // Reports an overwrite-mode failure the way callers expect: message, "".
-std::string failWith(const std::string& message)
-{
+std::string failWith(const std::string& message) {
     std::cerr << message << std::endl;
     return "";
 }
 
-bool startsWith(const std::string& line, const std::string& prefix)
-{
+bool startsWith(const std::string& line, const std::string& prefix) {
     return line.compare(0, prefix.size(), prefix) == 0;
 }
 
 // Position of `keyword` when the line starts with it after blanks and tabs.
-size_t leadingKeyword(const std::string& line, const std::string& keyword)
-{
+size_t leadingKeyword(const std::string& line, const std::string& keyword) {
     size_t first = line.find_first_not_of(" \t");
     if (first != std::string::npos && line.compare(first, keyword.size(), keyword) == 0) {
         return first;
@@ -46,8 +43,7 @@ size_t leadingKeyword(const std::string& line, const std::string& keyword)
 // The script with the text field of every dialogue line of its events section
 // rewritten; every other line is copied byte for byte. Each line of the result
 // ends with a line feed.
-std::string rewriteEvents(const std::string& script, ReplacementRule& rule)
-{
+std::string rewriteEvents(const std::string& script, ReplacementRule& rule) {
     static const std::string kFormat = "Format:";
     static const std::string kDialogue = "Dialogue:";
 
@@ -92,8 +88,7 @@ std::string rewriteEvents(const std::string& script, ReplacementRule& rule)
 
 // Throws what requireUtf8Subtitle throws for the bytes of the file at `path`.
 // The bytes are read whole only to name the first invalid one.
-void requireUtf8File(const std::string& path)
-{
+void requireUtf8File(const std::string& path) {
     if (isUtf8File(path)) {
         return;
     }
@@ -106,8 +101,7 @@ void requireUtf8File(const std::string& path)
 
 // Each event's text after `rule`, named by its position. libass's copy of a
 // text is freed as soon as it is rewritten, so the two are never both whole.
-TextMembers takeRewrittenTexts(ASS_Track& track, ReplacementRule& rule, const std::string& subfile)
-{
+TextMembers takeRewrittenTexts(ASS_Track& track, ReplacementRule& rule, const std::string& subfile) {
     TextMembers texts;
     texts.reserve(static_cast<size_t>(std::max(track.n_events, 0)));
     for (int i = 0; i < track.n_events; ++i) {
@@ -125,8 +119,7 @@ TextMembers takeRewrittenTexts(ASS_Track& track, ReplacementRule& rule, const st
 
 }  // namespace
 
-size_t find_nth(const std::string& master, const std::string& word)
-{
+size_t find_nth(const std::string& master, const std::string& word) {
     size_t commas = static_cast<size_t>(std::count(master.begin(), master.end(), ','));
     if (commas == 0) {
         return std::string::npos;
@@ -146,8 +139,7 @@ size_t find_nth(const std::string& master, const std::string& word)
     return std::string::npos;
 }
 
-std::string assSubtitles(const std::string& subfile, const std::string& replacementFile)
-{
+std::string assSubtitles(const std::string& subfile, const std::string& replacementFile) {
     AssLibraryHandle library = initAssLibrary();
     if (!library) {
         throw std::runtime_error("Failed to initialize libass");
@@ -166,12 +158,12 @@ std::string assSubtitles(const std::string& subfile, const std::string& replacem
     bool parsed = static_cast<bool>(readAssFile(library.get(), subfile));
     std::string script;
     switch (readWholeFile(subfile, script)) {
-    case ReadOutcome::cannotOpen:
-        return failWith("Could not open the input file: " + subfile);
-    case ReadOutcome::readError:
-        return failWith("Error reading the input file.");
-    case ReadOutcome::ok:
-        break;
+        case ReadOutcome::cannotOpen:
+            return failWith("Could not open the input file: " + subfile);
+        case ReadOutcome::readError:
+            return failWith("Error reading the input file.");
+        case ReadOutcome::ok:
+            break;
     }
     if (!parsed) {
         return failWith("Failed to parse the ASS file.");
@@ -186,8 +178,7 @@ std::string assSubtitles(const std::string& subfile, const std::string& replacem
     return name;
 }
 
-std::string modifyAss(const std::string& subfile, const std::string& replacementFile)
-{
+std::string modifyAss(const std::string& subfile, const std::string& replacementFile) {
     try {
         AssLibraryHandle library = initAssLibrary();
         if (!library) {

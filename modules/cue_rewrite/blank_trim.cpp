@@ -13,8 +13,7 @@
 
 namespace {
 
-std::string scratchTemplate()
-{
+std::string scratchTemplate() {
     const char* dir = std::getenv("TMPDIR");
     if (dir == nullptr || *dir == '\0') {
         dir = "/tmp";
@@ -22,8 +21,7 @@ std::string scratchTemplate()
     return std::string(dir) + "/cleaned_sub.XXXXXX";
 }
 
-bool writeAll(int fd, std::string_view bytes)
-{
+bool writeAll(int fd, std::string_view bytes) {
     size_t done = 0;
     while (done < bytes.size()) {
         ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
@@ -40,15 +38,13 @@ bool writeAll(int fd, std::string_view bytes)
 
 }  // namespace
 
-ScratchFileGuard::~ScratchFileGuard()
-{
+ScratchFileGuard::~ScratchFileGuard() {
     if (!path_.empty()) {
         std::remove(path_.c_str());
     }
 }
 
-std::string removeBlankLinesFromStartAndEnd(const std::string& inputFilePath)
-{
+std::string removeBlankLinesFromStartAndEnd(const std::string& inputFilePath) {
     std::string content;
     if (readWholeFile(inputFilePath, content) != ReadOutcome::ok) {
         std::cerr << "Error opening input file." << std::endl;
@@ -57,8 +53,7 @@ std::string removeBlankLinesFromStartAndEnd(const std::string& inputFilePath)
     return writeTrimmedCopy(content);
 }
 
-std::string_view trimBlankEdges(std::string_view content)
-{
+std::string_view trimBlankEdges(std::string_view content) {
     // The empty lines at the start are the line feeds there; those at the end
     // are the line feeds after the last other byte (the text after a final
     // line feed is no line).
@@ -70,13 +65,9 @@ std::string_view trimBlankEdges(std::string_view content)
     return content.substr(first, last - first + 1);
 }
 
-std::string writeTrimmedCopy(const std::string& content)
-{
-    return writeScratchCopy(trimBlankEdges(content));
-}
+std::string writeTrimmedCopy(const std::string& content) { return writeScratchCopy(trimBlankEdges(content)); }
 
-std::string writeScratchCopy(std::string_view trimmed)
-{
+std::string writeScratchCopy(std::string_view trimmed) {
     // mkstemp creates the file exclusively, so no existing file is replaced and
     // concurrent calls never share a copy.
     std::string name = scratchTemplate();

@@ -5,16 +5,14 @@
 #include "format_paths.h"
 #include "large_stack.h"
 
-bool endsWith(const std::string& fullString, const std::string& ending)
-{
+bool endsWith(const std::string& fullString, const std::string& ending) {
     if (fullString.size() < ending.size()) {
         return false;
     }
     return fullString.compare(fullString.size() - ending.size(), ending.size(), ending) == 0;
 }
 
-std::string resultName(const std::string& subfile, const std::string& extension)
-{
+std::string resultName(const std::string& subfile, const std::string& extension) {
     std::string name = "[Vernified] " + subfile;
     size_t lastDot = name.rfind('.');
     if (lastDot != std::string::npos) {
@@ -28,8 +26,7 @@ namespace {
 using FormatPath = std::string (*)(const std::string&, const std::string&);
 
 // Runs the format path with the stack the regular-expression matcher needs.
-std::string runFormatPath(FormatPath path, const std::string& subfile, const std::string& replacementFile)
-{
+std::string runFormatPath(FormatPath path, const std::string& subfile, const std::string& replacementFile) {
     // The file system would cut a path at a zero byte: another file than the
     // one named (and returned) would be read or written.
     if (subfile.find('\0') != std::string::npos || replacementFile.find('\0') != std::string::npos) {
@@ -42,8 +39,7 @@ std::string runFormatPath(FormatPath path, const std::string& subfile, const std
 
 }  // namespace
 
-std::string cueRewrite(const std::string& subfile, const std::string& replacementFile)
-{
+std::string cueRewrite(const std::string& subfile, const std::string& replacementFile) {
     if (endsWith(subfile, ".ass")) {
         return runFormatPath(modifyAss, subfile, replacementFile);
     }
@@ -53,8 +49,7 @@ std::string cueRewrite(const std::string& subfile, const std::string& replacemen
     return "";
 }
 
-std::string overwriteSubs(const std::string& subfile, const std::string& replacementFile)
-{
+std::string overwriteSubs(const std::string& subfile, const std::string& replacementFile) {
     if (endsWith(subfile, ".ass")) {
         return runFormatPath(assSubtitles, subfile, replacementFile);
     }

@@ -17,15 +17,13 @@ public:
     explicit StringSink(std::string& text) : text_(text) {}
 
 protected:
-    int_type overflow(int_type c) override
-    {
+    int_type overflow(int_type c) override {
         if (!traits_type::eq_int_type(c, traits_type::eof())) {
             text_ += traits_type::to_char_type(c);
         }
         return traits_type::not_eof(c);
     }
-    std::streamsize xsputn(const char* s, std::streamsize n) override
-    {
+    std::streamsize xsputn(const char* s, std::streamsize n) override {
         text_.append(s, static_cast<size_t>(n));
         return n;
     }
@@ -36,8 +34,7 @@ private:
 
 // The rendered size of a document of strings, with room for some escapes:
 // growing by doubling would hold the old and the new buffer at once.
-size_t expectedSize(const Json::Value& document)
-{
+size_t expectedSize(const Json::Value& document) {
     size_t size = 8;
     for (auto member = document.begin(); member != document.end(); ++member) {
         const char* begin = nullptr;
@@ -51,8 +48,7 @@ size_t expectedSize(const Json::Value& document)
 // Control bytes, the quote and the backslash: the bytes the writer escapes.
 struct EscapeTable {
     bool escaped[256] = {};
-    EscapeTable()
-    {
+    EscapeTable() {
         for (int c = 0; c < 0x20; ++c) {
             escaped[c] = true;
         }
@@ -61,29 +57,25 @@ struct EscapeTable {
     }
 };
 
-bool needsEscape(unsigned char c)
-{
+bool needsEscape(unsigned char c) {
     static const EscapeTable table;
     return table.escaped[c];
 }
 
 // The length of `text` as a quoted JSON string, escaped as the writer escapes
 // with UTF-8 output: bytes from 0x20 up go out as they are.
-size_t quotedSize(const std::string& text)
-{
+size_t quotedSize(const std::string& text) {
     size_t size = text.size() + 2;
     for (unsigned char c : text) {
         if (needsEscape(c)) {
-            bool shortForm = c == '"' || c == '\\' || c == '\b' || c == '\f' || c == '\n' ||
-                             c == '\r' || c == '\t';
+            bool shortForm = c == '"' || c == '\\' || c == '\b' || c == '\f' || c == '\n' || c == '\r' || c == '\t';
             size += shortForm ? 1 : 5;
         }
     }
     return size;
 }
 
-void appendQuoted(std::string& out, const std::string& text)
-{
+void appendQuoted(std::string& out, const std::string& text) {
     static const char kHex[] = "0123456789abcdef";
     out += '"';
     size_t plainFrom = 0;
@@ -95,17 +87,31 @@ void appendQuoted(std::string& out, const std::string& text)
         out.append(text, plainFrom, i - plainFrom);
         plainFrom = i + 1;
         switch (c) {
-        case '"': out += "\\\""; break;
-        case '\\': out += "\\\\"; break;
-        case '\b': out += "\\b"; break;
-        case '\f': out += "\\f"; break;
-        case '\n': out += "\\n"; break;
-        case '\r': out += "\\r"; break;
-        case '\t': out += "\\t"; break;
-        default:
-            out += "\\u00";
-            out += kHex[c >> 4];
-            out += kHex[c & 0xF];
+            case '"':
+                out += "\\\"";
+                break;
+            case '\\':
+                out += "\\\\";
+                break;
+            case '\b':
+                out += "\\b";
+                break;
+            case '\f':
+                out += "\\f";
+                break;
+            case '\n':
+                out += "\\n";
+                break;
+            case '\r':
+                out += "\\r";
+                break;
+            case '\t':
+                out += "\\t";
+                break;
+            default:
+                out += "\\u00";
+                out += kHex[c >> 4];
+                out += kHex[c & 0xF];
         }
     }
     out.append(text, plainFrom, std::string::npos);
@@ -114,8 +120,7 @@ void appendQuoted(std::string& out, const std::string& text)
 
 }  // namespace
 
-std::string renderResultDocument(const Json::Value& document)
-{
+std::string renderResultDocument(const Json::Value& document) {
     Json::StreamWriterBuilder builder;
     builder["indentation"] = "  ";
     builder["emitUTF8"] = true;
@@ -129,8 +134,7 @@ std::string renderResultDocument(const Json::Value& document)
     return text;
 }
 
-std::string renderTextMembers(const TextMembers& members)
-{
+std::string renderTextMembers(const TextMembers& members) {
     // The document keeps its members sorted by name in byte order, as
     // std::string compares; among equal names the last one set counts. Sorting
     // positions, ties by position, moves no strings.

@@ -13,8 +13,7 @@ struct Task {
     std::exception_ptr error;
 };
 
-void* runTask(void* arg)
-{
+void* runTask(void* arg) {
     Task* task = static_cast<Task*>(arg);
     try {
         (*task->work)();
@@ -29,8 +28,7 @@ void* runTask(void* arg)
 // whatever lies below.
 class StackMapping {
 public:
-    StackMapping()
-    {
+    StackMapping() {
         size_t page = static_cast<size_t>(::sysconf(_SC_PAGESIZE));
         for (size_t size : kLargeStackSizes) {
             void* base = ::mmap(nullptr, size, PROT_READ | PROT_WRITE,
@@ -48,8 +46,7 @@ public:
             return;
         }
     }
-    ~StackMapping()
-    {
+    ~StackMapping() {
         if (base_ != nullptr) {
             ::munmap(base_, size_);
         }
@@ -68,8 +65,7 @@ private:
 };
 
 // Runs the task on a thread over `stack`; false when no thread was started.
-bool runOnStack(const StackMapping& stack, Task& task)
-{
+bool runOnStack(const StackMapping& stack, Task& task) {
     pthread_attr_t attributes;
     if (pthread_attr_init(&attributes) != 0) {
         return false;
@@ -86,8 +82,7 @@ bool runOnStack(const StackMapping& stack, Task& task)
 
 }  // namespace
 
-void runWithLargeStack(const std::function<void()>& work)
-{
+void runWithLargeStack(const std::function<void()>& work) {
     Task task{&work, nullptr};
     bool ran = false;
     {

@@ -11,8 +11,7 @@ namespace {
 // libass levels: 0 fatal, 1 error, 2 warning, 4 and up information and debug.
 const int kMostVerboseLevelShown = 2;
 
-void printImportantMessages(int level, const char* format, va_list args, void*)
-{
+void printImportantMessages(int level, const char* format, va_list args, void*) {
     if (level > kMostVerboseLevelShown) {
         return;
     }
@@ -23,8 +22,7 @@ void printImportantMessages(int level, const char* format, va_list args, void*)
 
 }  // namespace
 
-AssLibraryHandle initAssLibrary()
-{
+AssLibraryHandle initAssLibrary() {
     AssLibraryHandle library(ass_library_init());
     if (library) {
         ass_set_message_cb(library.get(), printImportantMessages, nullptr);
@@ -32,8 +30,7 @@ AssLibraryHandle initAssLibrary()
     return library;
 }
 
-AssTrackHandle readAssFile(ASS_Library* library, const std::string& path)
-{
+AssTrackHandle readAssFile(ASS_Library* library, const std::string& path) {
     // ass_read_file takes a writable path.
     std::vector<char> writablePath(path.c_str(), path.c_str() + path.size() + 1);
     return AssTrackHandle(ass_read_file(library, writablePath.data(), nullptr));

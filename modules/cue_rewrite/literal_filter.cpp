@@ -8,20 +8,15 @@
 
 namespace {
 
-uint16_t byteBit(unsigned char folded)
-{
-    return folded;
-}
+uint16_t byteBit(unsigned char folded) { return folded; }
 
-uint16_t pairBit(unsigned char first, unsigned char second)
-{
+uint16_t pairBit(unsigned char first, unsigned char second) {
     return static_cast<uint16_t>(256 + ((first * 131u + second) & 4095u));
 }
 
 }  // namespace
 
-LiteralSignature::LiteralSignature(std::string_view foldedLiteral)
-{
+LiteralSignature::LiteralSignature(std::string_view foldedLiteral) {
     if (foldedLiteral.size() == 1) {
         bits_[count_++] = byteBit(static_cast<unsigned char>(foldedLiteral[0]));
         return;
@@ -31,13 +26,12 @@ LiteralSignature::LiteralSignature(std::string_view foldedLiteral)
     for (size_t n = 0; n < wanted; ++n) {
         // The first and last pairs and evenly spaced ones between.
         const size_t i = wanted == 1 ? 0 : n * (pairs - 1) / (wanted - 1);
-        bits_[count_++] = pairBit(static_cast<unsigned char>(foldedLiteral[i]),
-                                  static_cast<unsigned char>(foldedLiteral[i + 1]));
+        bits_[count_++] =
+            pairBit(static_cast<unsigned char>(foldedLiteral[i]), static_cast<unsigned char>(foldedLiteral[i + 1]));
     }
 }
 
-void TextSummary::assign(std::string_view text)
-{
+void TextSummary::assign(std::string_view text) {
     words_.fill(0);
     unsigned char previous = 0;
     for (size_t i = 0; i < text.size(); ++i) {
@@ -52,8 +46,7 @@ void TextSummary::assign(std::string_view text)
     }
 }
 
-bool containsFolded(std::string_view text, std::string_view foldedLiteral)
-{
+bool containsFolded(std::string_view text, std::string_view foldedLiteral) {
     if (foldedLiteral.size() > text.size()) {
         return false;
     }
@@ -61,8 +54,7 @@ bool containsFolded(std::string_view text, std::string_view foldedLiteral)
     for (size_t pos = 0; pos <= last; ++pos) {
         size_t i = 0;
         while (i < foldedLiteral.size() &&
-               foldAscii(static_cast<unsigned char>(text[pos + i])) ==
-                   static_cast<unsigned char>(foldedLiteral[i])) {
+               foldAscii(static_cast<unsigned char>(text[pos + i])) == static_cast<unsigned char>(foldedLiteral[i])) {
             ++i;
         }
         if (i == foldedLiteral.size()) {

@@ -25,8 +25,7 @@ class TextSummary {
 public:
     void assign(std::string_view text);
     // False only when the text cannot contain the literal.
-    bool mayContain(const LiteralSignature& signature) const
-    {
+    bool mayContain(const LiteralSignature& signature) const {
         for (size_t i = 0; i < signature.count_; ++i) {
             const uint16_t bit = signature.bits_[i];
             if (!(words_[bit >> 6] & (uint64_t{1} << (bit & 63)))) {

@@ -5,8 +5,7 @@
 #include "cue_rewrite.h"
 
 std::string find_key_by_string(const OuterMap& dictionary, const std::string& target_string,
-                               const std::string& search_array)
-{
+                               const std::string& search_array) {
     auto category = dictionary.find("honorifics");
     if (category == dictionary.end()) {
         return "";
@@ -23,8 +22,7 @@ std::string find_key_by_string(const OuterMap& dictionary, const std::string& ta
     return "";
 }
 
-void printMap(const OuterMap& cpp_dict)
-{
+void printMap(const OuterMap& cpp_dict) {
     for (const auto& [category, entries] : cpp_dict) {
         std::cout << "Outer Key: " << category << std::endl;
         for (const auto& [entry, lists] : entries) {

@@ -4,15 +4,11 @@
 
 namespace {
 
-bool isDigit(char byte)
-{
-    return byte >= '0' && byte <= '9';
-}
+bool isDigit(char byte) { return byte >= '0' && byte <= '9'; }
 
 }  // namespace
 
-MatchFormat::MatchFormat(const std::string& format)
-{
+MatchFormat::MatchFormat(const std::string& format) {
     size_t pos = 0;
     while (pos < format.size()) {
         size_t dollar = format.find('$', pos);
@@ -52,8 +48,7 @@ MatchFormat::MatchFormat(const std::string& format)
     addLiteral(std::string_view(format).substr(pos));
 }
 
-void MatchFormat::addLiteral(std::string_view bytes)
-{
+void MatchFormat::addLiteral(std::string_view bytes) {
     if (bytes.empty()) {
         return;
     }
@@ -64,23 +59,22 @@ void MatchFormat::addLiteral(std::string_view bytes)
     }
 }
 
-void MatchFormat::append(std::string& out, std::string_view text, size_t prefixBegin,
-                         size_t matchBegin, size_t matchEnd) const
-{
+void MatchFormat::append(std::string& out, std::string_view text, size_t prefixBegin, size_t matchBegin,
+                         size_t matchEnd) const {
     for (const Piece& piece : pieces_) {
         switch (piece.part) {
-        case Part::Literal:
-            out += piece.literal;
-            break;
-        case Part::Match:
-            out += text.substr(matchBegin, matchEnd - matchBegin);
-            break;
-        case Part::Prefix:
-            out += text.substr(prefixBegin, matchBegin - prefixBegin);
-            break;
-        case Part::Suffix:
-            out += text.substr(matchEnd);
-            break;
+            case Part::Literal:
+                out += piece.literal;
+                break;
+            case Part::Match:
+                out += text.substr(matchBegin, matchEnd - matchBegin);
+                break;
+            case Part::Prefix:
+                out += text.substr(prefixBegin, matchBegin - prefixBegin);
+                break;
+            case Part::Suffix:
+                out += text.substr(matchEnd);
+                break;
         }
     }
 }

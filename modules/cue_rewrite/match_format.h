@@ -13,8 +13,7 @@ public:
     // Appends the format for the match text[matchBegin, matchEnd); `prefixBegin`
     // is where the previous match ended (0 for the first), as regex_replace
     // reports the prefix.
-    void append(std::string& out, std::string_view text, size_t prefixBegin, size_t matchBegin,
-                size_t matchEnd) const;
+    void append(std::string& out, std::string_view text, size_t prefixBegin, size_t matchBegin, size_t matchEnd) const;
 
 private:
     enum class Part { Literal, Match, Prefix, Suffix };

@@ -14,29 +14,21 @@ namespace {
 // expressions with an error that the fast path must not hide.
 constexpr size_t kMaxPlainKeyBytes = 4096;
 
-bool isMetacharacter(char byte)
-{
-    return byte == '\0' || std::strchr("^$\\.*+?()[]{}|", byte) != nullptr;
+bool isMetacharacter(char byte) { return byte == '\0' || std::strchr("^$\\.*+?()[]{}|", byte) != nullptr; }
+
+bool isAsciiPunctuation(char byte) {
+    return (byte >= '!' && byte <= '/') || (byte >= ':' && byte <= '@') || (byte >= '[' && byte <= '`') ||
+           (byte >= '{' && byte <= '~');
 }
 
-bool isAsciiPunctuation(char byte)
-{
-    return (byte >= '!' && byte <= '/') || (byte >= ':' && byte <= '@') ||
-           (byte >= '[' && byte <= '`') || (byte >= '{' && byte <= '~');
+bool isWordByte(char byte) {
+    return (byte >= '0' && byte <= '9') || (byte >= 'a' && byte <= 'z') || (byte >= 'A' && byte <= 'Z') || byte == '_';
 }
 
-bool isWordByte(char byte)
-{
-    return (byte >= '0' && byte <= '9') || (byte >= 'a' && byte <= 'z') ||
-           (byte >= 'A' && byte <= 'Z') || byte == '_';
-}
-
-bool matchesAt(const std::string& text, size_t pos, const PlainKey& key)
-{
+bool matchesAt(const std::string& text, size_t pos, const PlainKey& key) {
     const std::string& folded = key.folded;
     for (size_t i = 0; i < folded.size(); ++i) {
-        if (foldAscii(static_cast<unsigned char>(text[pos + i])) !=
-            static_cast<unsigned char>(folded[i])) {
+        if (foldAscii(static_cast<unsigned char>(text[pos + i])) != static_cast<unsigned char>(folded[i])) {
             return false;
         }
     }
@@ -56,16 +48,14 @@ bool matchesAt(const std::string& text, size_t pos, const PlainKey& key)
     return true;
 }
 
-size_t findMatch(const std::string& text, const PlainKey& key, size_t from)
-{
+size_t findMatch(const std::string& text, const PlainKey& key, size_t from) {
     const size_t length = key.folded.size();
     if (text.size() < length) {
         return std::string::npos;
     }
     const unsigned char first = static_cast<unsigned char>(key.folded[0]);
     for (size_t pos = from; pos + length <= text.size(); ++pos) {
-        if (foldAscii(static_cast<unsigned char>(text[pos])) == first &&
-            matchesAt(text, pos, key)) {
+        if (foldAscii(static_cast<unsigned char>(text[pos])) == first && matchesAt(text, pos, key)) {
             return pos;
         }
     }
@@ -74,8 +64,7 @@ size_t findMatch(const std::string& text, const PlainKey& key, size_t from)
 
 }  // namespace
 
-std::optional<PlainKey> classifyPlainKey(const std::string& pattern)
-{
+std::optional<PlainKey> classifyPlainKey(const std::string& pattern) {
     if (pattern.size() > kMaxPlainKeyBytes) {
         return std::nullopt;
     }
@@ -111,9 +100,7 @@ std::optional<PlainKey> classifyPlainKey(const std::string& pattern)
     return key;
 }
 
-bool replacePlainMatches(const std::string& text, const PlainKey& key, const MatchFormat& format,
-                         std::string& out)
-{
+bool replacePlainMatches(const std::string& text, const PlainKey& key, const MatchFormat& format, std::string& out) {
     size_t match = findMatch(text, key, 0);
     if (match == std::string::npos) {
         return false;

@@ -23,5 +23,4 @@ std::optional<PlainKey> classifyPlainKey(const std::string& pattern);
 // Every match of `key` in `text` replaced with `format`, left to right and
 // without overlap, written to `out`; false, leaving `out` alone, when there
 // is no match.
-bool replacePlainMatches(const std::string& text, const PlainKey& key, const MatchFormat& format,
-                         std::string& out);
+bool replacePlainMatches(const std::string& text, const PlainKey& key, const MatchFormat& format, std::string& out);

@@ -5,8 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-RegularFile::RegularFile(const std::string& path)
-{
+RegularFile::RegularFile(const std::string& path) {
     // Non-blocking, so that opening a FIFO returns at once instead of waiting
     // for a writer; it is then refused like every file that is not regular.
     int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
@@ -22,14 +21,10 @@ RegularFile::RegularFile(const std::string& path)
     size_ = status.st_size;
 }
 
-RegularFile::~RegularFile()
-{
+RegularFile::~RegularFile() {
     if (fd_ >= 0) {
         ::close(fd_);
     }
 }
 
-bool isReadableRegularFile(const std::string& path)
-{
-    return RegularFile(path).isOpen();
-}
+bool isReadableRegularFile(const std::string& path) { return RegularFile(path).isOpen(); }

@@ -16,8 +16,7 @@ struct KeptRenderer {
 
 }  // namespace
 
-bool assRendererAvailable()
-{
+bool assRendererAvailable() {
     static std::mutex mutex;
     static KeptRenderer kept;
     std::lock_guard<std::mutex> lock(mutex);

@@ -3,17 +3,14 @@
 
 #include "required_literal.h"
 
-std::string applyReplacementWords(std::string text, const WordMap& words)
-{
+std::string applyReplacementWords(std::string text, const WordMap& words) {
     return ReplacementRule(words).apply(std::move(text));
 }
 
-ReplacementRule::ReplacementRule(const WordMap& words)
-{
+ReplacementRule::ReplacementRule(const WordMap& words) {
     entries_.reserve(words.size());
     for (const auto& [pattern, format] : words) {
-        Entry entry{pattern, format, classifyPlainKey(pattern), std::nullopt, std::nullopt,
-                    nullptr, {}, std::nullopt};
+        Entry entry{pattern, format, classifyPlainKey(pattern), std::nullopt, std::nullopt, nullptr, {}, std::nullopt};
         if (entry.plain) {
             entry.plainFormat.emplace(format);
             entry.plainSignature.emplace(entry.plain->folded);
@@ -22,13 +19,11 @@ ReplacementRule::ReplacementRule(const WordMap& words)
     }
 }
 
-std::string ReplacementRule::apply(std::string text)
-{
+std::string ReplacementRule::apply(std::string text) {
     TextSummary summary;
     summary.assign(text);
     for (Entry& entry : entries_) {
-        const bool changed = entry.plain ? applyPlain(entry, text, summary)
-                                         : applyExpression(entry, text, summary);
+        const bool changed = entry.plain ? applyPlain(entry, text, summary) : applyExpression(entry, text, summary);
         if (changed) {
             summary.assign(text);
         }
@@ -37,8 +32,7 @@ std::string ReplacementRule::apply(std::string text)
 }
 
 // Returns whether `text` was rewritten.
-bool ReplacementRule::applyPlain(const Entry& entry, std::string& text, const TextSummary& summary)
-{
+bool ReplacementRule::applyPlain(const Entry& entry, std::string& text, const TextSummary& summary) {
     if (!summary.mayContain(*entry.plainSignature)) {
         return false;
     }
@@ -53,8 +47,7 @@ bool ReplacementRule::applyPlain(const Entry& entry, std::string& text, const Te
 // Compiles first, so that an invalid key throws whatever the text; a text
 // that holds none of the key's required literals cannot match and is left
 // as regex_replace would leave it.
-bool ReplacementRule::applyExpression(Entry& entry, std::string& text, const TextSummary& summary)
-{
+bool ReplacementRule::applyExpression(Entry& entry, std::string& text, const TextSummary& summary) {
     if (!entry.compiled) {
         entry.compiled = std::make_unique<std::regex>(entry.pattern, std::regex_constants::icase);
         for (std::string& literal : requiredLiterals(entry.pattern)) {

@@ -17,29 +17,23 @@ namespace {
 // Deeper groups are not looked into (they end a run like any other atom).
 constexpr int kMaxGroupDepth = 8;
 
-bool isAsciiPunctuation(char byte)
-{
-    return (byte >= '!' && byte <= '/') || (byte >= ':' && byte <= '@') ||
-           (byte >= '[' && byte <= '`') || (byte >= '{' && byte <= '~');
+bool isAsciiPunctuation(char byte) {
+    return (byte >= '!' && byte <= '/') || (byte >= ':' && byte <= '@') || (byte >= '[' && byte <= '`') ||
+           (byte >= '{' && byte <= '~');
 }
 
 // Escapes that stand for one byte class or assertion and consume nothing more.
-bool isSingleEscape(char byte)
-{
-    return byte != '\0' && std::strchr("bBdDsSwWfnrtv", byte) != nullptr;
-}
+bool isSingleEscape(char byte) { return byte != '\0' && std::strchr("bBdDsSwWfnrtv", byte) != nullptr; }
 
 // Whether the interval "{min}", "{min,}" or "{min,max}" whose inside is
 // `bounds` asks for at least one repetition.
-bool hasPositiveMinimum(std::string_view bounds)
-{
+bool hasPositiveMinimum(std::string_view bounds) {
     const std::string_view minimum = bounds.substr(0, bounds.find_first_not_of("0123456789"));
     return minimum.find_first_not_of('0') != std::string_view::npos;
 }
 
 // Whether the quantifier at `pos`, if any, lets the atom before it be absent.
-bool optionalAtom(std::string_view pattern, size_t pos)
-{
+bool optionalAtom(std::string_view pattern, size_t pos) {
     if (pos >= pattern.size()) {
         return false;
     }
@@ -50,14 +44,12 @@ bool optionalAtom(std::string_view pattern, size_t pos)
         return false;
     }
     const size_t close = pattern.find('}', pos);
-    return close == std::string_view::npos ||
-           !hasPositiveMinimum(pattern.substr(pos + 1, close - pos - 1));
+    return close == std::string_view::npos || !hasPositiveMinimum(pattern.substr(pos + 1, close - pos - 1));
 }
 
 // The position after the bracket expression opening at `open`, or nothing
 // for nested '[' (collating and class names) or a missing end.
-std::optional<size_t> skipBracket(std::string_view pattern, size_t open)
-{
+std::optional<size_t> skipBracket(std::string_view pattern, size_t open) {
     size_t pos = open + 1;
     if (pos < pattern.size() && pattern[pos] == '^') {
         ++pos;
@@ -76,8 +68,7 @@ std::optional<size_t> skipBracket(std::string_view pattern, size_t open)
 }
 
 // The position after the group opening at `open`, or nothing when unbalanced.
-std::optional<size_t> skipGroup(std::string_view pattern, size_t open)
-{
+std::optional<size_t> skipGroup(std::string_view pattern, size_t open) {
     int depth = 0;
     size_t pos = open;
     while (pos < pattern.size()) {
@@ -106,8 +97,7 @@ std::optional<size_t> skipGroup(std::string_view pattern, size_t open)
 class BranchRequirement {
 public:
     void addByte(char byte) { run_ += byte; }
-    void endRun()
-    {
+    void endRun() {
         if (!run_.empty()) {
             addCandidate({run_});
         }
@@ -115,28 +105,24 @@ public:
     }
     // A quantifier applies to the last byte only, which may then be absent
     // (minimum 0) or repeated: the run keeps it once at most, and ends.
-    void quantifyLast(bool atLeastOnce)
-    {
+    void quantifyLast(bool atLeastOnce) {
         if (!run_.empty() && !atLeastOnce) {
             run_.pop_back();
         }
         endRun();
     }
-    void addCandidate(std::vector<std::string> literals)
-    {
+    void addCandidate(std::vector<std::string> literals) {
         if (shortest(literals) > shortest(best_)) {
             best_ = std::move(literals);
         }
     }
-    std::vector<std::string> finish()
-    {
+    std::vector<std::string> finish() {
         endRun();
         return std::move(best_);
     }
 
 private:
-    static size_t shortest(const std::vector<std::string>& literals)
-    {
+    static size_t shortest(const std::vector<std::string>& literals) {
         size_t length = literals.empty() ? 0 : std::string::npos;
         for (const std::string& literal : literals) {
             length = std::min(length, literal.size());
@@ -151,9 +137,7 @@ private:
 std::vector<std::string> analyse(std::string_view pattern, int depth);
 
 // What the group at [open, after) requires when it cannot be skipped.
-std::vector<std::string> groupRequirement(std::string_view pattern, size_t open, size_t after,
-                                          int depth)
-{
+std::vector<std::string> groupRequirement(std::string_view pattern, size_t open, size_t after, int depth) {
     std::string_view inner = pattern.substr(open + 1, after - open - 2);
     if (inner.substr(0, 2) == "?:") {
         inner.remove_prefix(2);
@@ -168,8 +152,7 @@ std::vector<std::string> groupRequirement(std::string_view pattern, size_t open,
 
 // Unfolded literals, one set for the whole expression; empty when nothing is
 // certain.
-std::vector<std::string> analyse(std::string_view pattern, int depth)
-{
+std::vector<std::string> analyse(std::string_view pattern, int depth) {
     std::vector<std::string> literals;
     BranchRequirement branch;
     size_t pos = 0;
@@ -224,8 +207,7 @@ std::vector<std::string> analyse(std::string_view pattern, int depth)
         } else if (byte == ')') {
             return {};
         } else {
-            if (byte == '.' || byte == '^' || byte == '$' || byte == ']' || byte == '}' ||
-                byte == '\0') {
+            if (byte == '.' || byte == '^' || byte == '$' || byte == ']' || byte == '}' || byte == '\0') {
                 branch.endRun();
             } else {
                 branch.addByte(byte);
@@ -243,8 +225,7 @@ std::vector<std::string> analyse(std::string_view pattern, int depth)
 
 }  // namespace
 
-std::vector<std::string> requiredLiterals(const std::string& pattern)
-{
+std::vector<std::string> requiredLiterals(const std::string& pattern) {
     std::vector<std::string> literals = analyse(pattern, 0);
     for (std::string& literal : literals) {
         literal = foldAscii(literal);

@@ -18,8 +18,7 @@ namespace {
 const char* const kByteOrderMark = "\xEF\xBB\xBF";
 
 // Writes the finished result, or reports why not and gives "".
-std::string deliverResult(const std::string& name, const std::string& bytes)
-{
+std::string deliverResult(const std::string& name, const std::string& bytes) {
     if (!writeWholeFile(name, bytes)) {
         std::cerr << "Could not open the output file: " << name << std::endl;
         return "";
@@ -29,8 +28,7 @@ std::string deliverResult(const std::string& name, const std::string& bytes)
 
 // Reads the input once; its trimmed part is both what the scratch copy holds
 // and what is parsed. False after reporting when the input cannot be read.
-bool readInput(const std::string& subfile, std::string& content)
-{
+bool readInput(const std::string& subfile, std::string& content) {
     if (readWholeFile(subfile, content) != ReadOutcome::ok) {
         std::cerr << "Error opening input file." << std::endl;
         return false;
@@ -40,8 +38,7 @@ bool readInput(const std::string& subfile, std::string& content)
 
 }  // namespace
 
-std::string srtSubtitles(const std::string& subfile, const std::string& replacementFile)
-{
+std::string srtSubtitles(const std::string& subfile, const std::string& replacementFile) {
     std::string content;
     if (!readInput(subfile, content)) {
         return "";
@@ -61,8 +58,7 @@ std::string srtSubtitles(const std::string& subfile, const std::string& replacem
     std::string result = startsWithByteOrderMark(trimmed) ? kByteOrderMark : "";
     result.reserve(trimmed.size() + trimmed.size() / 16 + 16);
     bool firstCue = true;
-    parseSubRipText(trimmed, [&](int subNo, std::string_view start, std::string_view end,
-                                 std::string& text) {
+    parseSubRipText(trimmed, [&](int subNo, std::string_view start, std::string_view end, std::string& text) {
         if (!firstCue) {
             result += "\n\n";
         }
@@ -76,8 +72,7 @@ std::string srtSubtitles(const std::string& subfile, const std::string& replacem
     return deliverResult(name, result);
 }
 
-std::string modifySrt(const std::string& subfile, const std::string& replacementFile)
-{
+std::string modifySrt(const std::string& subfile, const std::string& replacementFile) {
     // Offsets in errors are those of the file as given, before trimming.
     std::string content;
     if (!readInput(subfile, content)) {

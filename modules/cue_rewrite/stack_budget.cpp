@@ -44,8 +44,7 @@ constexpr size_t kCacheLimit = 4096;
 using Nfa = std::__detail::_NFA<std::regex_traits<char>>;
 
 // Whether the automaton's transition graph has a cycle (iterative colouring).
-bool hasCycle(const Nfa& nfa)
-{
+bool hasCycle(const Nfa& nfa) {
     enum Colour : unsigned char { white, grey, black };
     std::vector<Colour> colour(nfa.size(), white);
     std::vector<std::pair<size_t, int>> stack;  // state, next edge to follow
@@ -80,8 +79,7 @@ bool hasCycle(const Nfa& nfa)
     return false;
 }
 
-MatcherShape analyse(const std::string& pattern)
-{
+MatcherShape analyse(const std::string& pattern) {
     // The same compiler std::regex runs, so the automaton is the one matched.
     std::__detail::_Compiler<std::regex_traits<char>> compiler(
         pattern.data(), pattern.data() + pattern.size(), std::locale(),
@@ -90,30 +88,24 @@ MatcherShape analyse(const std::string& pattern)
     return MatcherShape{nfa->size(), hasCycle(*nfa)};
 }
 
-size_t saturatingProduct(size_t a, size_t b)
-{
+size_t saturatingProduct(size_t a, size_t b) {
     size_t product;
     return __builtin_mul_overflow(a, b, &product) ? std::numeric_limits<size_t>::max() : product;
 }
 
-size_t saturatingSum(size_t a, size_t b)
-{
+size_t saturatingSum(size_t a, size_t b) {
     size_t sum;
     return __builtin_add_overflow(a, b, &sum) ? std::numeric_limits<size_t>::max() : sum;
 }
 
 // The frame address, not a local's: AddressSanitizer may keep locals on a
 // heap-allocated fake stack.
-uintptr_t currentFrame()
-{
-    return reinterpret_cast<uintptr_t>(__builtin_frame_address(0));
-}
+uintptr_t currentFrame() { return reinterpret_cast<uintptr_t>(__builtin_frame_address(0)); }
 
 // Lowest usable address of the calling thread's stack. When the stack cannot
 // be described, assume 1 MiB below the first caller, which refuses long texts
 // rather than risk an overflow.
-uintptr_t stackLowEnd()
-{
+uintptr_t stackLowEnd() {
     uintptr_t fallback = currentFrame() - (size_t{1} << 20);
     pthread_attr_t attributes;
     if (pthread_getattr_np(pthread_self(), &attributes) != 0) {
@@ -122,8 +114,8 @@ uintptr_t stackLowEnd()
     void* address = nullptr;
     size_t size = 0;
     size_t guard = 0;
-    bool described = pthread_attr_getstack(&attributes, &address, &size) == 0 &&
-                     pthread_attr_getguardsize(&attributes, &guard) == 0;
+    bool described =
+        pthread_attr_getstack(&attributes, &address, &size) == 0 && pthread_attr_getguardsize(&attributes, &guard) == 0;
     pthread_attr_destroy(&attributes);
     if (!described || address == nullptr) {
         return fallback;
@@ -132,28 +124,22 @@ uintptr_t stackLowEnd()
     return reinterpret_cast<uintptr_t>(address) + guard;
 }
 
-std::string excerpt(const std::string& pattern)
-{
+std::string excerpt(const std::string& pattern) {
     constexpr size_t kShown = 60;
     return pattern.size() <= kShown ? pattern : pattern.substr(0, kShown) + "...";
 }
 
-std::string mebibytes(size_t bytes)
-{
-    return std::to_string((bytes + (size_t{1} << 20) - 1) >> 20) + " MiB";
-}
+std::string mebibytes(size_t bytes) { return std::to_string((bytes + (size_t{1} << 20) - 1) >> 20) + " MiB"; }
 
 }  // namespace
 
-size_t remainingStackBytes()
-{
+size_t remainingStackBytes() {
     thread_local uintptr_t low = stackLowEnd();
     uintptr_t top = currentFrame();
     return top > low ? top - low : 0;
 }
 
-MatcherShape matcherShape(const std::string& pattern)
-{
+MatcherShape matcherShape(const std::string& pattern) {
     // For the process: every call rewrites on a thread of its own, and a batch
     // meets the same words file again and again.
     static std::mutex guard;
@@ -174,30 +160,26 @@ MatcherShape matcherShape(const std::string& pattern)
     return shape;
 }
 
-size_t matcherStackEstimate(const MatcherShape& shape, size_t textBytes)
-{
+size_t matcherStackEstimate(const MatcherShape& shape, size_t textBytes) {
     size_t steps = shape.loops ? saturatingSum(textBytes, 1) : 1;
     size_t perStep = saturatingProduct(shape.states, kBytesPerStateStep);
     return saturatingSum(kFixedBytes, saturatingProduct(steps, perStep));
 }
 
-size_t matcherStackEstimate(const std::string& pattern, size_t textBytes)
-{
+size_t matcherStackEstimate(const std::string& pattern, size_t textBytes) {
     return matcherStackEstimate(matcherShape(pattern), textBytes);
 }
 
-void requireMatcherStack(const std::string& pattern, const MatcherShape& shape, size_t textBytes)
-{
+void requireMatcherStack(const std::string& pattern, const MatcherShape& shape, size_t textBytes) {
     size_t needed = matcherStackEstimate(shape, textBytes);
     size_t left = remainingStackBytes();
     if (needed > left) {
-        throw std::runtime_error("Text too long for the regular expression \"" + excerpt(pattern) + "\": " +
-                                 std::to_string(textBytes) + " bytes would need about " + mebibytes(needed) +
+        throw std::runtime_error("Text too long for the regular expression \"" + excerpt(pattern) +
+                                 "\": " + std::to_string(textBytes) + " bytes would need about " + mebibytes(needed) +
                                  " of stack, " + mebibytes(left) + " available");
     }
 }
 
-void requireMatcherStack(const std::string& pattern, size_t textBytes)
-{
+void requireMatcherStack(const std::string& pattern, size_t textBytes) {
     requireMatcherStack(pattern, matcherShape(pattern), textBytes);
 }

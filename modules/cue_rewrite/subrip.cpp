@@ -9,8 +9,7 @@
 
 #include "subrip_text.h"
 
-std::vector<std::string>& split(const std::string& s, char delim, std::vector<std::string>& elems)
-{
+std::vector<std::string>& split(const std::string& s, char delim, std::vector<std::string>& elems) {
     size_t start = 0;
     while (start < s.size()) {
         size_t found = s.find(delim, start);
@@ -24,26 +23,21 @@ std::vector<std::string>& split(const std::string& s, char delim, std::vector<st
     return elems;
 }
 
-int64_t timeMSec(const std::string& value)
-{
+int64_t timeMSec(const std::string& value) {
     std::string_view seconds = getlineField(value, ':', 2);
     auto field = [](std::string_view text, char delim, size_t index) {
         return static_cast<uint32_t>(leadingInteger(getlineField(text, delim, index)));
     };
     // Unsigned arithmetic wraps like the 32-bit signed sum would, without
     // overflow being undefined.
-    uint32_t total = field(value, ':', 0) * 3600000u + field(value, ':', 1) * 60000u +
-                     field(seconds, ',', 0) * 1000u + field(seconds, ',', 1);
+    uint32_t total = field(value, ':', 0) * 3600000u + field(value, ':', 1) * 60000u + field(seconds, ',', 0) * 1000u +
+                     field(seconds, ',', 1);
     return static_cast<int32_t>(total);
 }
 
-std::vector<SubtitleItem*> SubtitleParser::getSubtitles()
-{
-    return _subtitles;
-}
+std::vector<SubtitleItem*> SubtitleParser::getSubtitles() { return _subtitles; }
 
-std::vector<std::unique_ptr<SubtitleItem>> SubtitleParser::takeSubtitles()
-{
+std::vector<std::unique_ptr<SubtitleItem>> SubtitleParser::takeSubtitles() {
     std::vector<std::unique_ptr<SubtitleItem>> cues;
     cues.reserve(_subtitles.size());
     for (SubtitleItem* cue : _subtitles) {
@@ -55,21 +49,18 @@ std::vector<std::unique_ptr<SubtitleItem>> SubtitleParser::takeSubtitles()
 
 SubtitleParser::~SubtitleParser() = default;
 
-SubRipParser::SubRipParser(std::string fileName)
-{
+SubRipParser::SubRipParser(std::string fileName) {
     _fileName = fileName;
     parse(std::move(fileName));
 }
 
-SubRipParser::~SubRipParser()
-{
+SubRipParser::~SubRipParser() {
     for (SubtitleItem* cue : _subtitles) {
         delete cue;
     }
 }
 
-void SubRipParser::parse(std::string fileName)
-{
+void SubRipParser::parse(std::string fileName) {
     std::string content;
     std::ifstream infile(fileName, std::ios::binary);
     char chunk[65536];
@@ -79,18 +70,16 @@ void SubRipParser::parse(std::string fileName)
     parseText(content);
 }
 
-void SubRipParser::parseText(std::string_view content)
-{
+void SubRipParser::parseText(std::string_view content) {
     // Cues are owned here until the whole text is read, so an exception
     // half-way leaks none of them.
     std::vector<std::unique_ptr<SubtitleItem>> cues;
-    bool mark = parseSubRipText(content, [&](int subNo, std::string_view start, std::string_view end,
-                                             std::string& text) {
-        cues.push_back(std::make_unique<SubtitleItem>(
-            subNo, std::string(start), std::string(end), text, false, "", 0, 0, 0, 0,
-            std::vector<std::string>(), std::vector<std::string>(), std::vector<std::string>(),
-            std::vector<std::string>()));
-    });
+    bool mark =
+        parseSubRipText(content, [&](int subNo, std::string_view start, std::string_view end, std::string& text) {
+            cues.push_back(std::make_unique<SubtitleItem>(
+                subNo, std::string(start), std::string(end), text, false, "", 0, 0, 0, 0, std::vector<std::string>(),
+                std::vector<std::string>(), std::vector<std::string>(), std::vector<std::string>()));
+        });
     _byteOrderMark = _byteOrderMark || mark;
 
     _subtitles.reserve(_subtitles.size() + cues.size());
@@ -101,7 +90,4 @@ void SubRipParser::parseText(std::string_view content)
 
 SubtitleParserFactory::SubtitleParserFactory(std::string fileName) : _fileName(std::move(fileName)) {}
 
-SubtitleParser* SubtitleParserFactory::getParser()
-{
-    return new SubRipParser(_fileName);
-}
+SubtitleParser* SubtitleParserFactory::getParser() { return new SubRipParser(_fileName); }

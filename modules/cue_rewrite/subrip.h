@@ -20,11 +20,10 @@ int64_t timeMSec(const std::string& value);
 // (extractInfo with its default flags) once, on first use of one of its getters.
 class SubtitleItem {
 public:
-    SubtitleItem(int subNo, std::string startTime, std::string endTime, std::string text,
-                 bool ignore, std::string justDialogue, int speakerCount, int nonDialogueCount,
-                 int styleTagCount, int wordCount, std::vector<std::string> speaker,
-                 std::vector<std::string> nonDialogue, std::vector<std::string> styleTags,
-                 std::vector<std::string> word);
+    SubtitleItem(int subNo, std::string startTime, std::string endTime, std::string text, bool ignore,
+                 std::string justDialogue, int speakerCount, int nonDialogueCount, int styleTagCount, int wordCount,
+                 std::vector<std::string> speaker, std::vector<std::string> nonDialogue,
+                 std::vector<std::string> styleTags, std::vector<std::string> word);
     SubtitleItem(const SubtitleItem& other);
     SubtitleItem& operator=(const SubtitleItem& other);
     SubtitleItem(SubtitleItem&&) noexcept;
@@ -34,8 +33,7 @@ public:
     // Strips tags, parenthesised asides and speaker labels from the text into
     // `_justDialogue`, collecting speakers and words on the way. Appends to
     // what the analyses before it (the default one first) produced.
-    void extractInfo(bool keepHTML = false, bool doNotIgnoreNonDialogues = false,
-                     bool doNotRemoveSpeakerNames = false);
+    void extractInfo(bool keepHTML = false, bool doNotIgnoreNonDialogues = false, bool doNotRemoveSpeakerNames = false);
 
     int64_t getStartTime() const { return timeMSec(getStartTimeString()); }
     int64_t getEndTime() const { return timeMSec(getEndTimeString()); }

@@ -8,14 +8,10 @@ namespace {
 
 const std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 
-bool isCSpace(char c)
-{
-    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
-}
+bool isCSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; }
 
 // `raw` without its carriage returns, copied into `scratch` only when it has any.
-std::string_view withoutCarriageReturns(std::string_view raw, std::string& scratch)
-{
+std::string_view withoutCarriageReturns(std::string_view raw, std::string& scratch) {
     if (raw.find('\r') == std::string_view::npos) {
         return raw;
     }
@@ -30,13 +26,11 @@ std::string_view withoutCarriageReturns(std::string_view raw, std::string& scrat
 
 }  // namespace
 
-bool startsWithByteOrderMark(std::string_view content)
-{
+bool startsWithByteOrderMark(std::string_view content) {
     return content.substr(0, kByteOrderMark.size()) == kByteOrderMark;
 }
 
-std::string_view getlineField(std::string_view text, char delim, size_t index)
-{
+std::string_view getlineField(std::string_view text, char delim, size_t index) {
     size_t start = 0;
     for (size_t k = 0; k < index; ++k) {
         size_t found = text.find(delim, start);
@@ -52,8 +46,7 @@ std::string_view getlineField(std::string_view text, char delim, size_t index)
     return text.substr(start, found == std::string_view::npos ? std::string_view::npos : found - start);
 }
 
-int leadingInteger(std::string_view text)
-{
+int leadingInteger(std::string_view text) {
     size_t i = 0;
     while (i < text.size() && isCSpace(text[i])) {
         ++i;
@@ -87,8 +80,7 @@ int leadingInteger(std::string_view text)
     return static_cast<int>(static_cast<uint32_t>(value));
 }
 
-bool parseSubRipText(std::string_view content, const SubRipCueSink& onCue)
-{
+bool parseSubRipText(std::string_view content, const SubRipCueSink& onCue) {
     bool byteOrderMark = false;
     std::string cleaned, completeLine, timeLine, start, end;
     int subNo = 0;

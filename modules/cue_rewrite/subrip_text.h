@@ -8,8 +8,7 @@
 // Called once per cue, in file order. The views and `text` (the cue's lines
 // joined by blanks) are valid only during the call; the callee may take or
 // change `text`.
-using SubRipCueSink =
-    std::function<void(int subNo, std::string_view start, std::string_view end, std::string& text)>;
+using SubRipCueSink = std::function<void(int subNo, std::string_view start, std::string_view end, std::string& text)>;
 
 // Parses `content` exactly as the stream parser reads a file of these bytes:
 // lines end at line feeds, the empty text after a final line feed is no line,

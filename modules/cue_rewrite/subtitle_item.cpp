@@ -9,19 +9,12 @@
 
 namespace {
 
-bool isUpper(char c)
-{
-    return std::isupper(static_cast<unsigned char>(c)) != 0;
-}
+bool isUpper(char c) { return std::isupper(static_cast<unsigned char>(c)) != 0; }
 
-bool isSpace(char c)
-{
-    return std::isspace(static_cast<unsigned char>(c)) != 0;
-}
+bool isSpace(char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; }
 
 // Replaces each bracketed span (nesting counted) by tildes; a closer at depth 0 stays.
-void maskBracketed(std::string& text, char opener, char closer)
-{
+void maskBracketed(std::string& text, char opener, char closer) {
     int depth = 0;
     for (char& c : text) {
         if (c == opener) {
@@ -36,15 +29,11 @@ void maskBracketed(std::string& text, char opener, char closer)
     }
 }
 
-bool endsSentence(char c)
-{
-    return c == '.' || c == '!' || c == ',' || c == '?';
-}
+bool endsSentence(char c) { return c == '.' || c == '!' || c == ',' || c == '?'; }
 
 // First position of the speaker name whose label ends with the colon at
 // `colon`, or -1 when that colon is no speaker label.
-long speakerNameStart(const std::string& text, long colon)
-{
+long speakerNameStart(const std::string& text, long colon) {
     long j = (colon > 0 && text[colon - 1] == ' ') ? colon - 2 : colon;
     if (j < 0) {
         return 0;
@@ -73,16 +62,14 @@ long speakerNameStart(const std::string& text, long colon)
 const char* const kTrimmedBytes = " \t\n\r\f\v";
 
 // Exactly as large as the three texts: a cue's block lives as long as the file's cues.
-std::string backToBack(const std::string& first, const std::string& second, const std::string& third)
-{
+std::string backToBack(const std::string& first, const std::string& second, const std::string& third) {
     std::string all;
     all.reserve(first.size() + second.size() + third.size());
     all.append(first).append(second).append(third);
     return all;
 }
 
-uint32_t timeTextLength(const std::string& timeText)
-{
+uint32_t timeTextLength(const std::string& timeText) {
     if (timeText.size() > UINT32_MAX) {
         throw std::length_error("time text too long");
     }
@@ -107,23 +94,18 @@ struct SubtitleItem::Analysis {
     int _styleTagCount = 0;
     std::vector<std::string> _styleTag;
 
-    void extract(std::string output, bool keepHTML, bool doNotIgnoreNonDialogues,
-                 bool doNotRemoveSpeakerNames);
+    void extract(std::string output, bool keepHTML, bool doNotIgnoreNonDialogues, bool doNotRemoveSpeakerNames);
 };
 
-SubtitleItem::SubtitleItem(int subNo, std::string startTime, std::string endTime, std::string text,
-                           bool ignore, std::string justDialogue, int speakerCount,
-                           int nonDialogueCount, int styleTagCount, int wordCount,
-                           std::vector<std::string> speaker, std::vector<std::string> nonDialogue,
+SubtitleItem::SubtitleItem(int subNo, std::string startTime, std::string endTime, std::string text, bool ignore,
+                           std::string justDialogue, int speakerCount, int nonDialogueCount, int styleTagCount,
+                           int wordCount, std::vector<std::string> speaker, std::vector<std::string> nonDialogue,
                            std::vector<std::string> styleTags, std::vector<std::string> word)
-    : _texts(backToBack(startTime, endTime, text)),
-      _startLength(timeTextLength(startTime)),
-      _endLength(timeTextLength(endTime)),
-      _subNo(subNo)
-{
+    : _texts(backToBack(startTime, endTime, text)), _startLength(timeTextLength(startTime)),
+      _endLength(timeTextLength(endTime)), _subNo(subNo) {
     bool allDefault = !ignore && justDialogue.empty() && speakerCount == 0 && nonDialogueCount == 0 &&
-                      styleTagCount == 0 && wordCount == 0 && speaker.empty() &&
-                      nonDialogue.empty() && styleTags.empty() && word.empty();
+                      styleTagCount == 0 && wordCount == 0 && speaker.empty() && nonDialogue.empty() &&
+                      styleTags.empty() && word.empty();
     if (allDefault) {
         return;
     }
@@ -141,17 +123,10 @@ SubtitleItem::SubtitleItem(int subNo, std::string startTime, std::string endTime
 }
 
 SubtitleItem::SubtitleItem(const SubtitleItem& other)
-    : _texts(other._texts),
-      _startLength(other._startLength),
-      _endLength(other._endLength),
-      _subNo(other._subNo),
-      _analysed(other._analysed),
-      _analysis(other._analysis ? std::make_unique<Analysis>(*other._analysis) : nullptr)
-{
-}
+    : _texts(other._texts), _startLength(other._startLength), _endLength(other._endLength), _subNo(other._subNo),
+      _analysed(other._analysed), _analysis(other._analysis ? std::make_unique<Analysis>(*other._analysis) : nullptr) {}
 
-SubtitleItem& SubtitleItem::operator=(const SubtitleItem& other)
-{
+SubtitleItem& SubtitleItem::operator=(const SubtitleItem& other) {
     SubtitleItem copy(other);
     return *this = std::move(copy);
 }
@@ -160,8 +135,7 @@ SubtitleItem::SubtitleItem(SubtitleItem&&) noexcept = default;
 SubtitleItem& SubtitleItem::operator=(SubtitleItem&&) noexcept = default;
 SubtitleItem::~SubtitleItem() = default;
 
-SubtitleItem::Analysis& SubtitleItem::analysis() const
-{
+SubtitleItem::Analysis& SubtitleItem::analysis() const {
     if (!_analysis) {
         _analysis = std::make_unique<Analysis>();
     }
@@ -172,9 +146,7 @@ SubtitleItem::Analysis& SubtitleItem::analysis() const
     return *_analysis;
 }
 
-void SubtitleItem::extractInfo(bool keepHTML, bool doNotIgnoreNonDialogues,
-                               bool doNotRemoveSpeakerNames)
-{
+void SubtitleItem::extractInfo(bool keepHTML, bool doNotIgnoreNonDialogues, bool doNotRemoveSpeakerNames) {
     analysis().extract(getText(), keepHTML, doNotIgnoreNonDialogues, doNotRemoveSpeakerNames);
 }
 
@@ -192,9 +164,8 @@ std::vector<int64_t> SubtitleItem::getWordDurations() const { return analysis().
 int SubtitleItem::getStyleTagCount() const { return analysis()._styleTagCount; }
 std::vector<std::string> SubtitleItem::getStyleTags() const { return analysis()._styleTag; }
 
-void SubtitleItem::Analysis::extract(std::string output, bool keepHTML,
-                                     bool doNotIgnoreNonDialogues, bool doNotRemoveSpeakerNames)
-{
+void SubtitleItem::Analysis::extract(std::string output, bool keepHTML, bool doNotIgnoreNonDialogues,
+                                     bool doNotRemoveSpeakerNames) {
     if (!keepHTML) {
         maskBracketed(output, '<', '>');
     }

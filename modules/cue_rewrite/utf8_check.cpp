@@ -9,8 +9,7 @@
 namespace {
 
 // Length of the well-formed sequence starting at `i`, or 0 when it is not one.
-size_t sequenceLength(const unsigned char* s, size_t i, size_t size)
-{
+size_t sequenceLength(const unsigned char* s, size_t i, size_t size) {
     unsigned char lead = s[i];
     if (lead < 0x80) {
         return 1;
@@ -44,8 +43,7 @@ size_t sequenceLength(const unsigned char* s, size_t i, size_t size)
 
 }  // namespace
 
-size_t firstInvalidUtf8(const std::string& bytes)
-{
+size_t firstInvalidUtf8(const std::string& bytes) {
     const unsigned char* s = reinterpret_cast<const unsigned char*>(bytes.data());
     size_t i = 0;
     while (i < bytes.size()) {
@@ -67,8 +65,7 @@ size_t firstInvalidUtf8(const std::string& bytes)
     return std::string::npos;
 }
 
-void requireUtf8Subtitle(const std::string& subfile, const std::string& bytes)
-{
+void requireUtf8Subtitle(const std::string& subfile, const std::string& bytes) {
     size_t offset = firstInvalidUtf8(bytes);
     if (offset != std::string::npos) {
         throw std::invalid_argument("Subtitle file is not valid UTF-8: " + subfile + " (first invalid byte at offset " +
@@ -76,8 +73,7 @@ void requireUtf8Subtitle(const std::string& subfile, const std::string& bytes)
     }
 }
 
-void requireUtf8CueText(const std::string& subfile, const std::string& cue, const std::string& text)
-{
+void requireUtf8CueText(const std::string& subfile, const std::string& cue, const std::string& text) {
     size_t offset = firstInvalidUtf8(text);
     if (offset != std::string::npos) {
         throw std::invalid_argument("Rewritten text of cue " + cue + " of " + subfile +

@@ -17,8 +17,7 @@ const size_t kLongestSequence = 4;
 
 }  // namespace
 
-bool isUtf8File(const std::string& path)
-{
+bool isUtf8File(const std::string& path) {
     RegularFile file(path);
     bool valid = file.isOpen();
     // Bytes not yet known to be well-formed: a cut-off sequence carried from

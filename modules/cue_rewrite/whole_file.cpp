@@ -9,8 +9,7 @@
 
 #include "regular_file.h"
 
-ReadOutcome readWholeFile(const std::string& path, std::string& bytes)
-{
+ReadOutcome readWholeFile(const std::string& path, std::string& bytes) {
     RegularFile file(path);
     if (!file.isOpen()) {
         return ReadOutcome::cannotOpen;
@@ -32,8 +31,7 @@ ReadOutcome readWholeFile(const std::string& path, std::string& bytes)
     return ReadOutcome::ok;
 }
 
-bool writeWholeFile(const std::string& path, const std::string& bytes)
-{
+bool writeWholeFile(const std::string& path, const std::string& bytes) {
     std::ofstream file(path, std::ios::binary | std::ios::trunc);
     if (!file.is_open()) {
         return false;

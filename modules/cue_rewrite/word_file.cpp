@@ -8,8 +8,7 @@
 
 #include "whole_file.h"
 
-WordMap loadReplacementWords(const std::string& filename)
-{
+WordMap loadReplacementWords(const std::string& filename) {
     // Read like any input: a directory, a FIFO or a device is no words file,
     // and opening a FIFO must not wait for a writer.
     std::string content;

@@ -1,4 +1,5 @@
 """``python -m c_vernifier``: the ``vernify`` command."""
+
 from c_vernifier.cli import main
 
 # Worker processes are spawned and import this module under another name.

@@ -7,6 +7,7 @@ the result lands beside the input. The engine also reports problems on the
 process's own file descriptors 1 and 2; each call runs with both redirected
 to a temporary file, so every file's lines stay with that file's outcome.
 """
+
 from __future__ import annotations
 
 import concurrent.futures
@@ -170,8 +171,7 @@ def plan(mode: Mode, words: str, paths: Sequence[str], recursive: bool) -> list[
             continue
         result = os.path.join(directory, result_name(name, mode))
         if result in results:
-            planned.append(Outcome(source, "skipped",
-                                   reason=f"its result would replace that of {results[result]}"))
+            planned.append(Outcome(source, "skipped", reason=f"its result would replace that of {results[result]}"))
             continue
         results[result] = source
         planned.append(Job(mode, words, source, directory, name))
@@ -204,8 +204,7 @@ def rewrite(job: Job) -> Outcome:
         except Exception as error:
             result, reason = "", _one_line(error)
     if not result:
-        return Outcome(job.source, "failed", reason=reason or "no result written",
-                       diagnostics=captured.text)
+        return Outcome(job.source, "failed", reason=reason or "no result written", diagnostics=captured.text)
     shown = os.path.join(os.path.dirname(job.source), result)
     return Outcome(job.source, "rewritten", result=shown, diagnostics=captured.text)
 
@@ -228,8 +227,9 @@ def run_jobs(planned: Sequence[Job | Outcome], workers: int, progress: bool) -> 
     return [outcome for outcome in outcomes if outcome is not None]
 
 
-def _run_in_pool(jobs: list[tuple[int, Job]], workers: int,
-                 outcomes: list[Outcome | None], advance: Callable[[], object]) -> None:
+def _run_in_pool(
+    jobs: list[tuple[int, Job]], workers: int, outcomes: list[Outcome | None], advance: Callable[[], object]
+) -> None:
     # Spawned workers start clean: no inherited threads or locks of this process.
     context = multiprocessing.get_context("spawn")
     with concurrent.futures.ProcessPoolExecutor(workers, mp_context=context) as pool:
@@ -258,7 +258,8 @@ def write_summary(outcomes: Sequence[Outcome], out: TextIO, err: TextIO, verbose
             err.write(f"{outcome.status}: {outcome.source}: {outcome.reason}\n")
             err.write(_indented(outcome.diagnostics))
     err.flush()
-    counts = {status: sum(outcome.status == status for outcome in outcomes)
-              for status in ("rewritten", "skipped", "failed")}
+    counts = {
+        status: sum(outcome.status == status for outcome in outcomes) for status in ("rewritten", "skipped", "failed")
+    }
     out.write(", ".join(f"{count} {status}" for status, count in counts.items()) + "\n")
     out.flush()

@@ -4,6 +4,7 @@ Exit status: 0 when every file was rewritten (or the pairing was printed),
 1 when a file failed or was skipped (or a track could not be read), 2 for
 usage errors, an unusable words file and an unusable margin.
 """
+
 from __future__ import annotations
 
 import argparse
@@ -50,12 +51,13 @@ examples:
   vernify {command} words.json -v subs/*.ass"""
 
 _REWRITE_COMMANDS = {
-    "overwrite": ("write rewritten copies of SubRip and ASS files",
-                  '"[Vernified] <name>"', ""),
-    "modify": ("write the rewritten cue texts of each file as JSON",
-               '"[Vernified] <stem>.json"',
-               "\nWhen two files would share a result (ep01.srt and ep01.ass), the\n"
-               "first one met is rewritten and the other is skipped."),
+    "overwrite": ("write rewritten copies of SubRip and ASS files", '"[Vernified] <name>"', ""),
+    "modify": (
+        "write the rewritten cue texts of each file as JSON",
+        '"[Vernified] <stem>.json"',
+        "\nWhen two files would share a result (ep01.srt and ep01.ass), the\n"
+        "first one met is rewritten and the other is skipped.",
+    ),
 }
 
 _PAIR_NOTES = """\
@@ -100,31 +102,51 @@ def _margin(text: str) -> int:
 
 def build_parser() -> argparse.ArgumentParser:
     formatter = argparse.RawDescriptionHelpFormatter
-    parser = _Parser(prog="vernify", formatter_class=formatter, epilog=_TOP_EXAMPLES,
-                     description="Rewrite subtitle files with a words file, or pair two tracks.")
+    parser = _Parser(
+        prog="vernify",
+        formatter_class=formatter,
+        epilog=_TOP_EXAMPLES,
+        description="Rewrite subtitle files with a words file, or pair two tracks.",
+    )
     parser.add_argument("--version", action="version", version=f"%(prog)s {__version__}")
     commands = parser.add_subparsers(dest="command", required=True, metavar="COMMAND")
     for command, (summary, result, extra) in _REWRITE_COMMANDS.items():
-        sub = commands.add_parser(command, help=summary, description=summary[0].upper() + summary[1:] + ".",
-                                  formatter_class=formatter,
-                                  epilog=_REWRITE_NOTES.format(command=command, result=result, extra=extra))
+        sub = commands.add_parser(
+            command,
+            help=summary,
+            description=summary[0].upper() + summary[1:] + ".",
+            formatter_class=formatter,
+            epilog=_REWRITE_NOTES.format(command=command, result=result, extra=extra),
+        )
         sub.add_argument("words", metavar="WORDS", help="JSON file of pattern -> replacement")
         sub.add_argument("files", metavar="FILE", nargs="+", help=".srt or .ass file, or a directory")
-        sub.add_argument("-r", "--recursive", action="store_true",
-                         help="walk directories' whole trees, not just their own files")
-        sub.add_argument("-j", "--jobs", type=_job_count, default=os.process_cpu_count() or 1,
-                         metavar="N", help="rewrite in N processes (default: the number of cores)")
-        sub.add_argument("-v", "--verbose", action="store_true",
-                         help="also show what the engine printed for rewritten files")
-    pair = commands.add_parser("pair", help="pair the cues of two tracks",
-                               description="Pair the cues of two .srt or .ass tracks.",
-                               formatter_class=formatter, epilog=_PAIR_NOTES)
+        sub.add_argument(
+            "-r", "--recursive", action="store_true", help="walk directories' whole trees, not just their own files"
+        )
+        sub.add_argument(
+            "-j",
+            "--jobs",
+            type=_job_count,
+            default=os.process_cpu_count() or 1,
+            metavar="N",
+            help="rewrite in N processes (default: the number of cores)",
+        )
+        sub.add_argument(
+            "-v", "--verbose", action="store_true", help="also show what the engine printed for rewritten files"
+        )
+    pair = commands.add_parser(
+        "pair",
+        help="pair the cues of two tracks",
+        description="Pair the cues of two .srt or .ass tracks.",
+        formatter_class=formatter,
+        epilog=_PAIR_NOTES,
+    )
     pair.add_argument("track_a", metavar="A", help="first track (.srt or .ass)")
     pair.add_argument("track_b", metavar="B", help="second track (.srt or .ass)")
-    pair.add_argument("--margin", type=_margin, metavar="MS",
-                      help="tolerance in milliseconds (default: $PAIR_MARGIN, else 1000)")
-    pair.add_argument("--format", choices=("json", "table"), default="json",
-                      help="output format (default: json)")
+    pair.add_argument(
+        "--margin", type=_margin, metavar="MS", help="tolerance in milliseconds (default: $PAIR_MARGIN, else 1000)"
+    )
+    pair.add_argument("--format", choices=("json", "table"), default="json", help="output format (default: json)")
     return parser
 
 

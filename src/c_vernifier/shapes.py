@@ -3,6 +3,7 @@
 These are plain :class:`typing.TypedDict` classes for type checkers and
 readers; the modules themselves accept any dict (or mapping) of this shape.
 """
+
 from typing import TypedDict
 
 __all__ = ["Cue", "CueRecord", "CueResult", "Group", "MatchResult"]

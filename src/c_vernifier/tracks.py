@@ -44,10 +44,12 @@ Example::
     {'start': 1200, 'end': 3400, 'text': "Onii-chan, wake up! We're late again.",
      'original': "Onii-chan, wake up!\\nWe're late again.", 'nl': 2}
 """
+
 from __future__ import annotations
 
 import os
 import re
+
 from c_vernifier.shapes import Cue
 
 __all__ = ["Cue", "read_track", "read_srt", "read_ass"]
@@ -88,8 +90,9 @@ def read_srt(path: str | os.PathLike[str]) -> list[Cue]:
             index += 1  # cue numbers are not kept: cues are ordered by time
         match = _SRT_TIME_LINE.fullmatch(lines[index])
         if match is None:
-            raise ValueError(f"{name}:{index + 1}: expected a cue time line "
-                             f"'HH:MM:SS,mmm --> HH:MM:SS,mmm', got {lines[index]!r}")
+            raise ValueError(
+                f"{name}:{index + 1}: expected a cue time line 'HH:MM:SS,mmm --> HH:MM:SS,mmm', got {lines[index]!r}"
+            )
         start = _milliseconds(*match.group(1, 2, 3, 4), name=name, line=index + 1)
         end = _milliseconds(*match.group(5, 6, 7, 8), name=name, line=index + 1)
         index += 1
@@ -97,8 +100,15 @@ def read_srt(path: str | os.PathLike[str]) -> list[Cue]:
         while index < len(lines) and lines[index].strip():
             text_lines.append(lines[index])
             index += 1
-        cues.append(Cue(start=start, end=end, text=_clean(_SRT_TAG.sub("", " ".join(text_lines))),
-                        original="\n".join(text_lines), nl=len(text_lines)))
+        cues.append(
+            Cue(
+                start=start,
+                end=end,
+                text=_clean(_SRT_TAG.sub("", " ".join(text_lines))),
+                original="\n".join(text_lines),
+                nl=len(text_lines),
+            )
+        )
     return sorted(cues, key=lambda cue: cue["start"])
 
 
@@ -165,14 +175,14 @@ def _ass_format(rest: str, name: str, number: int) -> list[str]:
 def _ass_dialogue(rest: str, fields: list[str], name: str, number: int) -> Cue:
     values = rest.lstrip(" ").split(",", len(fields) - 1)
     if len(values) < len(fields):
-        raise ValueError(f"{name}:{number}: Dialogue line has {len(values)} fields, "
-                         f"the Format line names {len(fields)}")
+        raise ValueError(
+            f"{name}:{number}: Dialogue line has {len(values)} fields, the Format line names {len(fields)}"
+        )
     start = _ass_time(values[fields.index("start")], name, number)
     end = _ass_time(values[fields.index("end")], name, number)
     original = values[-1]
     text = _clean(_ASS_BLANKS.sub(" ", _ASS_OVERRIDE.sub("", original)))
-    return Cue(start=start, end=end, text=text, original=original,
-               nl=1 + len(_ASS_BREAK.findall(original)))
+    return Cue(start=start, end=end, text=text, original=original, nl=1 + len(_ASS_BREAK.findall(original)))
 
 
 def _ass_time(value: str, name: str, number: int) -> int:
@@ -182,8 +192,7 @@ def _ass_time(value: str, name: str, number: int) -> int:
     return _milliseconds(*match.group(1, 2, 3, 4), name=name, line=number)
 
 
-def _milliseconds(hours: str, minutes: str, seconds: str, fraction: str,
-                  *, name: str, line: int) -> int:
+def _milliseconds(hours: str, minutes: str, seconds: str, fraction: str, *, name: str, line: int) -> int:
     if int(minutes) >= 60 or int(seconds) >= 60:
         raise ValueError(f"{name}:{line}: minutes and seconds must be below 60")
     # The digits after the separator are a decimal fraction of a second:

@@ -53,8 +53,10 @@ PyObject* vectorcall(PyObject*, PyObject* const* args, Py_ssize_t nargs) {
     Py_ssize_t nkw = PyTuple_GET_SIZE(kwvalues);
     PyObject* stack[16];
     if (npos + nkw > 16) return PyErr_Format(PyExc_ValueError, "too many arguments");
-    for (Py_ssize_t k = 0; k < npos; ++k) stack[k] = PyTuple_GET_ITEM(positional, k);
-    for (Py_ssize_t k = 0; k < nkw; ++k) stack[npos + k] = PyTuple_GET_ITEM(kwvalues, k);
+    for (Py_ssize_t k = 0; k < npos; ++k)
+        stack[k] = PyTuple_GET_ITEM(positional, k);
+    for (Py_ssize_t k = 0; k < nkw; ++k)
+        stack[npos + k] = PyTuple_GET_ITEM(kwvalues, k);
     return PyObject_Vectorcall(args[0], stack, npos, nkw ? kwnames : nullptr);
 }
 

@@ -21,8 +21,8 @@ struct Signature {
 };
 
 inline void raise_argument_count(const Signature& sig, Py_ssize_t given) {
-    PyErr_Format(PyExc_TypeError, "%.200s() takes %.8s %zd positional argument%.1s (%zd given)",
-                 sig.name, "exactly", sig.count, sig.count == 1 ? "" : "s", given);
+    PyErr_Format(PyExc_TypeError, "%.200s() takes %.8s %zd positional argument%.1s (%zd given)", sig.name, "exactly",
+                 sig.count, sig.count == 1 ? "" : "s", given);
 }
 
 namespace detail {
@@ -60,13 +60,11 @@ inline void raise_surplus_keyword(const Signature& sig, PyObject* kwnames, Py_ss
         }
         Py_ssize_t index = parameter_index(sig, keyword);
         if (index < 0) {
-            PyErr_Format(PyExc_TypeError, "%s() got an unexpected keyword argument '%U'", sig.name,
-                         keyword);
+            PyErr_Format(PyExc_TypeError, "%s() got an unexpected keyword argument '%U'", sig.name, keyword);
             return;
         }
         if (index < nargs) {
-            PyErr_Format(PyExc_TypeError, "%s() got multiple values for keyword argument '%U'",
-                         sig.name, keyword);
+            PyErr_Format(PyExc_TypeError, "%s() got multiple values for keyword argument '%U'", sig.name, keyword);
             return;
         }
     }
@@ -77,13 +75,14 @@ inline void raise_surplus_keyword(const Signature& sig, PyObject* kwnames, Py_ss
 
 // Binds vectorcall arguments to `out[0..sig.count)` as borrowed references.
 // Returns -1 with TypeError set when the call does not fit the signature.
-inline int bind_arguments(const Signature& sig, PyObject* const* args, Py_ssize_t nargs,
-                          PyObject* kwnames, PyObject** out) {
+inline int bind_arguments(const Signature& sig, PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames,
+                          PyObject** out) {
     if (nargs > sig.count) {
         raise_argument_count(sig, nargs);
         return -1;
     }
-    for (Py_ssize_t k = 0; k < nargs; ++k) out[k] = args[k];
+    for (Py_ssize_t k = 0; k < nargs; ++k)
+        out[k] = args[k];
     Py_ssize_t nkw = kwnames ? PyTuple_GET_SIZE(kwnames) : 0;
     if (nkw == 0) {
         if (nargs == sig.count) return 0;
@@ -124,7 +123,8 @@ inline int bind_tuple_arguments(const Signature& sig, PyObject* args, PyObject* 
     if (!kwnames) return -1;
     Py_ssize_t pos = 0, k = 0;
     PyObject *key, *value;
-    for (Py_ssize_t i = 0; i < nargs; ++i) stack[i] = PyTuple_GET_ITEM(args, i);
+    for (Py_ssize_t i = 0; i < nargs; ++i)
+        stack[i] = PyTuple_GET_ITEM(args, i);
     while (PyDict_Next(kwds, &pos, &key, &value)) {
         PyTuple_SET_ITEM(kwnames, k, Py_NewRef(key));
         stack[nargs + k++] = value;
@@ -137,8 +137,8 @@ inline int bind_tuple_arguments(const Signature& sig, PyObject* args, PyObject* 
 // Exact type test; `None` passes when `none_ok`.
 inline int check_exact_type(PyObject* obj, PyTypeObject* type, const char* param, bool none_ok) {
     if (Py_IS_TYPE(obj, type) || (none_ok && obj == Py_None)) return 0;
-    PyErr_Format(PyExc_TypeError, "Argument '%.200s' has incorrect type (expected %.200s, got %.200s)",
-                 param, type->tp_name, Py_TYPE(obj)->tp_name);
+    PyErr_Format(PyExc_TypeError, "Argument '%.200s' has incorrect type (expected %.200s, got %.200s)", param,
+                 type->tp_name, Py_TYPE(obj)->tp_name);
     return -1;
 }
 

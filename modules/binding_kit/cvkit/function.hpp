@@ -53,15 +53,14 @@ inline int check_method_self(FunctionObject* f, PyObject* const* args, Py_ssize_
         return -1;
     }
     if (!PyObject_TypeCheck(args[0], f->owner)) {
-        PyErr_Format(PyExc_TypeError, "descriptor '%U' requires a '%.100s' object but received a '%.100s'",
-                     f->name, f->owner->tp_name, Py_TYPE(args[0])->tp_name);
+        PyErr_Format(PyExc_TypeError, "descriptor '%U' requires a '%.100s' object but received a '%.100s'", f->name,
+                     f->owner->tp_name, Py_TYPE(args[0])->tp_name);
         return -1;
     }
     return 0;
 }
 
-inline PyObject* function_vectorcall(PyObject* callable, PyObject* const* args, size_t nargsf,
-                                     PyObject* kwnames) {
+inline PyObject* function_vectorcall(PyObject* callable, PyObject* const* args, size_t nargsf, PyObject* kwnames) {
     FunctionObject* f = as_function(callable);
     Py_ssize_t nargs = PyVectorcall_NARGS(nargsf);
     PyObject* bound[kMaxBoundArguments];
@@ -160,8 +159,7 @@ inline PyTypeObject* make_function_type() {
         {nullptr, 0, 0, 0, nullptr},
     };
     static PyGetSetDef getset[] = {
-        {"__name__", get_str_field, set_str_field, nullptr,
-         reinterpret_cast<void*>(offsetof(FunctionObject, name))},
+        {"__name__", get_str_field, set_str_field, nullptr, reinterpret_cast<void*>(offsetof(FunctionObject, name))},
         {"__qualname__", get_str_field, set_str_field, nullptr,
          reinterpret_cast<void*>(offsetof(FunctionObject, qualname))},
         {"__defaults__", get_none, nullptr, nullptr, nullptr},
@@ -222,8 +220,7 @@ inline PyObject* make_code(const FunctionSpec& spec, PyObject* qualname, bool me
     Owned replace(PyObject_GetAttrString(empty.get(), "replace"));
     if (!replace) return nullptr;
     Owned kwargs(Py_BuildValue("{s:n,s:n,s:i,s:O,s:O}", "co_argcount", count, "co_nlocals", count, "co_flags",
-                               CO_OPTIMIZED | CO_NEWLOCALS, "co_varnames", varnames.get(), "co_qualname",
-                               qualname));
+                               CO_OPTIMIZED | CO_NEWLOCALS, "co_varnames", varnames.get(), "co_qualname", qualname));
     if (!kwargs) return nullptr;
     return PyObject_VectorcallDict(replace.get(), nullptr, 0, kwargs.get());
 }

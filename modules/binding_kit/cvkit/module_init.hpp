@@ -87,8 +87,9 @@ inline PyObject* create_module(ModuleRecord& record, PyObject* spec) {
     if (record.interpreter_id == -1) {
         record.interpreter_id = current;
     } else if (record.interpreter_id != current) {
-        PyErr_SetString(PyExc_ImportError,
-                        "Interpreter change detected - this module can only be loaded into one interpreter per process.");
+        PyErr_SetString(
+            PyExc_ImportError,
+            "Interpreter change detected - this module can only be loaded into one interpreter per process.");
         return nullptr;
     }
     if (record.module) return Py_NewRef(record.module);
@@ -119,8 +120,7 @@ inline int fail_exec(ModuleRecord& record) {
 inline int begin_exec(ModuleRecord& record, PyObject* module) {
     if (record.module) {
         if (record.module == module) return 1;
-        PyErr_Format(PyExc_RuntimeError,
-                     "Module '%s' has already been imported. Re-initialisation is not supported.",
+        PyErr_Format(PyExc_RuntimeError, "Module '%s' has already been imported. Re-initialisation is not supported.",
                      record.short_name);
         return -1;
     }

@@ -13,13 +13,11 @@ struct GroupSpans {
 };
 
 bool operator==(const GroupSpans& x, const GroupSpans& y) {
-    return x.start == y.start && x.end == y.end && x.original == y.original &&
-           x.reference == y.reference;
+    return x.start == y.start && x.end == y.end && x.original == y.original && x.reference == y.reference;
 }
 
 void PrintTo(const GroupSpans& g, std::ostream* os) {
-    *os << "group " << g.start << "-" << g.end << " original "
-        << ::testing::PrintToString(g.original) << " reference "
+    *os << "group " << g.start << "-" << g.end << " original " << ::testing::PrintToString(g.original) << " reference "
         << ::testing::PrintToString(g.reference);
 }
 
@@ -43,46 +41,82 @@ TEST(FindIntersections, WorkedExamples) {
     const SearchCase cases[] = {
         {"set A empty", {}, {{0, 1000}}, 1000, {}},
         {"set B empty", {{0, 1000}}, {}, 1000, {}},
-        {"identical cues", {{0, 1000}}, {{0, 1000}}, 1000,
-         {{0, 1000, {{0, 1000}}, {{0, 1000}}}}},
-        {"longer set A cue collects both", {{0, 4000}}, {{0, 2000}, {2000, 4000}}, 1000,
+        {"identical cues", {{0, 1000}}, {{0, 1000}}, 1000, {{0, 1000, {{0, 1000}}, {{0, 1000}}}}},
+        {"longer set A cue collects both",
+         {{0, 4000}},
+         {{0, 2000}, {2000, 4000}},
+         1000,
          {{0, 4000, {{0, 4000}}, {{0, 2000}, {2000, 4000}}}}},
-        {"two groups in order", {{0, 2000}, {5000, 7000}}, {{100, 2100}, {5050, 6900}}, 1000,
+        {"two groups in order",
+         {{0, 2000}, {5000, 7000}},
+         {{100, 2100}, {5050, 6900}},
+         1000,
          {{0, 2100, {{0, 2000}}, {{100, 2100}}}, {5000, 7000, {{5000, 7000}}, {{5050, 6900}}}}},
-        {"starts exactly the margin apart", {{0, 1000}}, {{1000, 2000}}, 1000,
+        {"starts exactly the margin apart",
+         {{0, 1000}},
+         {{1000, 2000}},
+         1000,
          {{0, 2000, {{0, 1000}}, {{1000, 2000}}}}},
         {"starts one past the margin", {{0, 1000}}, {{1000, 2000}}, 999, {}},
-        {"zero-length cue joins the longer anchor", {{500, 500}}, {{0, 1000}}, 1000,
+        {"zero-length cue joins the longer anchor",
+         {{500, 500}},
+         {{0, 1000}},
+         1000,
          {{0, 1000, {{500, 500}}, {{0, 1000}}}}},
         // Equal lengths: set A's cue anchors and takes only 500-1500; had
         // set B's anchored, its scan would have widened the group to 2200.
-        {"equal lengths anchor on set A", {{0, 1000}, {1200, 2200}}, {{500, 1500}}, 1000,
+        {"equal lengths anchor on set A",
+         {{0, 1000}, {1200, 2200}},
+         {{500, 1500}},
+         1000,
          {{0, 1500, {{0, 1000}, {1200, 2200}}, {{500, 1500}}}}},
-        {"late joiner does not widen", {{0, 1000}, {4000, 5000}}, {{0, 5000}, {4500, 5500}}, 1000,
+        {"late joiner does not widen",
+         {{0, 1000}, {4000, 5000}},
+         {{0, 5000}, {4500, 5500}},
+         1000,
          {{0, 5000, {{0, 1000}, {4000, 5000}}, {{0, 5000}, {4500, 5500}}}}},
-        {"far set B cue is dropped", {{0, 5000}, {5200, 5600}}, {{0, 5000}, {9000, 9500}}, 1000,
+        {"far set B cue is dropped",
+         {{0, 5000}, {5200, 5600}},
+         {{0, 5000}, {9000, 9500}},
+         1000,
          {{0, 5000, {{0, 5000}, {5200, 5600}}, {{0, 5000}}}}},
-        {"cues before the first group are dropped", {{0, 100}, {5000, 6000}},
-         {{3000, 3100}, {5000, 6000}}, 1000, {{5000, 6000, {{5000, 6000}}, {{5000, 6000}}}}},
+        {"cues before the first group are dropped",
+         {{0, 100}, {5000, 6000}},
+         {{3000, 3100}, {5000, 6000}},
+         1000,
+         {{5000, 6000, {{5000, 6000}}, {{5000, 6000}}}}},
         // Only i advances past an earlier non-pairing set A cue.
-        {"set B cue is compared again", {{0, 1000}, {10000, 11000}}, {{10000, 11000}}, 1000,
+        {"set B cue is compared again",
+         {{0, 1000}, {10000, 11000}},
+         {{10000, 11000}},
+         1000,
          {{10000, 11000, {{10000, 11000}}, {{10000, 11000}}}}},
-        {"earlier set B cue skipped", {{10000, 11000}}, {{0, 1000}, {10000, 11000}}, 1000,
+        {"earlier set B cue skipped",
+         {{10000, 11000}},
+         {{0, 1000}, {10000, 11000}},
+         1000,
          {{10000, 11000, {{10000, 11000}}, {{10000, 11000}}}}},
         // The scanned track resumes past the last candidate, so 4000-5000 is
         // not offered a second time.
-        {"set B resumes past last candidate", {{0, 10000}},
-         {{0, 3000}, {2000, 12000}, {4000, 5000}}, 1000,
+        {"set B resumes past last candidate",
+         {{0, 10000}},
+         {{0, 3000}, {2000, 12000}, {4000, 5000}},
+         1000,
          {{0, 10000, {{0, 10000}}, {{0, 3000}, {4000, 5000}}}}},
-        {"set A resumes past last candidate", {{0, 3000}, {2000, 12000}, {4000, 5000}},
-         {{0, 10000}}, 1000, {{0, 10000, {{0, 3000}, {4000, 5000}}, {{0, 10000}}}}},
+        {"set A resumes past last candidate",
+         {{0, 3000}, {2000, 12000}, {4000, 5000}},
+         {{0, 10000}},
+         1000,
+         {{0, 10000, {{0, 3000}, {4000, 5000}}, {{0, 10000}}}}},
         // A 32-bit difference of the starts would wrap to 11 and pair them.
         {"cues at opposite limits", {{kMin, kMin + 10}}, {{kMax - 10, kMax}}, 1000, {}},
         // The set A cue is 3 * 2^30 long: a 32-bit length would be negative
         // and make the set B cue the anchor, whose scan would take the
         // second set A cue and widen the end.
         {"length beyond 32 bits anchors on set A",
-         {{kMin, 1 << 30}, {5, (1 << 30) + 500}}, {{0, 10}}, 1000,
+         {{kMin, 1 << 30}, {5, (1 << 30) + 500}},
+         {{0, 10}},
+         1000,
          {{kMin, 1 << 30, {{kMin, 1 << 30}, {5, (1 << 30) + 500}}, {{0, 10}}}}},
     };
     for (const SearchCase& c : cases) {

@@ -7,8 +7,7 @@ namespace {
 
 // The index's query with the tolerance given, built the way IntervalSearch
 // builds its own state.
-std::vector<IntervalVar> query(std::vector<IntervalVar> records, int32_t start_q, int32_t end_q,
-                               int32_t margin) {
+std::vector<IntervalVar> query(std::vector<IntervalVar> records, int32_t start_q, int32_t end_q, int32_t margin) {
     sort_by_start(records);
     std::vector<int32_t> start_times;
     for (const IntervalVar& r : records) {
@@ -20,8 +19,7 @@ std::vector<IntervalVar> query(std::vector<IntervalVar> records, int32_t start_q
 TEST(IntervalQuery, WorkedTable) {
     // M = 10, query 50 to 60: lo 40, hi 70, the second test needs 5.
     const Spans records = {{35, 90}, {40, 41}, {45, 52}, {66, 74}, {69, 200}, {70, 70}, {71, 72}};
-    EXPECT_EQ(spans(query(cues(records), 50, 60, 10)),
-              (Spans{{40, 41}, {45, 52}, {66, 74}, {70, 70}}));
+    EXPECT_EQ(spans(query(cues(records), 50, 60, 10)), (Spans{{40, 41}, {45, 52}, {66, 74}, {70, 70}}));
 }
 
 struct QueryCase {
@@ -37,23 +35,38 @@ TEST(IntervalQuery, Cases) {
     const QueryCase cases[] = {
         {"empty index", {}, 0, 100, 10, {}},
         {"widened span empty", {{40, 45}, {50, 50}}, 60, 30, 10, {}},
-        {"reversed query accepts every candidate", {{18, 19}, {30, 500}, {45, 46}}, 40, 30, 10,
-         {{30, 500}}},
-        {"point query takes starts within the margin", {{5, 6}, {10, 900}, {25, 26}, {30, 31}}, 20,
-         20, 10, {{10, 900}, {25, 26}, {30, 31}}},
+        {"reversed query accepts every candidate", {{18, 19}, {30, 500}, {45, 46}}, 40, 30, 10, {{30, 500}}},
+        {"point query takes starts within the margin",
+         {{5, 6}, {10, 900}, {25, 26}, {30, 31}},
+         20,
+         20,
+         10,
+         {{10, 900}, {25, 26}, {30, 31}}},
         {"start at hi + 1 ends the scan", {{40, 50}, {71, 71}, {71, 72}}, 50, 60, 10, {{40, 50}}},
         {"covering record before lo is not returned", {{0, 1000}, {45, 55}}, 50, 60, 10, {{45, 55}}},
         {"record not touching the query itself", {{40, 45}}, 50, 60, 10, {{40, 45}}},
         {"negative-length record in range", {{60, 20}}, 50, 60, 10, {{60, 20}}},
         // Sorted by start first, so the record given second is found.
         {"records given out of order", {{50, 55}, {10, 15}}, 10, 15, 0, {{10, 15}}},
-        {"out of order, all found in start order", {{60, 61}, {40, 41}, {50, 51}}, 50, 51, 10,
+        {"out of order, all found in start order",
+         {{60, 61}, {40, 41}, {50, 51}},
+         50,
+         51,
+         10,
          {{40, 41}, {50, 51}, {60, 61}}},
         // Near the limits lo, hi and the query length leave the 32-bit range.
-        {"lo below the range", {{kMin, kMin + 5}, {kMin + 2000, kMin + 2001}}, kMin, kMin + 5,
-         1000, {{kMin, kMin + 5}}},
-        {"hi above the range", {{kMax - 2000, kMax - 1999}, {kMax - 5, kMax}}, kMax - 5, kMax,
-         1000, {{kMax - 5, kMax}}},
+        {"lo below the range",
+         {{kMin, kMin + 5}, {kMin + 2000, kMin + 2001}},
+         kMin,
+         kMin + 5,
+         1000,
+         {{kMin, kMin + 5}}},
+        {"hi above the range",
+         {{kMax - 2000, kMax - 1999}, {kMax - 5, kMax}},
+         kMax - 5,
+         kMax,
+         1000,
+         {{kMax - 5, kMax}}},
         {"query longer than int32_t", {{0, 100}}, kMin, 1, 0, {}},
     };
     for (const QueryCase& c : cases) {
@@ -76,8 +89,8 @@ TEST(IntervalSearch, EqualStartsKeepGivenOrderAndWholeRecords) {
 // Positions lie in the index's order (by start); given_position maps them back
 // to the vector the index was built from, and record() reads them in place.
 TEST(IntervalSearch, PositionsAndGivenPositions) {
-    const std::vector<IntervalVar> records = {cue(5000, 5100, "late"), cue(10, 15, "first"),
-                                              cue(10, 12, "second"), cue(3000, 3010, "middle")};
+    const std::vector<IntervalVar> records = {cue(5000, 5100, "late"), cue(10, 15, "first"), cue(10, 12, "second"),
+                                              cue(3000, 3010, "middle")};
     const IntervalSearch index(records);
     const std::vector<std::size_t> found = index.find_overlapping_positions(0, 20);
     ASSERT_EQ(found, (std::vector<std::size_t>{0, 1}));
@@ -94,7 +107,7 @@ TEST(IntervalSearch, PositionsAndGivenPositions) {
 // finished.
 TEST(IntervalSearch, ScanYieldsThePositionsAndCopiesResume) {
     // The default margin of 1000: lo -990, hi 1020; the record at 1018 overlaps too little.
-    const std::vector<IntervalVar> records = {cue(10, 15, "a"), cue(12, 14, "b"), cue(16, 20, "c"),
+    const std::vector<IntervalVar> records = {cue(10, 15, "a"),     cue(12, 14, "b"),     cue(16, 20, "c"),
                                               cue(1018, 5000, "d"), cue(1019, 1020, "e"), cue(3000, 3010, "f")};
     const IntervalSearch index(records);
     const std::vector<std::size_t> expected = index.find_overlapping_positions(10, 20);

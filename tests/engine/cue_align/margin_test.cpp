@@ -63,8 +63,7 @@ TEST(ParsePairMargin, RefusesUnusableValuesWithOneLineMessage) {
         std::string error;
         EXPECT_FALSE(parse_pair_margin(c.value, margin, error));
         EXPECT_EQ(margin, 77);
-        EXPECT_EQ(error, std::string("PAIR_MARGIN must be a decimal integer in the 32-bit range, got ") +
-                             c.quoted);
+        EXPECT_EQ(error, std::string("PAIR_MARGIN must be a decimal integer in the 32-bit range, got ") + c.quoted);
     }
 }
 

@@ -36,8 +36,8 @@ TEST(CheckIntervalConditions, Cases) {
     for (const PairCase& c : cases) {
         const IntervalVar a = cue(c.a.first, c.a.second);
         const IntervalVar b = cue(c.b.first, c.b.second);
-        SCOPED_TRACE(::testing::PrintToString(a) + " / " + ::testing::PrintToString(b) +
-                     " margin " + std::to_string(c.margin));
+        SCOPED_TRACE(::testing::PrintToString(a) + " / " + ::testing::PrintToString(b) + " margin " +
+                     std::to_string(c.margin));
         const std::pair<bool, bool> expected{c.contained, c.near};
         EXPECT_EQ(check_interval_conditions(a, b, c.margin), expected);
         EXPECT_EQ(check_interval_conditions(b, a, c.margin), expected);
@@ -45,10 +45,8 @@ TEST(CheckIntervalConditions, Cases) {
 }
 
 TEST(CheckIntervalConditions, DefaultsToLoadTimeMargin) {
-    EXPECT_EQ(check_interval_conditions(cue(0, 1000), cue(1000, 2000)),
-              std::make_pair(false, true));
-    EXPECT_EQ(check_interval_conditions(cue(0, 1000), cue(1001, 2001)),
-              std::make_pair(false, false));
+    EXPECT_EQ(check_interval_conditions(cue(0, 1000), cue(1000, 2000)), std::make_pair(false, true));
+    EXPECT_EQ(check_interval_conditions(cue(0, 1000), cue(1001, 2001)), std::make_pair(false, false));
 }
 
 struct ScanCase {
@@ -65,27 +63,35 @@ TEST(FindMatches, StopRuleAndPositions) {
     const ScanCase cases[] = {
         {"empty set", {0, 5000}, {}, 0, 1000, {}, 0},
         {"stops at a far cue after the end",
-         {0, 5000}, {{100, 200}, {6000, 6100}, {300, 400}}, 0, 1000, {{100, 200}}, 1},
+         {0, 5000},
+         {{100, 200}, {6000, 6100}, {300, 400}},
+         0,
+         1000,
+         {{100, 200}},
+         1},
         {"a cue after the end within the margin is taken and the walk goes on",
-         {0, 5000}, {{100, 200}, {5500, 5600}, {300, 400}}, 0, 1000,
-         {{100, 200}, {5500, 5600}, {300, 400}}, 3},
-        {"a cue starting exactly at the end is a stop",
-         {0, 5000}, {{5000, 7000}, {100, 200}}, 0, 0, {}, 0},
+         {0, 5000},
+         {{100, 200}, {5500, 5600}, {300, 400}},
+         0,
+         1000,
+         {{100, 200}, {5500, 5600}, {300, 400}},
+         3},
+        {"a cue starting exactly at the end is a stop", {0, 5000}, {{5000, 7000}, {100, 200}}, 0, 0, {}, 0},
         {"a failing cue before the end does not stop the walk",
-         {0, 5000}, {{100, 200}, {2000, 9000}, {4000, 4500}, {6000, 6100}, {4100, 4200}},
-         0, 1000, {{100, 200}, {4000, 4500}}, 3},
-        {"scans from the given position",
-         {0, 5000}, {{100, 200}, {9000, 9100}, {300, 400}}, 2, 1000, {{300, 400}}, 3},
-        {"nothing taken leaves the position",
-         {0, 100}, {{0, 10}, {5000, 5100}}, 1, 1000, {}, 1},
-        {"from the end",
-         {0, 100}, {{0, 10}}, 1, 1000, {}, 1},
+         {0, 5000},
+         {{100, 200}, {2000, 9000}, {4000, 4500}, {6000, 6100}, {4100, 4200}},
+         0,
+         1000,
+         {{100, 200}, {4000, 4500}},
+         3},
+        {"scans from the given position", {0, 5000}, {{100, 200}, {9000, 9100}, {300, 400}}, 2, 1000, {{300, 400}}, 3},
+        {"nothing taken leaves the position", {0, 100}, {{0, 10}, {5000, 5100}}, 1, 1000, {}, 1},
+        {"from the end", {0, 100}, {{0, 10}}, 1, 1000, {}, 1},
     };
     for (const ScanCase& c : cases) {
         SCOPED_TRACE(c.name);
         const std::vector<IntervalVar> set = cues(c.set);
-        const Candidates found =
-            find_matches(cue(c.interval.first, c.interval.second), set, c.from, c.margin);
+        const Candidates found = find_matches(cue(c.interval.first, c.interval.second), set, c.from, c.margin);
         EXPECT_EQ(spans(found.cues), c.taken);
         EXPECT_EQ(found.next, c.next);
     }
@@ -161,15 +167,11 @@ struct JoinCase {
 TEST(UpdateMatches, JoinsOwnSideWhenPairingWithLastOfOtherSide) {
     const JoinCase cases[] = {
         // Starts 500 from the last reference cue 4000-5000; lies past the end.
-        {"set A cue joins original", {4500, 9000}, true,
-         {{0, 5000}, {4500, 9000}}, {{0, 1000}, {4000, 5000}}},
+        {"set A cue joins original", {4500, 9000}, true, {{0, 5000}, {4500, 9000}}, {{0, 1000}, {4000, 5000}}},
         // Pairs with the first reference cue only, which is not compared.
-        {"compared with the last cue only", {0, 1500}, true,
-         {{0, 5000}}, {{0, 1000}, {4000, 5000}}},
-        {"set B cue joins reference", {4500, 6000}, false,
-         {{0, 5000}}, {{0, 1000}, {4000, 5000}, {4500, 6000}}},
-        {"set B cue that does not pair", {6100, 7000}, false,
-         {{0, 5000}}, {{0, 1000}, {4000, 5000}}},
+        {"compared with the last cue only", {0, 1500}, true, {{0, 5000}}, {{0, 1000}, {4000, 5000}}},
+        {"set B cue joins reference", {4500, 6000}, false, {{0, 5000}}, {{0, 1000}, {4000, 5000}, {4500, 6000}}},
+        {"set B cue that does not pair", {6100, 7000}, false, {{0, 5000}}, {{0, 1000}, {4000, 5000}}},
     };
     for (const JoinCase& c : cases) {
         SCOPED_TRACE(c.name);

@@ -15,19 +15,17 @@ namespace {
 bool model_pairs(const IntervalVar& x, const IntervalVar& y, int64_t margin) {
     const bool x_holds_y = x.start <= y.start && x.end >= y.end;
     const bool y_holds_x = y.start <= x.start && y.end >= x.end;
-    const bool near = std::abs(int64_t{x.start} - y.start) <= margin ||
-                      std::abs(int64_t{x.end} - y.end) <= margin;
+    const bool near = std::abs(int64_t{x.start} - y.start) <= margin || std::abs(int64_t{x.end} - y.end) <= margin;
     return x_holds_y || y_holds_x || x.start == y.start || near;
 }
 
 bool model_far_after(const IntervalVar& anchor, const IntervalVar& item, int64_t margin) {
-    const bool near = std::abs(int64_t{anchor.start} - item.start) <= margin ||
-                      std::abs(int64_t{anchor.end} - item.end) <= margin;
+    const bool near =
+        std::abs(int64_t{anchor.start} - item.start) <= margin || std::abs(int64_t{anchor.end} - item.end) <= margin;
     return item.start >= anchor.end && !near;
 }
 
-void model_join(std::vector<MatchesVar>& groups, const IntervalVar& c, bool from_a,
-                int64_t margin) {
+void model_join(std::vector<MatchesVar>& groups, const IntervalVar& c, bool from_a, int64_t margin) {
     if (groups.empty()) {
         return;
     }
@@ -41,10 +39,8 @@ void model_join(std::vector<MatchesVar>& groups, const IntervalVar& c, bool from
 // Builds a group from a copy of the other track's tail; returns the position
 // after the last candidate, counted in the whole track.
 std::size_t model_group(std::vector<MatchesVar>& groups, const IntervalVar& anchor,
-                        const std::vector<IntervalVar>& track, std::size_t from, bool from_a,
-                        int64_t margin) {
-    const std::vector<IntervalVar> tail(track.begin() + static_cast<std::ptrdiff_t>(from),
-                                        track.end());
+                        const std::vector<IntervalVar>& track, std::size_t from, bool from_a, int64_t margin) {
+    const std::vector<IntervalVar> tail(track.begin() + static_cast<std::ptrdiff_t>(from), track.end());
     MatchesVar g;
     g.start = anchor.start;
     g.end = anchor.end;
@@ -65,8 +61,8 @@ std::size_t model_group(std::vector<MatchesVar>& groups, const IntervalVar& anch
     return next;
 }
 
-std::vector<MatchesVar> model_search(const std::vector<IntervalVar>& a,
-                                     const std::vector<IntervalVar>& b, int64_t margin) {
+std::vector<MatchesVar> model_search(const std::vector<IntervalVar>& a, const std::vector<IntervalVar>& b,
+                                     int64_t margin) {
     std::vector<MatchesVar> groups;
     std::size_t i = 0;
     std::size_t j = 0;
@@ -96,8 +92,8 @@ std::vector<MatchesVar> model_search(const std::vector<IntervalVar>& a,
 
 // Every record in order of (start, given position) whose start lies in the
 // widened span and that overlaps it enough.
-std::vector<IntervalVar> model_query(const std::vector<IntervalVar>& records, int64_t start_q,
-                                     int64_t end_q, int64_t margin) {
+std::vector<IntervalVar> model_query(const std::vector<IntervalVar>& records, int64_t start_q, int64_t end_q,
+                                     int64_t margin) {
     std::vector<std::size_t> order(records.size());
     std::iota(order.begin(), order.end(), std::size_t{0});
     std::sort(order.begin(), order.end(), [&](std::size_t x, std::size_t y) {
@@ -111,8 +107,7 @@ std::vector<IntervalVar> model_query(const std::vector<IntervalVar>& records, in
         if (r.start < lo || r.start > hi) {
             continue;
         }
-        const int64_t overlap = std::max<int64_t>(0, std::min<int64_t>(r.end, hi) -
-                                                         std::max<int64_t>(r.start, lo));
+        const int64_t overlap = std::max<int64_t>(0, std::min<int64_t>(r.end, hi) - std::max<int64_t>(r.start, lo));
         if (2 * overlap >= int64_t{r.end} - r.start || 2 * overlap >= end_q - start_q) {
             found.push_back(r);
         }
@@ -124,9 +119,7 @@ class RandomTracks {
 public:
     explicit RandomTracks(unsigned seed) : engine(seed) {}
 
-    int32_t between(int32_t low, int32_t high) {
-        return std::uniform_int_distribution<int32_t>(low, high)(engine);
-    }
+    int32_t between(int32_t low, int32_t high) { return std::uniform_int_distribution<int32_t>(low, high)(engine); }
 
     // Up to seven cues over a short stretch, so that cues often pair, touch
     // and share starts; now and then a zero or negative length.
@@ -162,8 +155,7 @@ TEST(PairingProperty, SearchMatchesReferenceModel) {
         const auto expected = model_search(a, b, margin);
         const auto actual = find_intersections_with_margin(a, b, margin);
         ASSERT_EQ(actual, expected) << "round " << round << " margin " << margin << "\nA "
-                                    << ::testing::PrintToString(a) << "\nB "
-                                    << ::testing::PrintToString(b);
+                                    << ::testing::PrintToString(a) << "\nB " << ::testing::PrintToString(b);
     }
 }
 
@@ -183,8 +175,8 @@ TEST(PairingProperty, IndexMatchesReferenceModel) {
             const int32_t margin = random.margin();
             ASSERT_EQ(find_overlapping_in(sorted, start_times, start_q, end_q, margin),
                       model_query(records, start_q, end_q, margin))
-                << "round " << round << " query " << start_q << "-" << end_q << " margin "
-                << margin << "\n" << ::testing::PrintToString(records);
+                << "round " << round << " query " << start_q << "-" << end_q << " margin " << margin << "\n"
+                << ::testing::PrintToString(records);
         }
     }
 }

@@ -44,13 +44,11 @@ inline std::vector<IntervalVar> cues(const Spans& list) {
 }
 
 inline bool operator==(const IntervalVar& x, const IntervalVar& y) {
-    return x.start == y.start && x.end == y.end && x.text == y.text &&
-           x.original == y.original && x.nl == y.nl;
+    return x.start == y.start && x.end == y.end && x.text == y.text && x.original == y.original && x.nl == y.nl;
 }
 
 inline bool operator==(const MatchesVar& x, const MatchesVar& y) {
-    return x.start == y.start && x.end == y.end && x.original == y.original &&
-           x.reference == y.reference;
+    return x.start == y.start && x.end == y.end && x.original == y.original && x.reference == y.reference;
 }
 
 inline void PrintTo(const IntervalVar& c, std::ostream* os) {

@@ -19,8 +19,7 @@ namespace {
 
 class AssFileReadingTest : public WorkDirTest {};
 
-TEST_F(AssFileReadingTest, OnlyRegularFilesAreReadable)
-{
+TEST_F(AssFileReadingTest, OnlyRegularFilesAreReadable) {
     writeFile("ep01.ass", "x");
     writeFile("empty.ass", "");
     std::filesystem::create_directory("dir.ass");
@@ -31,8 +30,8 @@ TEST_F(AssFileReadingTest, OnlyRegularFilesAreReadable)
         bool readable;
     };
     const std::vector<Case> cases = {
-        {"ep01.ass", true}, {"empty.ass", true},  {"link.ass", true},    {"missing.ass", false},
-        {"dir.ass", false}, {"fifo.ass", false},  {"/dev/null", false}, {"", false},
+        {"ep01.ass", true}, {"empty.ass", true}, {"link.ass", true},   {"missing.ass", false},
+        {"dir.ass", false}, {"fifo.ass", false}, {"/dev/null", false}, {"", false},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(isReadableRegularFile(c.path), c.readable) << c.path;
@@ -40,8 +39,7 @@ TEST_F(AssFileReadingTest, OnlyRegularFilesAreReadable)
     }
 }
 
-TEST_F(AssFileReadingTest, Utf8CheckSpansBlocks)
-{
+TEST_F(AssFileReadingTest, Utf8CheckSpansBlocks) {
     const size_t block = 65536;
     const std::string euro = "\xE2\x82\xAC";
     struct Case {
@@ -54,10 +52,16 @@ TEST_F(AssFileReadingTest, Utf8CheckSpansBlocks)
         {"character ending the file on a block's end", std::string(block - 3, 'a') + euro, true},
         {"many blocks", std::string(3 * block + 5, 'a') + euro, true},
         {"cut-off character at the end", std::string(block - 1, 'a') + "\xE2\x82", false},
-        {"cut-off character within a block", "a\xE2\x82" "b", false},
-        {"bad continuation across a block's end", std::string(block - 1, 'a') + "\xE2" "a" "\x82", false},
-        {"stray byte deep in a later block", std::string(2 * block + 7, 'a') + "\xFF" + std::string(9, 'a'),
+        {"cut-off character within a block",
+         "a\xE2\x82"
+         "b",
          false},
+        {"bad continuation across a block's end",
+         std::string(block - 1, 'a') + "\xE2"
+                                       "a"
+                                       "\x82",
+         false},
+        {"stray byte deep in a later block", std::string(2 * block + 7, 'a') + "\xFF" + std::string(9, 'a'), false},
         {"overlong form", "\xC0\xAF", false},
         {"surrogate", "\xED\xA0\x80", false},
     };
@@ -67,12 +71,10 @@ TEST_F(AssFileReadingTest, Utf8CheckSpansBlocks)
     }
 }
 
-TEST_F(AssFileReadingTest, LibassReadsTheFileItself)
-{
-    writeFile("ep01.ass",
-              "[Script Info]\nScriptType: v4.00+\n\n[Events]\n"
-              "Format: Layer, Start, End, Style, Name, MarginL, MarginR, MarginV, Effect, Text\n"
-              "Dialogue: 0,0:00:01.00,0:00:02.00,Default,,0,0,0,,Hi, there\n");
+TEST_F(AssFileReadingTest, LibassReadsTheFileItself) {
+    writeFile("ep01.ass", "[Script Info]\nScriptType: v4.00+\n\n[Events]\n"
+                          "Format: Layer, Start, End, Style, Name, MarginL, MarginR, MarginV, Effect, Text\n"
+                          "Dialogue: 0,0:00:01.00,0:00:02.00,Default,,0,0,0,,Hi, there\n");
     writeFile("text.ass", "just some text\n");
     AssLibraryHandle library = initAssLibrary();
     ASSERT_TRUE(library);
@@ -84,8 +86,7 @@ TEST_F(AssFileReadingTest, LibassReadsTheFileItself)
     EXPECT_FALSE(readAssFile(library.get(), "missing.ass"));
 }
 
-TEST_F(AssFileReadingTest, OverwriteModeTellsAFailedReadFromAFailedParse)
-{
+TEST_F(AssFileReadingTest, OverwriteModeTellsAFailedReadFromAFailedParse) {
     // A regular file whose every read fails: libass sees no script in it, and
     // the mode still names the read as the cause.
     ASSERT_TRUE(isReadableRegularFile("/proc/self/mem"));
@@ -94,11 +95,9 @@ TEST_F(AssFileReadingTest, OverwriteModeTellsAFailedReadFromAFailedParse)
     EXPECT_EQ(err.text(), "Error reading the input file.\n");
 }
 
-TEST_F(AssFileReadingTest, ModifyModeNamesAnInvalidBytePastTheFirstBlock)
-{
-    std::string script =
-        "[Script Info]\nScriptType: v4.00+\n\n[Events]\n"
-        "Format: Layer, Start, End, Style, Name, MarginL, MarginR, MarginV, Effect, Text\n";
+TEST_F(AssFileReadingTest, ModifyModeNamesAnInvalidBytePastTheFirstBlock) {
+    std::string script = "[Script Info]\nScriptType: v4.00+\n\n[Events]\n"
+                         "Format: Layer, Start, End, Style, Name, MarginL, MarginR, MarginV, Effect, Text\n";
     while (script.size() < 70000) {
         script += "Dialogue: 0,0:00:01.00,0:00:02.00,Default,,0,0,0,,Caf\xC3\xA9\n";
     }

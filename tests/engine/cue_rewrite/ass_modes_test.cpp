@@ -24,8 +24,7 @@ struct FindNthCase {
 
 class FindNthTest : public ::testing::TestWithParam<FindNthCase> {};
 
-TEST_P(FindNthTest, LocatesTextField)
-{
+TEST_P(FindNthTest, LocatesTextField) {
     const FindNthCase& c = GetParam();
     EXPECT_EQ(find_nth(c.master, c.word), c.expected) << "'" << c.master << "' / '" << c.word << "'";
 }
@@ -33,24 +32,21 @@ TEST_P(FindNthTest, LocatesTextField)
 const std::string kFormat = " Layer, Start, End, Style, Name, MarginL, MarginR, MarginV, Effect, Text";
 const size_t npos = std::string::npos;
 
-INSTANTIATE_TEST_SUITE_P(
-    Table, FindNthTest,
-    ::testing::Values(
-        // After the ninth comma, commas in the text included.
-        FindNthCase{kFormat, " 0,0:00:01.00,0:00:02.00,Default,,0,0,0,,Hi, there", 41},
-        FindNthCase{kFormat, "0,1,2,3,4,5,6,7,8,", 18},
-        // One field short: an empty text field at the end.
-        FindNthCase{kFormat, "0,1,2,3,4,5,6,7,8", 17},
-        FindNthCase{kFormat, "0,1,2,3,4,5,6,7,", 16},
-        FindNthCase{kFormat, "0,1,2,3,4,5,6,7", 15},
-        FindNthCase{kFormat, "0,1,2,3,4,5,6,", npos},
-        FindNthCase{kFormat, "0,1,2,3,4,5,6", npos},
-        FindNthCase{kFormat, "", npos},
-        // No commas in the format: no text field can be found.
-        FindNthCase{"", "a,b", npos}, FindNthCase{" Text", "a,b", npos},
-        // A two-field format: after the first comma, or the end of a one-field line.
-        FindNthCase{"Name, Text", "Bob,Hi, there", 4}, FindNthCase{"Name, Text", "Bob", 3},
-        FindNthCase{"Name, Text", "", 0}));
+INSTANTIATE_TEST_SUITE_P(Table, FindNthTest,
+                         ::testing::Values(
+                             // After the ninth comma, commas in the text included.
+                             FindNthCase{kFormat, " 0,0:00:01.00,0:00:02.00,Default,,0,0,0,,Hi, there", 41},
+                             FindNthCase{kFormat, "0,1,2,3,4,5,6,7,8,", 18},
+                             // One field short: an empty text field at the end.
+                             FindNthCase{kFormat, "0,1,2,3,4,5,6,7,8", 17},
+                             FindNthCase{kFormat, "0,1,2,3,4,5,6,7,", 16}, FindNthCase{kFormat, "0,1,2,3,4,5,6,7", 15},
+                             FindNthCase{kFormat, "0,1,2,3,4,5,6,", npos}, FindNthCase{kFormat, "0,1,2,3,4,5,6", npos},
+                             FindNthCase{kFormat, "", npos},
+                             // No commas in the format: no text field can be found.
+                             FindNthCase{"", "a,b", npos}, FindNthCase{" Text", "a,b", npos},
+                             // A two-field format: after the first comma, or the end of a one-field line.
+                             FindNthCase{"Name, Text", "Bob,Hi, there", 4}, FindNthCase{"Name, Text", "Bob", 3},
+                             FindNthCase{"Name, Text", "", 0}));
 
 const std::string kHead =
     "[Script Info]\n"
@@ -64,26 +60,22 @@ const std::string kHead =
     "Style: Colour,Arial,20,&H00FFFFFF,&H000000FF,&H00000000,&H00000000,0,0,0,0,100,100,0,0,1,2,"
     "2,2,10,10,10,1\n"
     "\n";
-const std::string kEventsFormat =
-    "Format: Layer, Start, End, Style, Name, MarginL, MarginR, MarginV, Effect, Text\n";
+const std::string kEventsFormat = "Format: Layer, Start, End, Style, Name, MarginL, MarginR, MarginV, Effect, Text\n";
 
-std::string dialogue(const std::string& text)
-{
+std::string dialogue(const std::string& text) {
     return "Dialogue: 0,0:00:01.00,0:00:02.00,Colour,,0,0,0,," + text + "\n";
 }
 
 class AssOverwriteTest : public WorkDirTest {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         WorkDirTest::SetUp();
         writeFile("words.json", R"({"colour": "color"})");
     }
 
     // Rewrites `script` as ep01.ass; returns the result bytes and what was
     // printed on standard output.
-    std::pair<std::string, std::string> rewrite(const std::string& script)
-    {
+    std::pair<std::string, std::string> rewrite(const std::string& script) {
         writeFile("ep01.ass", script);
         StreamCapture out(std::cout);
         StreamCapture err(std::cerr);
@@ -94,10 +86,8 @@ protected:
     }
 };
 
-TEST_F(AssOverwriteTest, RewritesOnlyDialogueTextFields)
-{
-    std::string script = kHead + "[Events]\n" + kEventsFormat +
-                         dialogue("The colour, the shade") +
+TEST_F(AssOverwriteTest, RewritesOnlyDialogueTextFields) {
+    std::string script = kHead + "[Events]\n" + kEventsFormat + dialogue("The colour, the shade") +
                          "Comment: 0,0:00:01.00,0:00:02.00,Colour,,0,0,0,,colour\n";
     auto [result, printed] = rewrite(script);
     EXPECT_EQ(result, kHead + "[Events]\n" + kEventsFormat + dialogue("The color, the shade") +
@@ -106,8 +96,7 @@ TEST_F(AssOverwriteTest, RewritesOnlyDialogueTextFields)
     EXPECT_EQ(printed, "0\n");
 }
 
-TEST_F(AssOverwriteTest, EventsSectionRules)
-{
+TEST_F(AssOverwriteTest, EventsSectionRules) {
     struct Case {
         std::string name;
         std::string events;   // after kHead
@@ -119,36 +108,33 @@ TEST_F(AssOverwriteTest, EventsSectionRules)
          "[Events]\n" + dialogue("colour") + kEventsFormat + dialogue("colour"),
          "[Events]\n" + dialogue("colour") + kEventsFormat + dialogue("color"), "0\n"},
         {"a bracket inside the section does not end it",
-         "[Events]\n" + kEventsFormat + "Comment: 0,0:00:01.00,0:00:02.00,Colour,,0,0,0,,[x]\n" +
-             dialogue("[colour]"),
-         "[Events]\n" + kEventsFormat + "Comment: 0,0:00:01.00,0:00:02.00,Colour,,0,0,0,,[x]\n" +
-             dialogue("[color]"),
+         "[Events]\n" + kEventsFormat + "Comment: 0,0:00:01.00,0:00:02.00,Colour,,0,0,0,,[x]\n" + dialogue("[colour]"),
+         "[Events]\n" + kEventsFormat + "Comment: 0,0:00:01.00,0:00:02.00,Colour,,0,0,0,,[x]\n" + dialogue("[color]"),
          "0\n"},
         {"\"Format:\" inside a text is text",
          "[Events]\n" + kEventsFormat + dialogue("Format: colour") + dialogue("a,b colour"),
          "[Events]\n" + kEventsFormat + dialogue("Format: color") + dialogue("a,b color"), "0\n"},
         {"only a line starting with [Events] opens the section",
          "; notes on [Events]\n" + dialogue("colour") + "[Events]\n" + kEventsFormat + dialogue("colour"),
-         "; notes on [Events]\n" + dialogue("colour") + "[Events]\n" + kEventsFormat + dialogue("color"),
-         "0\n"},
+         "; notes on [Events]\n" + dialogue("colour") + "[Events]\n" + kEventsFormat + dialogue("color"), "0\n"},
         {"a later section header ends the section",
          "[Events]\n" + kEventsFormat + dialogue("colour") + "[Fonts]\n" + dialogue("colour"),
          "[Events]\n" + kEventsFormat + dialogue("color") + "[Fonts]\n" + dialogue("colour"), "0\n"},
-        {"indented format and dialogue lines",
-         "[Events]\n  " + kEventsFormat + "\t" + dialogue("colour"),
+        {"indented format and dialogue lines", "[Events]\n  " + kEventsFormat + "\t" + dialogue("colour"),
          "[Events]\n  " + kEventsFormat + "\t" + dialogue("color"), "2\n"},
-        {"a format line with fewer fields",
-         "[Events]\nFormat: Name, Text\nDialogue: Bob,colour, colour\n",
+        {"a format line with fewer fields", "[Events]\nFormat: Name, Text\nDialogue: Bob,colour, colour\n",
          "[Events]\nFormat: Name, Text\nDialogue: Bob,color, color\n", "0\n"},
         {"a line one field short gets an empty text field",
          "[Events]\n" + kEventsFormat + "Dialogue: 0,colour,2,3,4,5,6,7,colour\n",
          "[Events]\n" + kEventsFormat + "Dialogue: 0,colour,2,3,4,5,6,7,colour\n", "0\n"},
         {"carriage returns stay",
-         "[Events]\r\n" + std::string("Format: Layer, Start, End, Style, Name, MarginL, MarginR, "
-                                      "MarginV, Effect, Text\r\n") +
+         "[Events]\r\n" +
+             std::string("Format: Layer, Start, End, Style, Name, MarginL, MarginR, "
+                         "MarginV, Effect, Text\r\n") +
              "Dialogue: 0,0:00:01.00,0:00:02.00,Colour,,0,0,0,,colour\r\n",
-         "[Events]\r\n" + std::string("Format: Layer, Start, End, Style, Name, MarginL, MarginR, "
-                                      "MarginV, Effect, Text\r\n") +
+         "[Events]\r\n" +
+             std::string("Format: Layer, Start, End, Style, Name, MarginL, MarginR, "
+                         "MarginV, Effect, Text\r\n") +
              "Dialogue: 0,0:00:01.00,0:00:02.00,Colour,,0,0,0,,color\r\n",
          "0\n"},
         {"a missing final line feed is added",
@@ -162,17 +148,15 @@ TEST_F(AssOverwriteTest, EventsSectionRules)
     }
 }
 
-TEST_F(AssOverwriteTest, EmptyTextFieldGoesThroughRule)
-{
+TEST_F(AssOverwriteTest, EmptyTextFieldGoesThroughRule) {
     writeFile("words.json", R"json({"^$": "(empty)"})json");
     auto [result, printed] =
         rewrite(kHead + "[Events]\n" + kEventsFormat + "Dialogue: 0,1,2,3,4,5,6,7,8\n" + dialogue(""));
-    EXPECT_EQ(result, kHead + "[Events]\n" + kEventsFormat + "Dialogue: 0,1,2,3,4,5,6,7,8(empty)\n" +
-                          dialogue("(empty)"));
+    EXPECT_EQ(result,
+              kHead + "[Events]\n" + kEventsFormat + "Dialogue: 0,1,2,3,4,5,6,7,8(empty)\n" + dialogue("(empty)"));
 }
 
-TEST_F(AssOverwriteTest, InputFailuresAreReportedBeforeWordsAreRead)
-{
+TEST_F(AssOverwriteTest, InputFailuresAreReportedBeforeWordsAreRead) {
     writeFile("text.ass", "just some text\n");
     writeFile("empty.ass", "");
     std::filesystem::create_directory("dir.ass");
@@ -196,8 +180,7 @@ TEST_F(AssOverwriteTest, InputFailuresAreReportedBeforeWordsAreRead)
     }
 }
 
-TEST_F(AssOverwriteTest, UnopenableResultIsReported)
-{
+TEST_F(AssOverwriteTest, UnopenableResultIsReported) {
     std::filesystem::create_directory("subs");
     writeFile("subs/ep01.ass", kHead + "[Events]\n" + kEventsFormat + dialogue("colour"));
     StreamCapture out(std::cout);
@@ -206,8 +189,7 @@ TEST_F(AssOverwriteTest, UnopenableResultIsReported)
     EXPECT_EQ(err.text(), "Could not open the output file: [Vernified] subs/ep01.ass\n");
 }
 
-TEST_F(AssOverwriteTest, ExceptionsLeaveResultUntouched)
-{
+TEST_F(AssOverwriteTest, ExceptionsLeaveResultUntouched) {
     writeFile("ep01.ass", kHead + "[Events]\n" + kEventsFormat + dialogue("colour"));
     writeFile("invalid_key.json", R"({"(": "x"})");
     writeFile("[Vernified] ep01.ass", "earlier result");
@@ -224,15 +206,13 @@ TEST_F(AssOverwriteTest, ExceptionsLeaveResultUntouched)
 
 class AssModifyTest : public WorkDirTest {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         WorkDirTest::SetUp();
         writeFile("words.json", R"({"colour": "color"})");
     }
 };
 
-TEST_F(AssModifyTest, WritesEventTextsByPosition)
-{
+TEST_F(AssModifyTest, WritesEventTextsByPosition) {
     struct Case {
         std::string name;
         std::string events;
@@ -244,8 +224,7 @@ TEST_F(AssModifyTest, WritesEventTextsByPosition)
     }
     const std::vector<Case> cases = {
         {"three events of any kind",
-         dialogue("The colour") +
-             "Dialogue: 5,0:00:09.00,0:00:10.00,Other,Bob,0,0,0,,{\\i1}colour\\Nnext\n" +
+         dialogue("The colour") + "Dialogue: 5,0:00:09.00,0:00:10.00,Other,Bob,0,0,0,,{\\i1}colour\\Nnext\n" +
              dialogue("Caf\xC3\xA9"),
          "{\n  \"1\" : \"The color\",\n  \"2\" : \"{\\\\i1}color\\\\Nnext\",\n  \"3\" : "
          "\"Caf\xC3\xA9\"\n}"},
@@ -264,8 +243,7 @@ TEST_F(AssModifyTest, WritesEventTextsByPosition)
     }
 }
 
-TEST_F(AssModifyTest, FailuresArePrintedAndLeaveResultUntouched)
-{
+TEST_F(AssModifyTest, FailuresArePrintedAndLeaveResultUntouched) {
     const std::string script = kHead + "[Events]\n" + kEventsFormat + dialogue("colour");
     writeFile("ep01.ass", script);
     writeFile("text.ass", "just some text\n");
@@ -306,8 +284,7 @@ TEST_F(AssModifyTest, FailuresArePrintedAndLeaveResultUntouched)
     EXPECT_EQ(readFile("[Vernified] ep01.json"), "null");
 }
 
-TEST_F(AssModifyTest, UnopenableResultIsPrinted)
-{
+TEST_F(AssModifyTest, UnopenableResultIsPrinted) {
     std::filesystem::create_directory("subs");
     writeFile("subs/ep01.ass", kHead + "[Events]\n" + kEventsFormat + dialogue("colour"));
     StreamCapture out(std::cout);

@@ -18,8 +18,7 @@
 
 namespace {
 
-TEST(Utf8Check, FindsTheFirstByteOfTheFirstIllFormedSequence)
-{
+TEST(Utf8Check, FindsTheFirstByteOfTheFirstIllFormedSequence) {
     struct Case {
         std::string bytes;
         size_t offset;
@@ -48,16 +47,21 @@ TEST(Utf8Check, FindsTheFirstByteOfTheFirstIllFormedSequence)
 
 // ASCII is skipped in blocks: a sequence must be judged the same wherever it
 // falls against the block edges.
-TEST(Utf8Check, SameVerdictAtEveryPositionAfterAscii)
-{
+TEST(Utf8Check, SameVerdictAtEveryPositionAfterAscii) {
     struct Case {
         std::string bytes;
         size_t offset;  // within `bytes`, or npos when valid
     };
     const size_t valid = std::string::npos;
     const std::vector<Case> cases = {
-        {"\xF0\x9F\x98\x80", valid}, {"\xC3\xA9", valid}, {"\xE2\x82\xAC", valid},
-        {"\xFF", 0}, {"\xC3", 0}, {"\xE2\x82", 0}, {"\xC3\xA9\x80", 2}, {"\xED\xA0\x80", 0},
+        {"\xF0\x9F\x98\x80", valid},
+        {"\xC3\xA9", valid},
+        {"\xE2\x82\xAC", valid},
+        {"\xFF", 0},
+        {"\xC3", 0},
+        {"\xE2\x82", 0},
+        {"\xC3\xA9\x80", 2},
+        {"\xED\xA0\x80", 0},
     };
     for (size_t prefix = 0; prefix < 18; ++prefix) {
         for (const Case& c : cases) {
@@ -75,13 +79,11 @@ class BadInputTest : public WorkDirTest {};
 using Mode = std::function<std::string(const std::string&, const std::string&)>;
 
 const char kSrt[] = "1\n00:00:01,000 --> 00:00:02,000\nCaf\xC3\xA9 time\n";
-const char kAss[] =
-    "[Script Info]\nScriptType: v4.00+\n\n[Events]\n"
-    "Format: Layer, Start, End, Style, Name, MarginL, MarginR, MarginV, Effect, Text\n"
-    "Dialogue: 0,0:00:01.00,0:00:02.00,Default,,0,0,0,,Caf\xC3\xA9 time\n";
+const char kAss[] = "[Script Info]\nScriptType: v4.00+\n\n[Events]\n"
+                    "Format: Layer, Start, End, Style, Name, MarginL, MarginR, MarginV, Effect, Text\n"
+                    "Dialogue: 0,0:00:01.00,0:00:02.00,Default,,0,0,0,,Caf\xC3\xA9 time\n";
 
-TEST_F(BadInputTest, SpecialFilesAreRefusedAtOnceAsUnopenable)
-{
+TEST_F(BadInputTest, SpecialFilesAreRefusedAtOnceAsUnopenable) {
     ASSERT_EQ(::mkfifo("fifo.srt", 0600), 0);
     ASSERT_EQ(::mkfifo("fifo.ass", 0600), 0);
     ASSERT_EQ(::mkfifo("fifo.json", 0600), 0);
@@ -112,12 +114,11 @@ TEST_F(BadInputTest, SpecialFilesAreRefusedAtOnceAsUnopenable)
         EXPECT_EQ(modifyAss("fifo.ass", "words.json"), "");
         EXPECT_EQ(out.text(), "Failed to load SSA file\n");
     }
-    EXPECT_EQ(entries("."), (std::vector<std::string>{"ep01.srt", "fifo.ass", "fifo.json", "fifo.srt", "scratch",
-                                                      "words.json"}));
+    EXPECT_EQ(entries("."),
+              (std::vector<std::string>{"ep01.srt", "fifo.ass", "fifo.json", "fifo.srt", "scratch", "words.json"}));
 }
 
-TEST_F(BadInputTest, OverwriteModesKeepBytesThatAreNotUtf8)
-{
+TEST_F(BadInputTest, OverwriteModesKeepBytesThatAreNotUtf8) {
     writeFile("words.json", R"({"time": "hour"})");
     writeFile("cp.srt", "1\n00:00:01,000 --> 00:00:02,000\nCaf\xE9 time \x93quoted\x94\n");
     EXPECT_EQ(srtSubtitles("cp.srt", "words.json"), "[Vernified] cp.srt");
@@ -133,8 +134,7 @@ TEST_F(BadInputTest, OverwriteModesKeepBytesThatAreNotUtf8)
     EXPECT_EQ(readFile("[Vernified] cp.ass"), expected);
 }
 
-TEST_F(BadInputTest, ModifyModesRefuseInputThatIsNotUtf8AndWriteNothing)
-{
+TEST_F(BadInputTest, ModifyModesRefuseInputThatIsNotUtf8AndWriteNothing) {
     writeFile("words.json", "{}");
     // Leading empty lines are trimmed from the copy, not from the offset.
     writeFile("cp.srt", std::string("\n\n") + "1\n00:00:01,000 --> 00:00:02,000\nCaf\xE9\n");
@@ -159,8 +159,7 @@ TEST_F(BadInputTest, ModifyModesRefuseInputThatIsNotUtf8AndWriteNothing)
     EXPECT_EQ(readFile("[Vernified] cp.json"), "old");
 }
 
-TEST_F(BadInputTest, ModifyModesRefuseRewrittenTextsThatAreNotUtf8)
-{
+TEST_F(BadInputTest, ModifyModesRefuseRewrittenTextsThatAreNotUtf8) {
     writeFile("ep01.srt", kSrt);
     writeFile("ep01.ass", kAss);
     struct Case {
@@ -176,8 +175,8 @@ TEST_F(BadInputTest, ModifyModesRefuseRewrittenTextsThatAreNotUtf8)
     };
     for (const Case& c : cases) {
         writeFile("words.json", c.words);
-        std::string tail = " is not valid UTF-8 (first invalid byte at offset " + std::to_string(c.offset) +
-                           " of the text)";
+        std::string tail =
+            " is not valid UTF-8 (first invalid byte at offset " + std::to_string(c.offset) + " of the text)";
         try {
             modifySrt("ep01.srt", "words.json");
             ADD_FAILURE() << "no exception for " << c.words;
@@ -195,8 +194,7 @@ TEST_F(BadInputTest, ModifyModesRefuseRewrittenTextsThatAreNotUtf8)
     EXPECT_EQ(readFile("[Vernified] ep01.json"), "{\n  \"1\" : \"Cafe time\"\n}");
 }
 
-TEST_F(BadInputTest, WordsFileNestedBeyondTheReadersLimitFailsCleanly)
-{
+TEST_F(BadInputTest, WordsFileNestedBeyondTheReadersLimitFailsCleanly) {
     writeFile("ep01.srt", kSrt);
     writeFile("deep.json", "{\"a\": " + std::string(10000, '[') + std::string(10000, ']') + "}");
     try {

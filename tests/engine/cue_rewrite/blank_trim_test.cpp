@@ -16,8 +16,7 @@ namespace {
 class BlankTrimTest : public WorkDirTest {
 protected:
     // Trims `input` and returns the copy's bytes, removing the copy.
-    std::string trimmed(const std::string& input)
-    {
+    std::string trimmed(const std::string& input) {
         writeFile("input.srt", input);
         std::string copy = removeBlankLinesFromStartAndEnd("input.srt");
         EXPECT_FALSE(copy.empty());
@@ -33,8 +32,7 @@ struct TrimCase {
     std::string expected;
 };
 
-TEST_F(BlankTrimTest, DropsEmptyLinesAtBothEndsAndFinalLineFeed)
-{
+TEST_F(BlankTrimTest, DropsEmptyLinesAtBothEndsAndFinalLineFeed) {
     const std::vector<TrimCase> cases = {
         {"empty lines around", "\n\n1\n\nText\n\n", "1\n\nText"},
         {"empty input", "", ""},
@@ -50,8 +48,7 @@ TEST_F(BlankTrimTest, DropsEmptyLinesAtBothEndsAndFinalLineFeed)
     }
 }
 
-TEST_F(BlankTrimTest, CopyIsNewUniqueFileInTemporaryDirectory)
-{
+TEST_F(BlankTrimTest, CopyIsNewUniqueFileInTemporaryDirectory) {
     writeFile("cleaned_sub.srt", "\n1\n\n");
     std::string first = removeBlankLinesFromStartAndEnd("cleaned_sub.srt");
     std::string second = removeBlankLinesFromStartAndEnd("cleaned_sub.srt");
@@ -67,8 +64,7 @@ TEST_F(BlankTrimTest, CopyIsNewUniqueFileInTemporaryDirectory)
     EXPECT_EQ(entries(scratchDir()).size(), 2u);
 }
 
-TEST_F(BlankTrimTest, UnsetTmpdirFallsBackToTmp)
-{
+TEST_F(BlankTrimTest, UnsetTmpdirFallsBackToTmp) {
     writeFile("input.srt", "1");
     ::unsetenv("TMPDIR");
     std::string copy = removeBlankLinesFromStartAndEnd("input.srt");
@@ -77,8 +73,7 @@ TEST_F(BlankTrimTest, UnsetTmpdirFallsBackToTmp)
     std::filesystem::remove(copy);
 }
 
-TEST_F(BlankTrimTest, UnreadableInputReportsAndWritesNothing)
-{
+TEST_F(BlankTrimTest, UnreadableInputReportsAndWritesNothing) {
     ASSERT_TRUE(std::filesystem::create_directory("dir.srt"));
     for (const std::string path : {"missing.srt", "dir.srt", ""}) {
         StreamCapture err(std::cerr);
@@ -88,8 +83,7 @@ TEST_F(BlankTrimTest, UnreadableInputReportsAndWritesNothing)
     EXPECT_TRUE(entries(scratchDir()).empty());
 }
 
-TEST_F(BlankTrimTest, UncreatableCopyReports)
-{
+TEST_F(BlankTrimTest, UncreatableCopyReports) {
     writeFile("input.srt", "1");
     ::setenv("TMPDIR", (scratchDir() + "/missing").c_str(), 1);
     StreamCapture err(std::cerr);
@@ -98,12 +92,13 @@ TEST_F(BlankTrimTest, UncreatableCopyReports)
     EXPECT_EQ(readFile("input.srt"), "1");
 }
 
-TEST_F(BlankTrimTest, GuardRemovesFileOnEveryExitUnlessReleased)
-{
+TEST_F(BlankTrimTest, GuardRemovesFileOnEveryExitUnlessReleased) {
     writeFile("a", "x");
     writeFile("b", "x");
     writeFile("c", "x");
-    { ScratchFileGuard guard("a"); }
+    {
+        ScratchFileGuard guard("a");
+    }
     try {
         ScratchFileGuard guard("b");
         throw std::runtime_error("leaving");
@@ -113,7 +108,9 @@ TEST_F(BlankTrimTest, GuardRemovesFileOnEveryExitUnlessReleased)
         ScratchFileGuard guard("c");
         guard.release();
     }
-    { ScratchFileGuard guard(""); }  // nothing to remove
+    {
+        ScratchFileGuard guard("");
+    }  // nothing to remove
     EXPECT_FALSE(fileExists("a"));
     EXPECT_FALSE(fileExists("b"));
     EXPECT_TRUE(fileExists("c"));

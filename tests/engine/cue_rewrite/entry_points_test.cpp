@@ -20,19 +20,18 @@ struct EndsWithCase {
 
 class EndsWithTest : public ::testing::TestWithParam<EndsWithCase> {};
 
-TEST_P(EndsWithTest, ComparesTrailingBytesExactly)
-{
+TEST_P(EndsWithTest, ComparesTrailingBytesExactly) {
     const EndsWithCase& c = GetParam();
     EXPECT_EQ(endsWith(c.fullString, c.ending), c.expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Table, EndsWithTest,
-    ::testing::Values(EndsWithCase{"ep01.srt", ".srt", true}, EndsWithCase{".srt", ".srt", true},
-                      EndsWithCase{"EP01.SRT", ".srt", false}, EndsWithCase{"ep01.Ass", ".ass", false},
-                      EndsWithCase{"srt", ".srt", false}, EndsWithCase{"ep01.srt ", ".srt", false},
-                      EndsWithCase{"ep01.srt.ass", ".srt", false}, EndsWithCase{"", ".srt", false},
-                      EndsWithCase{"anything", "", true}, EndsWithCase{"", "", true}));
+INSTANTIATE_TEST_SUITE_P(Table, EndsWithTest,
+                         ::testing::Values(EndsWithCase{"ep01.srt", ".srt", true}, EndsWithCase{".srt", ".srt", true},
+                                           EndsWithCase{"EP01.SRT", ".srt", false},
+                                           EndsWithCase{"ep01.Ass", ".ass", false}, EndsWithCase{"srt", ".srt", false},
+                                           EndsWithCase{"ep01.srt ", ".srt", false},
+                                           EndsWithCase{"ep01.srt.ass", ".srt", false}, EndsWithCase{"", ".srt", false},
+                                           EndsWithCase{"anything", "", true}, EndsWithCase{"", "", true}));
 
 struct ResultNameCase {
     std::string subfile;
@@ -42,28 +41,25 @@ struct ResultNameCase {
 
 class ResultNameTest : public ::testing::TestWithParam<ResultNameCase> {};
 
-TEST_P(ResultNameTest, TagsWholePathAndReplacesFromLastFullStop)
-{
+TEST_P(ResultNameTest, TagsWholePathAndReplacesFromLastFullStop) {
     const ResultNameCase& c = GetParam();
     EXPECT_EQ(resultName(c.subfile, c.extension), c.expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Table, ResultNameTest,
-    ::testing::Values(ResultNameCase{"ep01.srt", ".srt", "[Vernified] ep01.srt"},
-                      ResultNameCase{"ep01.ass", ".ass", "[Vernified] ep01.ass"},
-                      ResultNameCase{"ep01.srt", ".json", "[Vernified] ep01.json"},
-                      ResultNameCase{"ep01.srt.ass", ".json", "[Vernified] ep01.srt.json"},
-                      ResultNameCase{"subs/ep01.ass", ".json", "[Vernified] subs/ep01.json"},
-                      ResultNameCase{"/data/ep01.srt", ".srt", "[Vernified] /data/ep01.srt"},
-                      ResultNameCase{"disc.2/ep01", ".json", "[Vernified] disc.json"},
-                      ResultNameCase{"ep01", ".json", "[Vernified] ep01"},
-                      ResultNameCase{"", ".json", "[Vernified] "}));
+INSTANTIATE_TEST_SUITE_P(Table, ResultNameTest,
+                         ::testing::Values(ResultNameCase{"ep01.srt", ".srt", "[Vernified] ep01.srt"},
+                                           ResultNameCase{"ep01.ass", ".ass", "[Vernified] ep01.ass"},
+                                           ResultNameCase{"ep01.srt", ".json", "[Vernified] ep01.json"},
+                                           ResultNameCase{"ep01.srt.ass", ".json", "[Vernified] ep01.srt.json"},
+                                           ResultNameCase{"subs/ep01.ass", ".json", "[Vernified] subs/ep01.json"},
+                                           ResultNameCase{"/data/ep01.srt", ".srt", "[Vernified] /data/ep01.srt"},
+                                           ResultNameCase{"disc.2/ep01", ".json", "[Vernified] disc.json"},
+                                           ResultNameCase{"ep01", ".json", "[Vernified] ep01"},
+                                           ResultNameCase{"", ".json", "[Vernified] "}));
 
 class EntryPointTest : public WorkDirTest {};
 
-TEST_F(EntryPointTest, OtherEndingsGiveEmptyResultAndTouchNothing)
-{
+TEST_F(EntryPointTest, OtherEndingsGiveEmptyResultAndTouchNothing) {
     const std::vector<std::string> paths = {"EP01.SRT", "ep01.Ass", "ep01.ssa", "ep01.vtt", "ep01", ""};
     for (const std::string& path : paths) {
         StreamCapture out(std::cout);
@@ -90,8 +86,7 @@ const char* const kScript =
     "Format: Layer, Start, End, Style, Name, MarginL, MarginR, MarginV, Effect, Text\n"
     "Dialogue: 0,0:00:01.00,0:00:02.00,Default,,0,0,0,,a cat\n";
 
-TEST_F(EntryPointTest, DoubleEndingIsDispatchedByTheLastOne)
-{
+TEST_F(EntryPointTest, DoubleEndingIsDispatchedByTheLastOne) {
     writeFile("words.json", R"({"cat": "dog"})");
     writeFile("ep01.srt.ass", kScript);
     writeFile("ep01.ass.srt", "1\n00:00:01,000 --> 00:00:02,000\na cat");
@@ -109,8 +104,7 @@ TEST_F(EntryPointTest, DoubleEndingIsDispatchedByTheLastOne)
     EXPECT_EQ(readFile("[Vernified] ep01.ass.json"), "{\n  \"1\" : \"a dog\"\n}");
 }
 
-TEST_F(EntryPointTest, FormatPathExceptionsPassThrough)
-{
+TEST_F(EntryPointTest, FormatPathExceptionsPassThrough) {
     writeFile("ep01.srt", "1\n00:00:01,000 --> 00:00:02,000\na cat");
     writeFile("ep01.ass", kScript);
     EXPECT_THROW(overwriteSubs("ep01.srt", "missing.json"), std::runtime_error);

@@ -11,8 +11,7 @@
 
 namespace {
 
-std::string throughJsoncpp(const TextMembers& members)
-{
+std::string throughJsoncpp(const TextMembers& members) {
     Json::Value document;
     for (const auto& [name, value] : members) {
         document[name] = value;
@@ -20,8 +19,7 @@ std::string throughJsoncpp(const TextMembers& members)
     return renderResultDocument(document);
 }
 
-TEST(RenderTextMembers, HandPickedDocuments)
-{
+TEST(RenderTextMembers, HandPickedDocuments) {
     const std::vector<TextMembers> cases = {
         {},
         {{"1", "The color"}},
@@ -38,8 +36,7 @@ TEST(RenderTextMembers, HandPickedDocuments)
     }
 }
 
-TEST(RenderTextMembers, MatchesJsoncppOnRandomDocuments)
-{
+TEST(RenderTextMembers, MatchesJsoncppOnRandomDocuments) {
     std::mt19937 rng(42);
     std::uniform_int_distribution<int> byte(0, 255);
     std::uniform_int_distribution<int> count(0, 30);

@@ -10,8 +10,7 @@
 
 namespace {
 
-std::string randomBytes(std::mt19937& random, const std::string& alphabet, size_t maxLength)
-{
+std::string randomBytes(std::mt19937& random, const std::string& alphabet, size_t maxLength) {
     std::string bytes(random() % (maxLength + 1), ' ');
     for (char& byte : bytes) {
         byte = alphabet[random() % alphabet.size()];
@@ -19,8 +18,7 @@ std::string randomBytes(std::mt19937& random, const std::string& alphabet, size_
     return bytes;
 }
 
-TEST(LiteralFilter, NeverRulesOutAContainedLiteral)
-{
+TEST(LiteralFilter, NeverRulesOutAContainedLiteral) {
     std::mt19937 random(20240614);
     const std::string alphabet = std::string("aAbBzZ09_- \n\xC3\xA9\x80\xFF", 17) + std::string(1, '\0');
     TextSummary summary;
@@ -49,8 +47,7 @@ TEST(LiteralFilter, NeverRulesOutAContainedLiteral)
     EXPECT_GT(contained, 8000);
 }
 
-TEST(LiteralFilter, RulesOutAbsentPairs)
-{
+TEST(LiteralFilter, RulesOutAbsentPairs) {
     TextSummary summary;
     summary.assign("Tanaka-san, hello");
     EXPECT_TRUE(summary.mayContain(LiteralSignature("-san")));

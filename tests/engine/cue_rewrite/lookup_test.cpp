@@ -28,44 +28,40 @@ struct LookupCase {
 
 class FindKeyTest : public ::testing::TestWithParam<LookupCase> {};
 
-TEST_P(FindKeyTest, FindsEntryListingTarget)
-{
+TEST_P(FindKeyTest, FindsEntryListingTarget) {
     const LookupCase& c = GetParam();
     EXPECT_EQ(find_key_by_string(kDictionary, c.target, c.list), c.expected)
         << "'" << c.target << "' in '" << c.list << "'";
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Table, FindKeyTest,
-    ::testing::Values(LookupCase{"san", "forms", "san"}, LookupCase{"-san", "forms", "san"},
-                      LookupCase{"san", "other", ""},
-                      // Only the named list counts, even if another list holds the target.
-                      LookupCase{"2", "y", "a"}, LookupCase{"3", "x", "b"}, LookupCase{"x", "forms", ""},
-                      // Exact bytes: no case folding, no trimming, no prefixes.
-                      LookupCase{"San", "forms", "Kun"}, LookupCase{"SAN", "forms", ""},
-                      LookupCase{"san ", "forms", ""}, LookupCase{"sa", "forms", ""},
-                      LookupCase{"", "forms", "Kun"}, LookupCase{"", "x", ""},
-                      // Other categories are never consulted.
-                      LookupCase{"sama", "forms", ""},
-                      // An entry named "" is indistinguishable from no match.
-                      LookupCase{"found", "nameless", ""}, LookupCase{"anything", "missing", ""}));
+INSTANTIATE_TEST_SUITE_P(Table, FindKeyTest,
+                         ::testing::Values(LookupCase{"san", "forms", "san"}, LookupCase{"-san", "forms", "san"},
+                                           LookupCase{"san", "other", ""},
+                                           // Only the named list counts, even if another list holds the target.
+                                           LookupCase{"2", "y", "a"}, LookupCase{"3", "x", "b"},
+                                           LookupCase{"x", "forms", ""},
+                                           // Exact bytes: no case folding, no trimming, no prefixes.
+                                           LookupCase{"San", "forms", "Kun"}, LookupCase{"SAN", "forms", ""},
+                                           LookupCase{"san ", "forms", ""}, LookupCase{"sa", "forms", ""},
+                                           LookupCase{"", "forms", "Kun"}, LookupCase{"", "x", ""},
+                                           // Other categories are never consulted.
+                                           LookupCase{"sama", "forms", ""},
+                                           // An entry named "" is indistinguishable from no match.
+                                           LookupCase{"found", "nameless", ""}, LookupCase{"anything", "missing", ""}));
 
-TEST(FindKeyWithoutCategory, GivesEmptyResult)
-{
+TEST(FindKeyWithoutCategory, GivesEmptyResult) {
     EXPECT_EQ(find_key_by_string({}, "san", "forms"), "");
     EXPECT_EQ(find_key_by_string({{"Honorifics", {{"san", {{"forms", {"san"}}}}}}}, "san", "forms"), "");
     EXPECT_EQ(find_key_by_string({{"honorifics", {}}}, "san", "forms"), "");
 }
 
-std::string printed(const OuterMap& dictionary)
-{
+std::string printed(const OuterMap& dictionary) {
     StreamCapture out(std::cout);
     printMap(dictionary);
     return out.text();
 }
 
-TEST(PrintMapTest, WritesIndentedKeysAndValues)
-{
+TEST(PrintMapTest, WritesIndentedKeysAndValues) {
     EXPECT_EQ(printed({}), "");
     EXPECT_EQ(printed({{"honorifics", {}}}), "Outer Key: honorifics\n");
     EXPECT_EQ(printed({{"honorifics", {{"san", {}}}}}), "Outer Key: honorifics\n  Inner Key: san\n");
@@ -76,8 +72,7 @@ TEST(PrintMapTest, WritesIndentedKeysAndValues)
               "      Values: -san san \n");
 }
 
-TEST(PrintMapTest, WritesEveryListOnce)
-{
+TEST(PrintMapTest, WritesEveryListOnce) {
     const OuterMap dictionary = {{"c", {{"e", {{"l1", {"a"}}, {"l2", {"b", "c"}}}}}}};
     std::string text = printed(dictionary);
     const std::string header = "Outer Key: c\n  Inner Key: e\n";

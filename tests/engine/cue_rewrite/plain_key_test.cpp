@@ -20,13 +20,11 @@ struct ClassifyCase {
     std::optional<PlainKey> expected;
 };
 
-PlainKey plain(std::string folded, bool before = false, bool after = false)
-{
+PlainKey plain(std::string folded, bool before = false, bool after = false) {
     return PlainKey{std::move(folded), before, after};
 }
 
-TEST(ClassifyPlainKey, SendsOnlyProvablyLiteralKeysToTheFastPath)
-{
+TEST(ClassifyPlainKey, SendsOnlyProvablyLiteralKeysToTheFastPath) {
     const std::vector<ClassifyCase> cases = {
         {"-chan", plain("-chan")},
         {"Onii-San", plain("onii-san")},
@@ -82,16 +80,13 @@ TEST(ClassifyPlainKey, SendsOnlyProvablyLiteralKeysToTheFastPath)
 
 // std::regex refuses an expression of this many states (its compiler also
 // recurses per byte, hence the large stack).
-TEST(PlainKeyRule, OverlongKeyThrowsAsTheRegexEngineDoes)
-{
+TEST(PlainKeyRule, OverlongKeyThrowsAsTheRegexEngineDoes) {
     const WordMap words = {{std::string(200000, 'a'), "b"}};
     ReplacementRule rule(words);
     EXPECT_THROW(runWithLargeStack([&] { rule.apply("aaa"); }), std::regex_error);
 }
 
-std::string referenceRewrite(std::string text, const std::vector<std::regex>& expressions,
-                             const WordMap& words)
-{
+std::string referenceRewrite(std::string text, const std::vector<std::regex>& expressions, const WordMap& words) {
     auto expression = expressions.begin();
     for (const auto& entry : words) {
         text = std::regex_replace(text, *expression++, entry.second);
@@ -103,8 +98,7 @@ class RandomPieces {
 public:
     explicit RandomPieces(unsigned seed) : random_(seed) {}
 
-    std::string pick(const std::vector<std::string>& pieces, int minCount, int maxCount)
-    {
+    std::string pick(const std::vector<std::string>& pieces, int minCount, int maxCount) {
         std::string result;
         const int count = minCount + static_cast<int>(random_() % (maxCount - minCount + 1));
         for (int i = 0; i < count; ++i) {
@@ -120,20 +114,18 @@ private:
 
 // Few distinct units, so that keys occur, repeat and overlap in the texts.
 const std::vector<std::string> kKeyUnits = {
-    "a", "A", "b", "B", "n", "N", "0", "_", " ", "-", "\xC3\xA9", "\xC3\x89",
-    "\\-", "\\.", "\\$", "\\\\", "\\(", "\\*", "\\|", "\\?",
+    "a",        "A",        "b",   "B",   "n",   "N",    "0",   "_",   " ",   "-",
+    "\xC3\xA9", "\xC3\x89", "\\-", "\\.", "\\$", "\\\\", "\\(", "\\*", "\\|", "\\?",
 };
 const std::vector<std::string> kTextUnits = {
-    "a", "A", "b", "B", "n", "N", "0", "9", "_", " ", "-", ".", "$", "\\", "(", "*", "|", "?",
-    "\xC3\xA9", "\xC3\x89", "\n", "an", "AN", "ban", "aa",
+    "a",  "A", "b", "B", "n", "N",        "0",        "9",  "_",  " ",  "-",   ".",  "$",
+    "\\", "(", "*", "|", "?", "\xC3\xA9", "\xC3\x89", "\n", "an", "AN", "ban", "aa",
 };
 const std::vector<std::string> kFormatUnits = {
-    "$&", "$1", "$$", "$`", "$'", "$", "$0", "$00", "$01", "$10", "$9", "$x", "$-",
-    "x", "-", "\xC3\xA9",
+    "$&", "$1", "$$", "$`", "$'", "$", "$0", "$00", "$01", "$10", "$9", "$x", "$-", "x", "-", "\xC3\xA9",
 };
 
-std::string randomPlainKey(RandomPieces& pieces)
-{
+std::string randomPlainKey(RandomPieces& pieces) {
     std::string key = pieces.chance(40) ? "\\b" : "";
     key += pieces.pick(kKeyUnits, 1, 3);
     if (pieces.chance(40)) {
@@ -142,8 +134,7 @@ std::string randomPlainKey(RandomPieces& pieces)
     return key;
 }
 
-TEST(PlainKeyRule, MatchesStdRegexReplaceOnRandomKeysTextsAndFormats)
-{
+TEST(PlainKeyRule, MatchesStdRegexReplaceOnRandomKeysTextsAndFormats) {
     RandomPieces pieces(20240612);
     int compared = 0;
     for (int map = 0; map < 4000; ++map) {
@@ -165,8 +156,8 @@ TEST(PlainKeyRule, MatchesStdRegexReplaceOnRandomKeysTextsAndFormats)
         for (int t = 0; t < 6; ++t) {
             const std::string text = pieces.pick(kTextUnits, 0, 12);
             ASSERT_EQ(rule.apply(text), referenceRewrite(text, expressions, words))
-                << "text '" << text << "', first key '" << words.begin()->first << "' -> '"
-                << words.begin()->second << "', " << words.size() << " keys";
+                << "text '" << text << "', first key '" << words.begin()->first << "' -> '" << words.begin()->second
+                << "', " << words.size() << " keys";
             ++compared;
         }
     }

@@ -22,19 +22,16 @@ struct LoadCase {
     WordMap expected;
 };
 
-TEST_F(LoadWordsTest, ReadsMembersIntoByteOrderedMap)
-{
+TEST_F(LoadWordsTest, ReadsMembersIntoByteOrderedMap) {
     const std::vector<LoadCase> cases = {
         {"empty object", "{}", {}},
         {"null document", "null", {}},
-        {"strings", R"({"colour": "color", "B": "y", "b": "x"})",
-         {{"B", "y"}, {"b", "x"}, {"colour", "color"}}},
+        {"strings", R"({"colour": "color", "B": "y", "b": "x"})", {{"B", "y"}, {"b", "x"}, {"colour", "color"}}},
         {"non-string values",
          R"({"n": null, "t": true, "f": false, "i": 12, "neg": -3})",
          {{"f", "false"}, {"i", "12"}, {"n", ""}, {"neg", "-3"}, {"t", "true"}}},
         {"repeated member keeps the last", R"({"a": "1", "a": "2"})", {{"a", "2"}}},
-        {"escapes arrive as UTF-8", R"({"caf\u00e9": "tab\there"})",
-         {{"caf\xC3\xA9", "tab\there"}}},
+        {"escapes arrive as UTF-8", R"({"caf\u00e9": "tab\there"})", {{"caf\xC3\xA9", "tab\there"}}},
     };
     for (const LoadCase& c : cases) {
         writeFile("words.json", c.document);
@@ -49,8 +46,7 @@ TEST_F(LoadWordsTest, ReadsMembersIntoByteOrderedMap)
     EXPECT_EQ(keys, (std::vector<std::string>{"B", "a", "ab", "abc"}));
 }
 
-TEST_F(LoadWordsTest, UnopenableFileThrowsFixedMessage)
-{
+TEST_F(LoadWordsTest, UnopenableFileThrowsFixedMessage) {
     ASSERT_TRUE(std::filesystem::create_directory("dir.json"));
     for (const std::string path : {"missing.json", "dir.json", ""}) {
         try {
@@ -62,8 +58,7 @@ TEST_F(LoadWordsTest, UnopenableFileThrowsFixedMessage)
     }
 }
 
-TEST_F(LoadWordsTest, InvalidDocumentsPassJsonErrorsOn)
-{
+TEST_F(LoadWordsTest, InvalidDocumentsPassJsonErrorsOn) {
     const std::vector<std::string> documents = {
         "", "{", "{bad}", "[1, 2]", "\"text\"", "12", "true", R"({"a": [1]})", R"({"a": {}})",
     };
@@ -88,8 +83,7 @@ struct RuleCase {
 
 class ReplacementRuleTest : public ::testing::TestWithParam<RuleCase> {};
 
-TEST_P(ReplacementRuleTest, RewritesText)
-{
+TEST_P(ReplacementRuleTest, RewritesText) {
     const RuleCase& c = GetParam();
     SCOPED_TRACE(c.name);
     EXPECT_EQ(applyReplacementWords(c.text, c.words), c.expected);
@@ -101,16 +95,13 @@ TEST_P(ReplacementRuleTest, RewritesText)
 INSTANTIATE_TEST_SUITE_P(
     Table, ReplacementRuleTest,
     ::testing::Values(
-        RuleCase{"no words", {}, "The Colour", "The Colour"},
-        RuleCase{"chaining", {{"a", "b"}, {"b", "c"}}, "a", "c"},
+        RuleCase{"no words", {}, "The Colour", "The Colour"}, RuleCase{"chaining", {{"a", "b"}, {"b", "c"}}, "a", "c"},
         RuleCase{"no swap", {{"a", "b"}, {"b", "a"}}, "ab", "aa"},
         RuleCase{"uppercase key first, ignoring case", {{"b", "x"}, {"B", "y"}}, "ab", "ay"},
-        RuleCase{"case-insensitive match, value as written", {{"colour", "color"}}, "COLOUR Colour",
-                 "color color"},
+        RuleCase{"case-insensitive match, value as written", {{"colour", "color"}}, "COLOUR Colour", "color color"},
         RuleCase{"matches inside words", {{"cat", "dog"}}, "concatenate", "condogenate"},
         RuleCase{"word boundary in key", {{"\\bcat\\b", "dog"}}, "cat concatenate", "dog concatenate"},
-        RuleCase{"full stop matches any byte but line ends", {{"a.c", "X"}}, "abc a\nc a\rc",
-                 "X a\nc a\rc"},
+        RuleCase{"full stop matches any byte but line ends", {{"a.c", "X"}}, "abc a\nc a\rc", "X a\nc a\rc"},
         RuleCase{"whole match", {{"hi", "$&!"}}, "hi there", "hi! there"},
         RuleCase{"escaped dollar", {{"price", "$$5"}}, "price", "$5"},
         RuleCase{"missing group is empty", {{"sale", "$5 off"}}, "sale", " off"},
@@ -122,11 +113,12 @@ INSTANTIATE_TEST_SUITE_P(
         RuleCase{"empty key on empty text", {{"", "-"}}, "", "-"},
         RuleCase{"key spans joined cue lines", {{"red colour", "blue"}}, "Red colour", "blue"},
         RuleCase{"non-ASCII matches only itself", {{"\xC3\xA9", "e"}}, "\xC3\xA9 \xC3\x89", "e \xC3\x89"},
-        RuleCase{"multibyte character is several expression characters", {{"^.{2}", "#"}},
-                 "\xC3\xA9t\xC3\xA9", "#t\xC3\xA9"}));
+        RuleCase{"multibyte character is several expression characters",
+                 {{"^.{2}", "#"}},
+                 "\xC3\xA9t\xC3\xA9",
+                 "#t\xC3\xA9"}));
 
-TEST(ReplacementRuleFailure, InvalidKeyThrowsOnFirstTextOnly)
-{
+TEST(ReplacementRuleFailure, InvalidKeyThrowsOnFirstTextOnly) {
     for (const std::string key : {"(", "[a", "a{2", "*"}) {
         const WordMap words = {{"a", "b"}, {key, "x"}};
         EXPECT_THROW(applyReplacementWords("text", words), std::regex_error) << key;
@@ -142,16 +134,14 @@ TEST(ReplacementRuleFailure, InvalidKeyThrowsOnFirstTextOnly)
 // The per-call rule compiles each expression once and skips work where it
 // can; it must give exactly the results of std::regex_replace with each
 // expression compiled afresh for every text.
-std::string referenceRewrite(std::string text, const WordMap& words)
-{
+std::string referenceRewrite(std::string text, const WordMap& words) {
     for (const auto& [pattern, format] : words) {
         text = std::regex_replace(text, std::regex(pattern, std::regex_constants::icase), format);
     }
     return text;
 }
 
-TEST(ReplacementRuleConsistency, CompiledRuleMatchesFreshStdRegexOnRandomTexts)
-{
+TEST(ReplacementRuleConsistency, CompiledRuleMatchesFreshStdRegexOnRandomTexts) {
     const std::vector<WordMap> wordMaps = {
         {{"a", "b"}, {"b", "c"}, {"ca", "$&$&"}},
         {{"", "."}, {"A", "$'"}, {"\\.", "$`"}},

@@ -20,8 +20,7 @@ struct LiteralCase {
     std::vector<std::string> expected;
 };
 
-TEST(RequiredLiterals, FindsLiteralsEveryMatchNeeds)
-{
+TEST(RequiredLiterals, FindsLiteralsEveryMatchNeeds) {
     const std::vector<LiteralCase> cases = {
         {"\\b(onii|onee)-San\\b", {"onee", "onii"}},
         {"\\b(onii|onee)-(San|chan)\\b", {"onee", "onii"}},
@@ -88,16 +87,14 @@ class ExpressionGenerator {
 public:
     explicit ExpressionGenerator(unsigned seed) : random_(seed) {}
 
-    std::string expression(int depth)
-    {
+    std::string expression(int depth) {
         std::string result = sequence(depth);
         while (chance(25)) {
             result += "|" + sequence(depth);
         }
         return result;
     }
-    std::string text()
-    {
+    std::string text() {
         static const std::vector<std::string> units = {
             "a", "A", "b", "B", "c", "0", "_", " ", "-", ".", "\xC3\xA9", "\n", "ab", "AB", "abc",
         };
@@ -111,13 +108,9 @@ public:
 
 private:
     bool chance(int percent) { return static_cast<int>(random_() % 100) < percent; }
-    std::string pick(const std::vector<std::string>& items)
-    {
-        return items[random_() % items.size()];
-    }
+    std::string pick(const std::vector<std::string>& items) { return items[random_() % items.size()]; }
 
-    std::string sequence(int depth)
-    {
+    std::string sequence(int depth) {
         std::string result;
         const int length = static_cast<int>(random_() % 5);
         for (int i = 0; i < length; ++i) {
@@ -128,8 +121,7 @@ private:
         }
         return result;
     }
-    std::string atom(int depth)
-    {
+    std::string atom(int depth) {
         if (depth > 0 && chance(15)) {
             return pick({"(", "(?:", "(?=", "(?!"}) + expression(depth - 1) + ")";
         }
@@ -145,16 +137,13 @@ private:
     std::mt19937 random_;
 };
 
-bool containsOne(const std::string& text, const std::vector<std::string>& literals)
-{
+bool containsOne(const std::string& text, const std::vector<std::string>& literals) {
     const std::string folded = foldAscii(text);
-    return std::any_of(literals.begin(), literals.end(), [&](const std::string& literal) {
-        return folded.find(literal) != std::string::npos;
-    });
+    return std::any_of(literals.begin(), literals.end(),
+                       [&](const std::string& literal) { return folded.find(literal) != std::string::npos; });
 }
 
-TEST(RequiredLiterals, EveryMatchHoldsOneAndTheRuleMatchesStdRegex)
-{
+TEST(RequiredLiterals, EveryMatchHoldsOneAndTheRuleMatchesStdRegex) {
     ExpressionGenerator generate(20240613);
     int filtered = 0;
     int texts = 0;
@@ -175,8 +164,7 @@ TEST(RequiredLiterals, EveryMatchHoldsOneAndTheRuleMatchesStdRegex)
         for (int t = 0; t < 8; ++t, ++texts) {
             const std::string text = generate.text();
             if (!literals.empty() && std::regex_search(text, expression)) {
-                ASSERT_TRUE(containsOne(text, literals))
-                    << "pattern '" << pattern << "' text '" << text << "'";
+                ASSERT_TRUE(containsOne(text, literals)) << "pattern '" << pattern << "' text '" << text << "'";
             }
             ASSERT_EQ(rule.apply(text), std::regex_replace(text, expression, format))
                 << "pattern '" << pattern << "' text '" << text << "'";

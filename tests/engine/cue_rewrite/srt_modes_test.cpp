@@ -23,8 +23,7 @@ struct ModeCase {
     std::string resultName;
 };
 
-const std::vector<ModeCase>& srtModes()
-{
+const std::vector<ModeCase>& srtModes() {
     static const std::vector<ModeCase> modes = {
         {"overwrite", srtSubtitles, "[Vernified] ep01.srt"},
         {"modify", modifySrt, "[Vernified] ep01.json"},
@@ -37,16 +36,14 @@ const std::string kTwoCues =
 
 class SrtModesTest : public WorkDirTest {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         WorkDirTest::SetUp();
         writeFile("words.json", R"({"colour": "color"})");
     }
     void expectNoScratchLeft() { EXPECT_TRUE(entries(scratchDir()).empty()); }
 };
 
-TEST_F(SrtModesTest, OverwriteWritesRebuiltCues)
-{
+TEST_F(SrtModesTest, OverwriteWritesRebuiltCues) {
     writeFile("ep01.srt", kTwoCues);
     EXPECT_EQ(srtSubtitles("ep01.srt", "words.json"), "[Vernified] ep01.srt");
     EXPECT_EQ(readFile("[Vernified] ep01.srt"),
@@ -55,8 +52,7 @@ TEST_F(SrtModesTest, OverwriteWritesRebuiltCues)
     expectNoScratchLeft();
 }
 
-TEST_F(SrtModesTest, OverwriteNormalisesLayout)
-{
+TEST_F(SrtModesTest, OverwriteNormalisesLayout) {
     struct Case {
         std::string name;
         std::string input;
@@ -66,20 +62,19 @@ TEST_F(SrtModesTest, OverwriteNormalisesLayout)
         {"carriage returns dropped",
          "1\r\n00:00:01,000 --> 00:00:02,000\r\nA colour\r\n\r\n2\r\n00:00:03,000 --> 00:00:04,000\r\nB\r\n",
          "1\n00:00:01,000 --> 00:00:02,000\nA color\n\n2\n00:00:03,000 --> 00:00:04,000\nB"},
-        {"no duplicate last cue after a final CRLF empty line",
-         "1\r\n00:00:01,000 --> 00:00:02,000\r\nA\r\n\r\n",
+        {"no duplicate last cue after a final CRLF empty line", "1\r\n00:00:01,000 --> 00:00:02,000\r\nA\r\n\r\n",
          "1\n00:00:01,000 --> 00:00:02,000\nA"},
-        {"two empty lines add no cue",
-         "1\n00:00:01,000 --> 00:00:02,000\nA\n\n\n2\n00:00:03,000 --> 00:00:04,000\nB",
+        {"two empty lines add no cue", "1\n00:00:01,000 --> 00:00:02,000\nA\n\n\n2\n00:00:03,000 --> 00:00:04,000\nB",
          "1\n00:00:01,000 --> 00:00:02,000\nA\n\n2\n00:00:03,000 --> 00:00:04,000\nB"},
-        {"coordinates dropped", "1\n00:00:01,000 --> 00:00:02,000 X1:1 X2:2\nA",
-         "1\n00:00:01,000 --> 00:00:02,000\nA"},
+        {"coordinates dropped", "1\n00:00:01,000 --> 00:00:02,000 X1:1 X2:2\nA", "1\n00:00:01,000 --> 00:00:02,000\nA"},
         {"empty text kept", "1\n00:00:01,000 --> 00:00:02,000\n\n2\n00:00:03,000 --> 00:00:04,000\nB",
          "1\n00:00:01,000 --> 00:00:02,000\n\n\n2\n00:00:03,000 --> 00:00:04,000\nB"},
         {"negative number", "-4\n00:00:01,000 --> 00:00:02,000\nA", "-4\n00:00:01,000 --> 00:00:02,000\nA"},
         {"byte order mark kept",
-         "\xEF\xBB\xBF" "1\r\n00:00:01,000 --> 00:00:02,000\r\ncolour\r\n",
-         "\xEF\xBB\xBF" "1\n00:00:01,000 --> 00:00:02,000\ncolor"},
+         "\xEF\xBB\xBF"
+         "1\r\n00:00:01,000 --> 00:00:02,000\r\ncolour\r\n",
+         "\xEF\xBB\xBF"
+         "1\n00:00:01,000 --> 00:00:02,000\ncolor"},
         {"no cues", "\n\n", ""},
         {"empty file", "", ""},
     };
@@ -91,8 +86,7 @@ TEST_F(SrtModesTest, OverwriteNormalisesLayout)
     expectNoScratchLeft();
 }
 
-TEST_F(SrtModesTest, ModifyWritesTextsByCueNumber)
-{
+TEST_F(SrtModesTest, ModifyWritesTextsByCueNumber) {
     struct Case {
         std::string name;
         std::string input;
@@ -100,16 +94,16 @@ TEST_F(SrtModesTest, ModifyWritesTextsByCueNumber)
     };
     const std::vector<Case> cases = {
         {"two cues", kTwoCues, "{\n  \"1\" : \"The color\",\n  \"2\" : \"Red color\"\n}"},
-        {"members in byte order",
-         "2\n00:00:01,000 --> 00:00:02,000\nA\n\n10\n00:00:03,000 --> 00:00:04,000\nB",
+        {"members in byte order", "2\n00:00:01,000 --> 00:00:02,000\nA\n\n10\n00:00:03,000 --> 00:00:04,000\nB",
          "{\n  \"10\" : \"B\",\n  \"2\" : \"A\"\n}"},
         {"repeated number keeps the later text",
          "5\n00:00:01,000 --> 00:00:02,000\nfirst\n\n5\n00:00:03,000 --> 00:00:04,000\nsecond",
          "{\n  \"5\" : \"second\"\n}"},
-        {"non-ASCII written as UTF-8, quotes escaped",
-         "1\n00:00:01,000 --> 00:00:02,000\nCaf\xC3\xA9 \"colour\"\t!",
+        {"non-ASCII written as UTF-8, quotes escaped", "1\n00:00:01,000 --> 00:00:02,000\nCaf\xC3\xA9 \"colour\"\t!",
          "{\n  \"1\" : \"Caf\xC3\xA9 \\\"color\\\"\\t!\"\n}"},
-        {"byte order mark skipped", "\xEF\xBB\xBF" "3\n00:00:01,000 --> 00:00:02,000\nA",
+        {"byte order mark skipped",
+         "\xEF\xBB\xBF"
+         "3\n00:00:01,000 --> 00:00:02,000\nA",
          "{\n  \"3\" : \"A\"\n}"},
         {"no cues", "\n", "null"},
     };
@@ -121,8 +115,7 @@ TEST_F(SrtModesTest, ModifyWritesTextsByCueNumber)
     expectNoScratchLeft();
 }
 
-TEST_F(SrtModesTest, UnreadableInputCreatesNoResult)
-{
+TEST_F(SrtModesTest, UnreadableInputCreatesNoResult) {
     std::filesystem::create_directory("dir.srt");
     for (const ModeCase& mode : srtModes()) {
         for (const std::string path : {"ep01.srt", "dir.srt"}) {
@@ -134,8 +127,7 @@ TEST_F(SrtModesTest, UnreadableInputCreatesNoResult)
     EXPECT_EQ(entries("."), (std::vector<std::string>{"dir.srt", "scratch", "words.json"}));
 }
 
-TEST_F(SrtModesTest, UncreatableScratchCopyCreatesNoResult)
-{
+TEST_F(SrtModesTest, UncreatableScratchCopyCreatesNoResult) {
     writeFile("ep01.srt", kTwoCues);
     ::setenv("TMPDIR", (scratchDir() + "/missing").c_str(), 1);
     for (const ModeCase& mode : srtModes()) {
@@ -146,8 +138,7 @@ TEST_F(SrtModesTest, UncreatableScratchCopyCreatesNoResult)
     }
 }
 
-TEST_F(SrtModesTest, UnopenableResultIsReported)
-{
+TEST_F(SrtModesTest, UnopenableResultIsReported) {
     std::filesystem::create_directory("subs");
     writeFile("subs/ep01.srt", kTwoCues);
     const std::vector<std::pair<Mode, std::string>> cases = {
@@ -171,8 +162,7 @@ TEST_F(SrtModesTest, UnopenableResultIsReported)
 
 // Every exception leaves an existing result as it was, creates none, and
 // removes the scratch copy.
-TEST_F(SrtModesTest, ExceptionsLeaveResultUntouched)
-{
+TEST_F(SrtModesTest, ExceptionsLeaveResultUntouched) {
     writeFile("ep01.srt", kTwoCues);
     writeFile("bad.json", "{\"colour\": ");
     writeFile("array.json", "[1]");
@@ -182,12 +172,10 @@ TEST_F(SrtModesTest, ExceptionsLeaveResultUntouched)
         std::function<void(const std::function<void()>&)> expectThrow;
     };
     const std::vector<Failure> failures = {
-        {"missing.json",
-         [](const std::function<void()>& call) { EXPECT_THROW(call(), std::runtime_error); }},
+        {"missing.json", [](const std::function<void()>& call) { EXPECT_THROW(call(), std::runtime_error); }},
         {"bad.json", [](const std::function<void()>& call) { EXPECT_THROW(call(), std::exception); }},
         {"array.json", [](const std::function<void()>& call) { EXPECT_THROW(call(), std::exception); }},
-        {"invalid_key.json",
-         [](const std::function<void()>& call) { EXPECT_THROW(call(), std::regex_error); }},
+        {"invalid_key.json", [](const std::function<void()>& call) { EXPECT_THROW(call(), std::regex_error); }},
     };
     for (const ModeCase& mode : srtModes()) {
         for (const Failure& failure : failures) {
@@ -203,8 +191,7 @@ TEST_F(SrtModesTest, ExceptionsLeaveResultUntouched)
     }
 }
 
-TEST_F(SrtModesTest, InvalidKeyUnnoticedWithoutCues)
-{
+TEST_F(SrtModesTest, InvalidKeyUnnoticedWithoutCues) {
     writeFile("invalid_key.json", R"({"(": "x"})");
     writeFile("ep01.srt", "\n\n");
     EXPECT_EQ(srtSubtitles("ep01.srt", "invalid_key.json"), "[Vernified] ep01.srt");
@@ -214,8 +201,7 @@ TEST_F(SrtModesTest, InvalidKeyUnnoticedWithoutCues)
     expectNoScratchLeft();
 }
 
-TEST_F(SrtModesTest, InputNamedLikeOldScratchFileSurvives)
-{
+TEST_F(SrtModesTest, InputNamedLikeOldScratchFileSurvives) {
     writeFile("cleaned_sub.srt", kTwoCues);
     for (const Mode& run : {Mode(srtSubtitles), Mode(modifySrt)}) {
         EXPECT_NE(run("cleaned_sub.srt", "words.json"), "");

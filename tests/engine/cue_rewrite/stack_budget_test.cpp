@@ -25,8 +25,7 @@ struct Shape {
     std::string end;   // appended so that the match covers the whole text
 };
 
-const std::vector<Shape>& shapes()
-{
+const std::vector<Shape>& shapes() {
     static const std::vector<Shape> list = {
         {".*x", "a", "x"},
         {"a+", "a", ""},
@@ -61,8 +60,7 @@ const std::vector<Shape>& shapes()
     return list;
 }
 
-std::string textFor(const Shape& shape, size_t bytes)
-{
+std::string textFor(const Shape& shape, size_t bytes) {
     std::string text;
     while (text.size() < bytes) {
         text += shape.unit;
@@ -77,8 +75,7 @@ struct Job {
     int outcome;  // 0 matched, 1 refused
 };
 
-void* matchOnThisStack(void* arg)
-{
+void* matchOnThisStack(void* arg) {
     Job* job = static_cast<Job*>(arg);
     try {
         requireMatcherStack(*job->pattern, job->text->size());
@@ -95,8 +92,7 @@ void* matchOnThisStack(void* arg)
 // In a child process, runs the guarded match on a thread whose stack holds
 // `stackBytes` (plus a guard page). The child's exit status: 0 matched,
 // 1 refused; a signal means the matcher overflowed.
-int runInChild(const std::string& pattern, const std::string& text, size_t stackBytes)
-{
+int runInChild(const std::string& pattern, const std::string& text, size_t stackBytes) {
     pid_t child = ::fork();
     if (child == 0) {
         size_t page = static_cast<size_t>(::sysconf(_SC_PAGESIZE));
@@ -128,8 +124,7 @@ int runInChild(const std::string& pattern, const std::string& text, size_t stack
 // thread-local storage at the top of the stack, the start routine).
 constexpr size_t kThreadOverhead = 128 * 1024;
 
-TEST(StackBudget, GuardLetsThroughOnlyWhatFitsForManyPatternShapes)
-{
+TEST(StackBudget, GuardLetsThroughOnlyWhatFitsForManyPatternShapes) {
     for (const Shape& shape : shapes()) {
         std::string text = textFor(shape, 20000);
         size_t estimate = matcherStackEstimate(shape.pattern, text.size());
@@ -140,15 +135,13 @@ TEST(StackBudget, GuardLetsThroughOnlyWhatFitsForManyPatternShapes)
     }
 }
 
-TEST(StackBudget, LoopFreePatternsNeedTheSameStackForAnyText)
-{
+TEST(StackBudget, LoopFreePatternsNeedTheSameStackForAnyText) {
     EXPECT_EQ(matcherStackEstimate("(?:a|b){3000}", 10), matcherStackEstimate("(?:a|b){3000}", 10000000));
     EXPECT_LT(matcherStackEstimate(".*x", 10), matcherStackEstimate(".*x", 10000000));
     EXPECT_LT(matcherStackEstimate("x*", 1000), matcherStackEstimate("(a|b)*x", 1000));
 }
 
-TEST(StackBudget, RefusalNamesTheExpressionAndTheTextSize)
-{
+TEST(StackBudget, RefusalNamesTheExpressionAndTheTextSize) {
     try {
         requireMatcherStack("(a|b)*c", size_t{1} << 40);
         FAIL() << "no exception";
@@ -161,8 +154,7 @@ TEST(StackBudget, RefusalNamesTheExpressionAndTheTextSize)
     EXPECT_NO_THROW(requireMatcherStack("(a|b)*c", 1000));
 }
 
-TEST(StackBudget, HelperThreadOffersTheReservedStack)
-{
+TEST(StackBudget, HelperThreadOffersTheReservedStack) {
     size_t remaining = 0;
     runWithLargeStack([&] { remaining = remainingStackBytes(); });
     // The largest reservation the system granted, less the frames above.

@@ -18,8 +18,7 @@ struct SplitCase {
 
 class SplitTest : public ::testing::TestWithParam<SplitCase> {};
 
-TEST_P(SplitTest, AppendsGetlineFields)
-{
+TEST_P(SplitTest, AppendsGetlineFields) {
     const SplitCase& c = GetParam();
     std::vector<std::string> fields = {"kept"};
     std::vector<std::string>& returned = split(c.text, c.delim, fields);
@@ -29,12 +28,11 @@ TEST_P(SplitTest, AppendsGetlineFields)
     EXPECT_EQ(fields, expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Table, SplitTest,
-    ::testing::Values(SplitCase{"", ' ', {}}, SplitCase{"a b", ' ', {"a", "b"}},
-                      SplitCase{"a  b", ' ', {"a", "", "b"}}, SplitCase{"a b ", ' ', {"a", "b"}},
-                      SplitCase{" a", ' ', {"", "a"}}, SplitCase{" ", ' ', {""}},
-                      SplitCase{"01,500", ',', {"01", "500"}}));
+INSTANTIATE_TEST_SUITE_P(Table, SplitTest,
+                         ::testing::Values(SplitCase{"", ' ', {}}, SplitCase{"a b", ' ', {"a", "b"}},
+                                           SplitCase{"a  b", ' ', {"a", "", "b"}}, SplitCase{"a b ", ' ', {"a", "b"}},
+                                           SplitCase{" a", ' ', {"", "a"}}, SplitCase{" ", ' ', {""}},
+                                           SplitCase{"01,500", ',', {"01", "500"}}));
 
 struct TimeCase {
     std::string text;
@@ -43,35 +41,28 @@ struct TimeCase {
 
 class TimeMSecTest : public ::testing::TestWithParam<TimeCase> {};
 
-TEST_P(TimeMSecTest, ReadsClockText)
-{
-    EXPECT_EQ(timeMSec(GetParam().text), GetParam().expected) << GetParam().text;
-}
+TEST_P(TimeMSecTest, ReadsClockText) { EXPECT_EQ(timeMSec(GetParam().text), GetParam().expected) << GetParam().text; }
 
-INSTANTIATE_TEST_SUITE_P(
-    Table, TimeMSecTest,
-    ::testing::Values(TimeCase{"00:01:02,500", 62500}, TimeCase{"01:00:00,000", 3600000},
-                      TimeCase{"10:20:30,040", 37230040}, TimeCase{"0:0:1,5", 1005},
-                      // Missing or malformed fields read as 0 and never crash.
-                      TimeCase{"", 0}, TimeCase{"-->", 0}, TimeCase{"00:01", 60000},
-                      TimeCase{"00:00:01.500", 1000}, TimeCase{"00:00:02", 2000},
-                      TimeCase{"xx:01:00,000", 60000}, TimeCase{"-01:00:00,000", -3600000}));
+INSTANTIATE_TEST_SUITE_P(Table, TimeMSecTest,
+                         ::testing::Values(TimeCase{"00:01:02,500", 62500}, TimeCase{"01:00:00,000", 3600000},
+                                           TimeCase{"10:20:30,040", 37230040}, TimeCase{"0:0:1,5", 1005},
+                                           // Missing or malformed fields read as 0 and never crash.
+                                           TimeCase{"", 0}, TimeCase{"-->", 0}, TimeCase{"00:01", 60000},
+                                           TimeCase{"00:00:01.500", 1000}, TimeCase{"00:00:02", 2000},
+                                           TimeCase{"xx:01:00,000", 60000}, TimeCase{"-01:00:00,000", -3600000}));
 
 struct Cue {
     int number;
     std::string start;
     std::string end;
     std::string text;
-    bool operator==(const Cue& other) const
-    {
+    bool operator==(const Cue& other) const {
         return number == other.number && start == other.start && end == other.end && text == other.text;
     }
 };
 
-std::ostream& operator<<(std::ostream& out, const Cue& cue)
-{
-    return out << "{" << cue.number << ", '" << cue.start << "', '" << cue.end << "', '" << cue.text
-               << "'}";
+std::ostream& operator<<(std::ostream& out, const Cue& cue) {
+    return out << "{" << cue.number << ", '" << cue.start << "', '" << cue.end << "', '" << cue.text << "'}";
 }
 
 struct ParseCase {
@@ -82,8 +73,7 @@ struct ParseCase {
 
 class SubRipParserTest : public WorkDirTest {
 protected:
-    std::vector<Cue> parse(const std::string& content, bool* byteOrderMark = nullptr)
-    {
+    std::vector<Cue> parse(const std::string& content, bool* byteOrderMark = nullptr) {
         writeFile("input.srt", content);
         SubtitleParserFactory factory("input.srt");
         std::unique_ptr<SubtitleParser> parser(factory.getParser());
@@ -93,8 +83,7 @@ protected:
         }
         std::vector<Cue> cues;
         for (const SubtitleItem* item : parser->getSubtitles()) {
-            cues.push_back({item->getSubNo(), item->getStartTimeString(), item->getEndTimeString(),
-                            item->getText()});
+            cues.push_back({item->getSubNo(), item->getStartTimeString(), item->getEndTimeString(), item->getText()});
         }
         return cues;
     }
@@ -103,39 +92,44 @@ protected:
 const std::string kT1 = "00:00:01,000 --> 00:00:02,000";
 const std::string kT2 = "00:00:03,000 --> 00:00:04,000";
 
-TEST_F(SubRipParserTest, BuildsCueList)
-{
+TEST_F(SubRipParserTest, BuildsCueList) {
     const std::vector<ParseCase> cases = {
-        {"lines joined by a blank", "1\n" + kT1 + "\nHello\nworld",
+        {"lines joined by a blank",
+         "1\n" + kT1 + "\nHello\nworld",
          {{1, "00:00:01,000", "00:00:02,000", "Hello world"}}},
-        {"two cues", "1\n" + kT1 + "\nA\n\n2\n" + kT2 + "\nB",
+        {"two cues",
+         "1\n" + kT1 + "\nA\n\n2\n" + kT2 + "\nB",
          {{1, "00:00:01,000", "00:00:02,000", "A"}, {2, "00:00:03,000", "00:00:04,000", "B"}}},
         {"last cue before a final line feed is not taken", "1\n" + kT1 + "\nHello\nworld\n", {}},
-        {"last cue before a final empty line is taken", "1\n" + kT1 + "\nHello\n\n",
+        {"last cue before a final empty line is taken",
+         "1\n" + kT1 + "\nHello\n\n",
          {{1, "00:00:01,000", "00:00:02,000", "Hello"}}},
-        {"carriage returns removed", "1\r\n" + kT1 + "\r\nA\r\n\r\n2\r\n" + kT2 + "\r\nB",
+        {"carriage returns removed",
+         "1\r\n" + kT1 + "\r\nA\r\n\r\n2\r\n" + kT2 + "\r\nB",
          {{1, "00:00:01,000", "00:00:02,000", "A"}, {2, "00:00:03,000", "00:00:04,000", "B"}}},
-        {"carriage return inside a line", "1\n" + kT1 + "\nA\rB",
-         {{1, "00:00:01,000", "00:00:02,000", "AB"}}},
-        {"number read like atoi", "007\n" + kT1 + "\nA\n\nx1\n" + kT2 + "\nB\n\n -3z\n" + kT2 + "\nC",
+        {"carriage return inside a line", "1\n" + kT1 + "\nA\rB", {{1, "00:00:01,000", "00:00:02,000", "AB"}}},
+        {"number read like atoi",
+         "007\n" + kT1 + "\nA\n\nx1\n" + kT2 + "\nB\n\n -3z\n" + kT2 + "\nC",
          {{7, "00:00:01,000", "00:00:02,000", "A"},
           {0, "00:00:03,000", "00:00:04,000", "B"},
           {-3, "00:00:03,000", "00:00:04,000", "C"}}},
-        {"coordinates after the end time dropped", "1\n" + kT1 + " X1:100 X2:200 Y1:1 Y2:2\nA",
+        {"coordinates after the end time dropped",
+         "1\n" + kT1 + " X1:100 X2:200 Y1:1 Y2:2\nA",
          {{1, "00:00:01,000", "00:00:02,000", "A"}}},
-        {"two blanks shift the fields", "1\n00:00:01,000  --> 00:00:02,000\nA",
-         {{1, "00:00:01,000", "-->", "A"}}},
-        {"short time lines read missing fields as empty", "1\n00:00:01,000 -->\nA\n\n2\n-->\nB",
+        {"two blanks shift the fields", "1\n00:00:01,000  --> 00:00:02,000\nA", {{1, "00:00:01,000", "-->", "A"}}},
+        {"short time lines read missing fields as empty",
+         "1\n00:00:01,000 -->\nA\n\n2\n-->\nB",
          {{1, "00:00:01,000", "", "A"}, {2, "-->", "", "B"}}},
         {"second time line is appended without separator",
          "1\n" + kT1 + "\nx --> y\nA",
          {{1, "00:00:01,000", "00:00:02,000x", "A"}}},
-        {"cue without time line keeps the previous times", "1\n" + kT1 + "\nA\n\n2\nB",
+        {"cue without time line keeps the previous times",
+         "1\n" + kT1 + "\nA\n\n2\nB",
          {{1, "00:00:01,000", "00:00:02,000", "A"}, {2, "00:00:01,000", "00:00:02,000", "B"}}},
-        {"style tags stay in the text", "1\n" + kT1 + "\n<i>Hi</i>",
+        {"style tags stay in the text",
+         "1\n" + kT1 + "\n<i>Hi</i>",
          {{1, "00:00:01,000", "00:00:02,000", "<i>Hi</i>"}}},
-        {"number as last line adds no cue", "1\n" + kT1 + "\nA\n\n2",
-         {{1, "00:00:01,000", "00:00:02,000", "A"}}},
+        {"number as last line adds no cue", "1\n" + kT1 + "\nA\n\n2", {{1, "00:00:01,000", "00:00:02,000", "A"}}},
         {"empty file", "", {}},
     };
     for (const ParseCase& c : cases) {
@@ -145,23 +139,21 @@ TEST_F(SubRipParserTest, BuildsCueList)
 
 // Runs of empty lines, and lines holding only a carriage return, end at most
 // one cue; a number and time line followed by an empty line is a cue.
-TEST_F(SubRipParserTest, AddsNoPhantomCues)
-{
+TEST_F(SubRipParserTest, AddsNoPhantomCues) {
     const std::vector<ParseCase> cases = {
-        {"two empty lines between cues", "1\n" + kT1 + "\nA\n\n\n2\n" + kT2 + "\nB",
+        {"two empty lines between cues",
+         "1\n" + kT1 + "\nA\n\n\n2\n" + kT2 + "\nB",
          {{1, "00:00:01,000", "00:00:02,000", "A"}, {2, "00:00:03,000", "00:00:04,000", "B"}}},
-        {"empty lines before the first cue", "\n\n1\n" + kT1 + "\nA",
+        {"empty lines before the first cue", "\n\n1\n" + kT1 + "\nA", {{1, "00:00:01,000", "00:00:02,000", "A"}}},
+        {"trailing lone carriage return", "1\r\n" + kT1 + "\r\nA\r\n\r", {{1, "00:00:01,000", "00:00:02,000", "A"}}},
+        {"trailing carriage-return lines",
+         "1\r\n" + kT1 + "\r\nA\r\n\r\n\r\n\r",
          {{1, "00:00:01,000", "00:00:02,000", "A"}}},
-        {"trailing lone carriage return", "1\r\n" + kT1 + "\r\nA\r\n\r",
-         {{1, "00:00:01,000", "00:00:02,000", "A"}}},
-        {"trailing carriage-return lines", "1\r\n" + kT1 + "\r\nA\r\n\r\n\r\n\r",
-         {{1, "00:00:01,000", "00:00:02,000", "A"}}},
-        {"leading carriage-return line", "\r\n1\r\n" + kT1 + "\r\nA",
-         {{1, "00:00:01,000", "00:00:02,000", "A"}}},
-        {"cue with empty text", "1\n" + kT1 + "\n\n2\n" + kT2 + "\nB",
+        {"leading carriage-return line", "\r\n1\r\n" + kT1 + "\r\nA", {{1, "00:00:01,000", "00:00:02,000", "A"}}},
+        {"cue with empty text",
+         "1\n" + kT1 + "\n\n2\n" + kT2 + "\nB",
          {{1, "00:00:01,000", "00:00:02,000", ""}, {2, "00:00:03,000", "00:00:04,000", "B"}}},
-        {"empty-text cue at end of file", "1\n" + kT1,
-         {{1, "00:00:01,000", "00:00:02,000", ""}}},
+        {"empty-text cue at end of file", "1\n" + kT1, {{1, "00:00:01,000", "00:00:02,000", ""}}},
         {"only empty lines", "\n\n\r\n", {}},
     };
     for (const ParseCase& c : cases) {
@@ -169,10 +161,12 @@ TEST_F(SubRipParserTest, AddsNoPhantomCues)
     }
 }
 
-TEST_F(SubRipParserTest, SkipsLeadingByteOrderMark)
-{
+TEST_F(SubRipParserTest, SkipsLeadingByteOrderMark) {
     bool mark = false;
-    EXPECT_EQ(parse("\xEF\xBB\xBF" "1\n" + kT1 + "\nA", &mark),
+    EXPECT_EQ(parse("\xEF\xBB\xBF"
+                    "1\n" +
+                        kT1 + "\nA",
+                    &mark),
               (std::vector<Cue>{{1, "00:00:01,000", "00:00:02,000", "A"}}));
     EXPECT_TRUE(mark);
 
@@ -181,13 +175,17 @@ TEST_F(SubRipParserTest, SkipsLeadingByteOrderMark)
     EXPECT_TRUE(mark);
 
     // Only at the very start of the file.
-    EXPECT_EQ(parse("1\n" + kT1 + "\n\xEF\xBB\xBF" "A", &mark),
-              (std::vector<Cue>{{1, "00:00:01,000", "00:00:02,000", "\xEF\xBB\xBF" "A"}}));
+    EXPECT_EQ(parse("1\n" + kT1 +
+                        "\n\xEF\xBB\xBF"
+                        "A",
+                    &mark),
+              (std::vector<Cue>{{1, "00:00:01,000", "00:00:02,000",
+                                 "\xEF\xBB\xBF"
+                                 "A"}}));
     EXPECT_FALSE(mark);
 }
 
-TEST_F(SubRipParserTest, CuesCarryMillisecondTimes)
-{
+TEST_F(SubRipParserTest, CuesCarryMillisecondTimes) {
     writeFile("input.srt", "1\n00:01:02,500 --> 01:00:00,001\nHi");
     SubRipParser parser("input.srt");
     std::vector<SubtitleItem*> cues = parser.getSubtitles();
@@ -198,8 +196,7 @@ TEST_F(SubRipParserTest, CuesCarryMillisecondTimes)
     EXPECT_EQ(parser.getSubtitles(), cues);
 }
 
-TEST_F(SubRipParserTest, TakenCuesBelongToTheCaller)
-{
+TEST_F(SubRipParserTest, TakenCuesBelongToTheCaller) {
     writeFile("input.srt", "1\n" + kT1 + "\nA\n\n2\n" + kT2 + "\nB");
     std::vector<std::unique_ptr<SubtitleItem>> taken;
     {
@@ -220,8 +217,7 @@ TEST_F(SubRipParserTest, TakenCuesBelongToTheCaller)
     EXPECT_EQ(taken[1]->getSubNo(), 2);
 }
 
-TEST_F(SubRipParserTest, MissingFileGivesNoCues)
-{
+TEST_F(SubRipParserTest, MissingFileGivesNoCues) {
     SubRipParser parser("missing.srt");
     EXPECT_TRUE(parser.getSubtitles().empty());
     SubRipParser unnamed("");

@@ -21,16 +21,13 @@ struct Cue {
     std::string start;
     std::string end;
     std::string text;
-    bool operator==(const Cue& other) const
-    {
+    bool operator==(const Cue& other) const {
         return number == other.number && start == other.start && end == other.end && text == other.text;
     }
 };
 
-std::ostream& operator<<(std::ostream& out, const Cue& cue)
-{
-    return out << "{" << cue.number << ", '" << cue.start << "', '" << cue.end << "', '" << cue.text
-               << "'}";
+std::ostream& operator<<(std::ostream& out, const Cue& cue) {
+    return out << "{" << cue.number << ", '" << cue.start << "', '" << cue.end << "', '" << cue.text << "'}";
 }
 
 struct Parsed {
@@ -40,8 +37,7 @@ struct Parsed {
 
 // ---- Reference: the stream-based reading, as it was.
 
-std::vector<std::string> streamSplit(const std::string& s, char delim)
-{
+std::vector<std::string> streamSplit(const std::string& s, char delim) {
     std::vector<std::string> elems;
     std::istringstream stream(s);
     std::string item;
@@ -51,13 +47,11 @@ std::vector<std::string> streamSplit(const std::string& s, char delim)
     return elems;
 }
 
-std::string fieldOrEmpty(const std::vector<std::string>& fields, size_t index)
-{
+std::string fieldOrEmpty(const std::vector<std::string>& fields, size_t index) {
     return index < fields.size() ? fields[index] : std::string();
 }
 
-int64_t streamTimeMSec(const std::string& value)
-{
+int64_t streamTimeMSec(const std::string& value) {
     std::vector<std::string> clock = streamSplit(value, ':');
     std::vector<std::string> seconds = streamSplit(fieldOrEmpty(clock, 2), ',');
     auto read = [](const std::string& text) { return static_cast<uint32_t>(std::atoi(text.c_str())); };
@@ -66,8 +60,7 @@ int64_t streamTimeMSec(const std::string& value)
     return static_cast<int32_t>(total);
 }
 
-Parsed streamParse(const std::string& content)
-{
+Parsed streamParse(const std::string& content) {
     Parsed parsed;
     std::istringstream infile(content);
     std::string line, start, end, completeLine, timeLine;
@@ -124,8 +117,7 @@ Parsed streamParse(const std::string& content)
 }
 
 // The trimmed copy as the list-of-lines reading made it.
-std::string lineListTrim(const std::string& content)
-{
+std::string lineListTrim(const std::string& content) {
     std::vector<std::string> lines;
     std::istringstream stream(content);
     std::string line;
@@ -147,11 +139,10 @@ std::string lineListTrim(const std::string& content)
 
 // ---- The code under test.
 
-Parsed memoryParse(const std::string& content)
-{
+Parsed memoryParse(const std::string& content) {
     Parsed parsed;
-    parsed.byteOrderMark = parseSubRipText(
-        content, [&](int subNo, std::string_view start, std::string_view end, std::string& text) {
+    parsed.byteOrderMark =
+        parseSubRipText(content, [&](int subNo, std::string_view start, std::string_view end, std::string& text) {
             parsed.cues.push_back({subNo, std::string(start), std::string(end), text});
             text = "taken";  // what the callee does with the text must not leak into the next cue
         });
@@ -160,19 +151,54 @@ Parsed memoryParse(const std::string& content)
 
 // ---- Random inputs.
 
-const std::vector<std::string> kLineSoup = {
-    "1", "2", "007", "x1", " -3z", "+4", "\t12", "\v5", "-", "+-1", "99999999999999999999",
-    "-99999999999999999999", "2147483648", "-2147483649", "4294967297", "9223372036854775807",
-    "9223372036854775808", "-9223372036854775808", "-9223372036854775809",
-    "00:00:01,000 --> 00:00:02,000", "00:00:01,000  --> 00:00:02,000 X1:1", "-->", " --> ",
-    "a --> b c d", "--> ", "x-->y ", "-- >", "Hello", "<i>Hi</i>", "a b", " ", "\xEF\xBB\xBF",
-    "\xEF\xBB\xBF" "1", "\xEF\xBB", std::string("\0", 1), std::string("A\0B", 3),
-    std::string("1\0 2", 4), "\r", "A\rB", "", "", "", ""};
+const std::vector<std::string> kLineSoup = {"1",
+                                            "2",
+                                            "007",
+                                            "x1",
+                                            " -3z",
+                                            "+4",
+                                            "\t12",
+                                            "\v5",
+                                            "-",
+                                            "+-1",
+                                            "99999999999999999999",
+                                            "-99999999999999999999",
+                                            "2147483648",
+                                            "-2147483649",
+                                            "4294967297",
+                                            "9223372036854775807",
+                                            "9223372036854775808",
+                                            "-9223372036854775808",
+                                            "-9223372036854775809",
+                                            "00:00:01,000 --> 00:00:02,000",
+                                            "00:00:01,000  --> 00:00:02,000 X1:1",
+                                            "-->",
+                                            " --> ",
+                                            "a --> b c d",
+                                            "--> ",
+                                            "x-->y ",
+                                            "-- >",
+                                            "Hello",
+                                            "<i>Hi</i>",
+                                            "a b",
+                                            " ",
+                                            "\xEF\xBB\xBF",
+                                            "\xEF\xBB\xBF"
+                                            "1",
+                                            "\xEF\xBB",
+                                            std::string("\0", 1),
+                                            std::string("A\0B", 3),
+                                            std::string("1\0 2", 4),
+                                            "\r",
+                                            "A\rB",
+                                            "",
+                                            "",
+                                            "",
+                                            ""};
 
 const std::vector<std::string> kLineEnds = {"\n", "\n", "\n", "\r\n", "\n\n", "\r", "\r\n\r\n"};
 
-std::string randomSoup(std::mt19937& rng)
-{
+std::string randomSoup(std::mt19937& rng) {
     std::uniform_int_distribution<size_t> lineCount(0, 24);
     std::uniform_int_distribution<size_t> pickLine(0, kLineSoup.size() - 1);
     std::uniform_int_distribution<size_t> pickEnd(0, kLineEnds.size() - 1);
@@ -187,8 +213,7 @@ std::string randomSoup(std::mt19937& rng)
     return content;
 }
 
-std::string randomBytes(std::mt19937& rng, const std::string& alphabet, size_t maxLength)
-{
+std::string randomBytes(std::mt19937& rng, const std::string& alphabet, size_t maxLength) {
     std::uniform_int_distribution<size_t> length(0, maxLength);
     std::uniform_int_distribution<size_t> pick(0, alphabet.size() - 1);
     std::string text;
@@ -198,8 +223,7 @@ std::string randomBytes(std::mt19937& rng, const std::string& alphabet, size_t m
     return text;
 }
 
-std::string visible(const std::string& bytes)
-{
+std::string visible(const std::string& bytes) {
     std::ostringstream out;
     for (unsigned char c : bytes) {
         if (c >= 0x20 && c < 0x7F) {
@@ -211,8 +235,7 @@ std::string visible(const std::string& bytes)
     return out.str();
 }
 
-TEST(SubRipText, ParsesLikeTheStreamReader)
-{
+TEST(SubRipText, ParsesLikeTheStreamReader) {
     std::mt19937 rng(20240611);
     for (int round = 0; round < 20000; ++round) {
         std::string content = randomSoup(rng);
@@ -223,29 +246,54 @@ TEST(SubRipText, ParsesLikeTheStreamReader)
     }
 }
 
-TEST(SubRipText, ParsedFileMatchesParsedText)
-{
+TEST(SubRipText, ParsedFileMatchesParsedText) {
     // The file-reading parser and the text parser see the same cues.
     SubRipParser parser("");
-    std::string content = "\xEF\xBB\xBF" "1\r\n00:00:01,000 --> 00:00:02,000\r\nA\r\nB\r\n\r\n\r\n2\nC";
+    std::string content = "\xEF\xBB\xBF"
+                          "1\r\n00:00:01,000 --> 00:00:02,000\r\nA\r\nB\r\n\r\n\r\n2\nC";
     parser.parseText(content);
     ASSERT_TRUE(parser.hadByteOrderMark());
     std::vector<Cue> cues;
     for (const SubtitleItem* item : parser.getSubtitles()) {
-        cues.push_back({item->getSubNo(), item->getStartTimeString(), item->getEndTimeString(),
-                        item->getText()});
+        cues.push_back({item->getSubNo(), item->getStartTimeString(), item->getEndTimeString(), item->getText()});
     }
     EXPECT_EQ(cues, streamParse(content).cues);
 }
 
-TEST(SubRipText, LeadingIntegerReadsLikeAtoi)
-{
-    const std::vector<std::string> table = {
-        "", "0", "42", "-42", "+42", " \t\v\f\r\n7", "007x", "x1", "-", "+", "--1", "+-1", " - 1",
-        "2147483647", "2147483648", "-2147483648", "-2147483649", "4294967296", "4294967297",
-        "9223372036854775807", "9223372036854775808", "-9223372036854775808",
-        "-9223372036854775809", "99999999999999999999999", "-99999999999999999999999",
-        std::string("1\0" "2", 3), std::string("\0" "5", 2), "\xC2\xA0" "3"};
+TEST(SubRipText, LeadingIntegerReadsLikeAtoi) {
+    const std::vector<std::string> table = {"",
+                                            "0",
+                                            "42",
+                                            "-42",
+                                            "+42",
+                                            " \t\v\f\r\n7",
+                                            "007x",
+                                            "x1",
+                                            "-",
+                                            "+",
+                                            "--1",
+                                            "+-1",
+                                            " - 1",
+                                            "2147483647",
+                                            "2147483648",
+                                            "-2147483648",
+                                            "-2147483649",
+                                            "4294967296",
+                                            "4294967297",
+                                            "9223372036854775807",
+                                            "9223372036854775808",
+                                            "-9223372036854775808",
+                                            "-9223372036854775809",
+                                            "99999999999999999999999",
+                                            "-99999999999999999999999",
+                                            std::string("1\0"
+                                                        "2",
+                                                        3),
+                                            std::string("\0"
+                                                        "5",
+                                                        2),
+                                            "\xC2\xA0"
+                                            "3"};
     for (const std::string& text : table) {
         EXPECT_EQ(leadingInteger(text), std::atoi(text.c_str())) << visible(text);
     }
@@ -257,8 +305,7 @@ TEST(SubRipText, LeadingIntegerReadsLikeAtoi)
     }
 }
 
-TEST(SubRipText, FieldHelpersReadLikeGetline)
-{
+TEST(SubRipText, FieldHelpersReadLikeGetline) {
     std::mt19937 rng(11);
     const std::string clock("0123456789:,.- \t x\0", 19);
     for (int round = 0; round < 20000; ++round) {
@@ -267,15 +314,13 @@ TEST(SubRipText, FieldHelpersReadLikeGetline)
         std::vector<std::string> fields;
         ASSERT_EQ(split(text, ' ', fields), streamSplit(text, ' ')) << visible(text);
         for (size_t index = 0; index < 4; ++index) {
-            ASSERT_EQ(std::string(getlineField(text, ':', index)),
-                      fieldOrEmpty(streamSplit(text, ':'), index))
+            ASSERT_EQ(std::string(getlineField(text, ':', index)), fieldOrEmpty(streamSplit(text, ':'), index))
                 << visible(text) << " field " << index;
         }
     }
 }
 
-TEST(SubRipText, TrimmedPartIsTheLineListCopy)
-{
+TEST(SubRipText, TrimmedPartIsTheLineListCopy) {
     std::mt19937 rng(3);
     for (int round = 0; round < 5000; ++round) {
         std::string content = randomSoup(rng);

@@ -9,8 +9,7 @@
 
 namespace {
 
-SubtitleItem cueWithText(const std::string& text)
-{
+SubtitleItem cueWithText(const std::string& text) {
     return SubtitleItem(1, "00:00:01,000", "00:00:02,000", text, false, "", 0, 0, 0, 0, {}, {}, {}, {});
 }
 
@@ -23,8 +22,7 @@ struct InfoCase {
 
 class ExtractInfoTest : public ::testing::TestWithParam<InfoCase> {};
 
-TEST_P(ExtractInfoTest, DerivesDialogue)
-{
+TEST_P(ExtractInfoTest, DerivesDialogue) {
     const InfoCase& c = GetParam();
     SCOPED_TRACE("text: '" + c.text + "'");
     SubtitleItem cue = cueWithText(c.text);
@@ -39,43 +37,34 @@ TEST_P(ExtractInfoTest, DerivesDialogue)
 
 INSTANTIATE_TEST_SUITE_P(
     Table, ExtractInfoTest,
-    ::testing::Values(
-        InfoCase{"<i>JOHN: Hello (laughs) there</i>", {"JOHN"}, "Hello there", {"Hello", "there"}},
-        // A colon after a blank that precedes a digit is no label.
-        InfoCase{"It is 10:30 now", {}, "It is 10:30 now", {"It", "is", "10:30", "now"}},
-        InfoCase{"(music)", {}, "", {}},
-        InfoCase{"<i></i>", {}, "", {}},
-        InfoCase{"", {}, "", {}},
-        InfoCase{" \t\n ", {}, "", {}},
-        InfoCase{"Hello", {}, "Hello", {"Hello"}},
-        // Capitalised words back to the start of the text belong to the name.
-        InfoCase{"Mr Smith: Go", {"Mr Smith"}, "Go", {"Go"}},
-        // After lower-case text the name starts at the blank before the capitals.
-        InfoCase{"hello JOHN: hi", {" JOHN"}, "hello hi", {"hello", "hi"}},
-        // Sentence punctuation ends the backward scan; the blank after it is kept.
-        InfoCase{"JOHN: Hi. MARY: Bye", {"JOHN", " MARY"}, "Hi. Bye", {"Hi.", "Bye"}},
-        InfoCase{"Dr. Who: hello", {" Who"}, "Dr. hello", {"Dr.", "hello"}},
-        // A line feed ends the scan at the last capitalised blank.
-        InfoCase{"ok\n Sam: hi", {" Sam"}, "ok\nhi", {"ok\nhi"}},
-        InfoCase{"Hi\nBOB: yes", {"Hi\nBOB"}, "yes", {"yes"}},
-        // Blank before the colon: the scan starts two bytes back.
-        InfoCase{"JOHN : hi", {"JOHN "}, "hi", {"hi"}},
-        // Without a blank after it the colon stays.
-        InfoCase{"JOHN:hi", {"JOHN"}, ":hi", {":hi"}},
-        InfoCase{":hi", {""}, ":hi", {":hi"}},
-        InfoCase{"a b:c", {}, "a b:c", {"a", "b:c"}},
-        // Tags nest; a closer outside any tag stays; tildes in the text are lost.
-        InfoCase{"<<b>x> y", {}, "y", {"y"}},
-        InfoCase{"a > b", {}, "a > b", {"a", ">", "b"}},
-        InfoCase{"a~b (c (d) e) f", {}, "ab f", {"ab", "f"}},
-        // White-space runs shrink to their first byte, ends are trimmed.
-        InfoCase{"\t a \t  b \n", {}, "a b", {"a", "b"}},
-        InfoCase{"a\t\tb", {}, "a\tb", {"a\tb"}}));
+    ::testing::Values(InfoCase{"<i>JOHN: Hello (laughs) there</i>", {"JOHN"}, "Hello there", {"Hello", "there"}},
+                      // A colon after a blank that precedes a digit is no label.
+                      InfoCase{"It is 10:30 now", {}, "It is 10:30 now", {"It", "is", "10:30", "now"}},
+                      InfoCase{"(music)", {}, "", {}}, InfoCase{"<i></i>", {}, "", {}}, InfoCase{"", {}, "", {}},
+                      InfoCase{" \t\n ", {}, "", {}}, InfoCase{"Hello", {}, "Hello", {"Hello"}},
+                      // Capitalised words back to the start of the text belong to the name.
+                      InfoCase{"Mr Smith: Go", {"Mr Smith"}, "Go", {"Go"}},
+                      // After lower-case text the name starts at the blank before the capitals.
+                      InfoCase{"hello JOHN: hi", {" JOHN"}, "hello hi", {"hello", "hi"}},
+                      // Sentence punctuation ends the backward scan; the blank after it is kept.
+                      InfoCase{"JOHN: Hi. MARY: Bye", {"JOHN", " MARY"}, "Hi. Bye", {"Hi.", "Bye"}},
+                      InfoCase{"Dr. Who: hello", {" Who"}, "Dr. hello", {"Dr.", "hello"}},
+                      // A line feed ends the scan at the last capitalised blank.
+                      InfoCase{"ok\n Sam: hi", {" Sam"}, "ok\nhi", {"ok\nhi"}},
+                      InfoCase{"Hi\nBOB: yes", {"Hi\nBOB"}, "yes", {"yes"}},
+                      // Blank before the colon: the scan starts two bytes back.
+                      InfoCase{"JOHN : hi", {"JOHN "}, "hi", {"hi"}},
+                      // Without a blank after it the colon stays.
+                      InfoCase{"JOHN:hi", {"JOHN"}, ":hi", {":hi"}}, InfoCase{":hi", {""}, ":hi", {":hi"}},
+                      InfoCase{"a b:c", {}, "a b:c", {"a", "b:c"}},
+                      // Tags nest; a closer outside any tag stays; tildes in the text are lost.
+                      InfoCase{"<<b>x> y", {}, "y", {"y"}}, InfoCase{"a > b", {}, "a > b", {"a", ">", "b"}},
+                      InfoCase{"a~b (c (d) e) f", {}, "ab f", {"ab", "f"}},
+                      // White-space runs shrink to their first byte, ends are trimmed.
+                      InfoCase{"\t a \t  b \n", {}, "a b", {"a", "b"}}, InfoCase{"a\t\tb", {}, "a\tb", {"a\tb"}}));
 
-TEST(SubtitleItemTest, ConstructorKeepsGivenFieldsAndComputesTimes)
-{
-    SubtitleItem cue(3, "00:01:02,500", "00:01:03,000", "Hi there", false, "", 0, 4, 5, 0, {},
-                     {"aside"}, {"<i>"}, {});
+TEST(SubtitleItemTest, ConstructorKeepsGivenFieldsAndComputesTimes) {
+    SubtitleItem cue(3, "00:01:02,500", "00:01:03,000", "Hi there", false, "", 0, 4, 5, 0, {}, {"aside"}, {"<i>"}, {});
     EXPECT_EQ(cue.getSubNo(), 3);
     EXPECT_EQ(cue.getStartTimeString(), "00:01:02,500");
     EXPECT_EQ(cue.getEndTimeString(), "00:01:03,000");
@@ -91,8 +80,7 @@ TEST(SubtitleItemTest, ConstructorKeepsGivenFieldsAndComputesTimes)
     EXPECT_EQ(cue.getIndividualWords(), (std::vector<std::string>{"Hi", "there"}));
 }
 
-TEST(SubtitleItemTest, ConstructorAppendsToGivenAnalysis)
-{
+TEST(SubtitleItemTest, ConstructorAppendsToGivenAnalysis) {
     SubtitleItem cue(1, "", "", "BOB: yes", true, "earlier ", 2, 0, 0, 7, {"ANN"}, {}, {}, {"w"});
     EXPECT_EQ(cue.getSpeakerNames(), (std::vector<std::string>{"ANN", "BOB"}));
     EXPECT_EQ(cue.getSpeakerCount(), 3);
@@ -103,8 +91,7 @@ TEST(SubtitleItemTest, ConstructorAppendsToGivenAnalysis)
     EXPECT_EQ(cue.getStartTime(), 0);
 }
 
-TEST(SubtitleItemTest, FlagsKeepTagsAsidesAndSpeakers)
-{
+TEST(SubtitleItemTest, FlagsKeepTagsAsidesAndSpeakers) {
     SubtitleItem cue = cueWithText("<i>JOHN: hi (x)</i>");
     EXPECT_EQ(cue.getDialogue(), "hi");
     cue.extractInfo(true, true, true);
@@ -117,8 +104,7 @@ TEST(SubtitleItemTest, FlagsKeepTagsAsidesAndSpeakers)
     EXPECT_EQ(keepTags.getDialogue(), "xx");
 }
 
-TEST(SubtitleItemTest, ExplicitAnalysisBeforeAnyGetterFollowsTheDefaultOne)
-{
+TEST(SubtitleItemTest, ExplicitAnalysisBeforeAnyGetterFollowsTheDefaultOne) {
     // The default analysis is pending until first asked for; a caller's own
     // extractInfo must still come after it, as if it had run in the constructor.
     SubtitleItem cue = cueWithText("<i>JOHN: hi</i>");
@@ -128,8 +114,7 @@ TEST(SubtitleItemTest, ExplicitAnalysisBeforeAnyGetterFollowsTheDefaultOne)
     EXPECT_EQ(cue.getIndividualWords(), (std::vector<std::string>{"hi", "hi<i>JOHN:", "hi</i>"}));
 }
 
-TEST(SubtitleItemTest, CopiesCarryTheAnalysisWhetherDoneOrPending)
-{
+TEST(SubtitleItemTest, CopiesCarryTheAnalysisWhetherDoneOrPending) {
     SubtitleItem analysed = cueWithText("ANN: one two");
     ASSERT_EQ(analysed.getWordCount(), 2);
     SubtitleItem pending = cueWithText("ANN: one two");
@@ -161,8 +146,7 @@ struct TextsCase {
 
 class CueTextsTest : public ::testing::TestWithParam<TextsCase> {};
 
-TEST_P(CueTextsTest, KeepsEachTextApart)
-{
+TEST_P(CueTextsTest, KeepsEachTextApart) {
     // The three texts share one block; each must come back whole, however
     // long or empty its neighbours are.
     const TextsCase& c = GetParam();
@@ -174,12 +158,11 @@ TEST_P(CueTextsTest, KeepsEachTextApart)
     EXPECT_EQ(cue.getEndTime(), timeMSec(c.end));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Table, CueTextsTest,
-    ::testing::Values(TextsCase{"", "", ""}, TextsCase{"00:00:01,000", "", "x"},
-                      TextsCase{"", "00:00:02,000", ""},
-                      TextsCase{"00:00:01,000", "00:00:02,000", "00:00:03,000"},
-                      TextsCase{std::string("0\0:1", 4), "1:2:3,4", std::string(300, 'w')},
-                      TextsCase{std::string(40, '9'), std::string(17, ':'), "a\0b"}));
+INSTANTIATE_TEST_SUITE_P(Table, CueTextsTest,
+                         ::testing::Values(TextsCase{"", "", ""}, TextsCase{"00:00:01,000", "", "x"},
+                                           TextsCase{"", "00:00:02,000", ""},
+                                           TextsCase{"00:00:01,000", "00:00:02,000", "00:00:03,000"},
+                                           TextsCase{std::string("0\0:1", 4), "1:2:3,4", std::string(300, 'w')},
+                                           TextsCase{std::string(40, '9'), std::string(17, ':'), "a\0b"}));
 
 }  // namespace

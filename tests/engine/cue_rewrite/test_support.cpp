@@ -9,8 +9,7 @@
 
 namespace fs = std::filesystem;
 
-void WorkDirTest::SetUp()
-{
+void WorkDirTest::SetUp() {
     previousDir_ = fs::current_path().string();
     std::string pattern = (fs::temp_directory_path() / "cue_rewrite_test.XXXXXX").string();
     ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
@@ -25,8 +24,7 @@ void WorkDirTest::SetUp()
     ::setenv("TMPDIR", scratchDir_.c_str(), 1);
 }
 
-void WorkDirTest::TearDown()
-{
+void WorkDirTest::TearDown() {
     if (hadTmpdir_) {
         ::setenv("TMPDIR", previousTmpdir_.c_str(), 1);
     } else {
@@ -37,8 +35,7 @@ void WorkDirTest::TearDown()
     fs::remove_all(workDir_, ignored);
 }
 
-std::vector<std::string> WorkDirTest::entries(const std::string& dir)
-{
+std::vector<std::string> WorkDirTest::entries(const std::string& dir) {
     std::vector<std::string> names;
     for (const auto& entry : fs::directory_iterator(dir)) {
         names.push_back(entry.path().filename().string());
@@ -47,32 +44,23 @@ std::vector<std::string> WorkDirTest::entries(const std::string& dir)
     return names;
 }
 
-void writeFile(const std::string& path, const std::string& bytes)
-{
+void writeFile(const std::string& path, const std::string& bytes) {
     std::ofstream file(path, std::ios::binary | std::ios::trunc);
     file.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
     ASSERT_TRUE(file.good()) << path;
 }
 
-std::string readFile(const std::string& path)
-{
+std::string readFile(const std::string& path) {
     std::ifstream file(path, std::ios::binary);
     std::ostringstream content;
     content << file.rdbuf();
     return content.str();
 }
 
-bool fileExists(const std::string& path)
-{
-    return fs::exists(fs::symlink_status(path));
-}
+bool fileExists(const std::string& path) { return fs::exists(fs::symlink_status(path)); }
 
-StreamCapture::StreamCapture(std::ostream& stream) : stream_(stream), previous_(stream.rdbuf())
-{
+StreamCapture::StreamCapture(std::ostream& stream) : stream_(stream), previous_(stream.rdbuf()) {
     stream_.rdbuf(buffer_.rdbuf());
 }
 
-StreamCapture::~StreamCapture()
-{
-    stream_.rdbuf(previous_);
-}
+StreamCapture::~StreamCapture() { stream_.rdbuf(previous_); }
