@@ -1,3 +1,4 @@
+#include "classic/record_forms.h"
 #include "intersections.h"
 #include "test_cues.h"
 

@@ -1,4 +1,5 @@
-#include "interval_query.h"
+#include "classic/record_forms.h"
+#include "interval_search.h"
 #include "test_cues.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "pairing_rules.h"
+#include "classic/pairing_steps.h"
 #include "test_cues.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,8 @@
 // The search and the index compared with plain reference models on many
 // small random tracks.
+#include "classic/record_forms.h"
 #include "intersections.h"
-#include "interval_query.h"
+#include "interval_search.h"
 #include "test_cues.h"
 
 #include <gtest/gtest.h>

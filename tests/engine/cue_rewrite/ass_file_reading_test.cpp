@@ -9,11 +9,13 @@
 
 #include <sys/stat.h>
 
-#include "format_paths.h"
-#include "libass_handles.h"
-#include "regular_file.h"
+#include "formats/ass_modes.h"
+#include "formats/srt_modes.h"
+#include "result_name.h"
+#include "formats/libass_handles.h"
+#include "files/regular_file.h"
 #include "test_support.h"
-#include "utf8_file.h"
+#include "files/utf8_file.h"
 
 namespace {
 

@@ -11,7 +11,9 @@
 
 #include <sys/stat.h>
 
-#include "format_paths.h"
+#include "formats/ass_modes.h"
+#include "formats/srt_modes.h"
+#include "result_name.h"
 #include "test_support.h"
 
 namespace {

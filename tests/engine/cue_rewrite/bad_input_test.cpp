@@ -11,10 +11,12 @@
 #include <sys/stat.h>
 
 #include "cue_rewrite.h"
-#include "format_paths.h"
+#include "formats/ass_modes.h"
+#include "formats/srt_modes.h"
+#include "result_name.h"
 #include "test_support.h"
-#include "utf8_check.h"
-#include "word_file.h"
+#include "files/utf8_check.h"
+#include "files/word_file.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 
 #include <gtest/gtest.h>
 
-#include "blank_trim.h"
+#include "files/blank_trim.h"
 #include "test_support.h"
 
 namespace {

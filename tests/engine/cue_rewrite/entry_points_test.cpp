@@ -7,7 +7,9 @@
 #include <gtest/gtest.h>
 
 #include "cue_rewrite.h"
-#include "format_paths.h"
+#include "formats/ass_modes.h"
+#include "formats/srt_modes.h"
+#include "result_name.h"
 #include "test_support.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include <gtest/gtest.h>
 #include <json/value.h>
 
-#include "json_result.h"
+#include "formats/json_result.h"
 
 namespace {
 

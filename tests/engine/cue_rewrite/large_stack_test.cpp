@@ -3,7 +3,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "large_stack.h"
+#include "matching/large_stack.h"
 
 namespace {
 

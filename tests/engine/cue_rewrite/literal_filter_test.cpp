@@ -5,8 +5,8 @@
 
 #include <gtest/gtest.h>
 
-#include "ascii_fold.h"
-#include "literal_filter.h"
+#include "matching/ascii_fold.h"
+#include "matching/literal_filter.h"
 
 namespace {
 

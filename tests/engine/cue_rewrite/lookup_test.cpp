@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "classic/print_map.h"
 #include "cue_rewrite.h"
 #include "test_support.h"
 

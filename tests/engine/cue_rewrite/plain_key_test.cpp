@@ -9,9 +9,9 @@
 
 #include <gtest/gtest.h>
 
-#include "large_stack.h"
-#include "plain_key.h"
-#include "replacement_words.h"
+#include "matching/large_stack.h"
+#include "matching/plain_key.h"
+#include "matching/replacement_words.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 
 #include <gtest/gtest.h>
 
-#include "replacement_words.h"
+#include "matching/replacement_words.h"
 #include "test_support.h"
 
 namespace {

@@ -9,9 +9,9 @@
 
 #include <gtest/gtest.h>
 
-#include "ascii_fold.h"
-#include "replacement_words.h"
-#include "required_literal.h"
+#include "matching/ascii_fold.h"
+#include "matching/replacement_words.h"
+#include "matching/required_literal.h"
 
 namespace {
 

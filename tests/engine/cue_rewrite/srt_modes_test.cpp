@@ -10,7 +10,9 @@
 
 #include <gtest/gtest.h>
 
-#include "format_paths.h"
+#include "formats/ass_modes.h"
+#include "formats/srt_modes.h"
+#include "result_name.h"
 #include "test_support.h"
 
 namespace {

@@ -14,8 +14,8 @@
 
 #include <gtest/gtest.h>
 
-#include "large_stack.h"
-#include "stack_budget.h"
+#include "matching/large_stack.h"
+#include "matching/stack_budget.h"
 
 namespace {
 

@@ -5,7 +5,8 @@
 
 #include <gtest/gtest.h>
 
-#include "subrip.h"
+#include "classic/subrip.h"
+#include "formats/split.h"
 #include "test_support.h"
 
 namespace {

@@ -10,9 +10,10 @@
 
 #include <gtest/gtest.h>
 
-#include "blank_trim.h"
-#include "subrip.h"
-#include "subrip_text.h"
+#include "files/blank_trim.h"
+#include "classic/subrip.h"
+#include "formats/split.h"
+#include "formats/subrip_text.h"
 
 namespace {
 

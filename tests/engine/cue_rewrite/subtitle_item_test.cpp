@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "subrip.h"
+#include "classic/subrip.h"
 
 namespace {
 

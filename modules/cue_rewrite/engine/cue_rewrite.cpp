@@ -1,0 +1,46 @@
+// The two entry points, which pick the format path by the file's ending.
+#include <stdexcept>
+
+#include "cue_rewrite.h"
+#include "formats/ass_modes.h"
+#include "formats/srt_modes.h"
+#include "result_name.h"
+#include "matching/large_stack.h"
+
+namespace {
+
+using FormatPath = std::string (*)(const std::string&, const std::string&);
+
+// Runs the format path with the stack the regular-expression matcher needs.
+std::string runFormatPath(FormatPath path, const std::string& subfile, const std::string& replacementFile) {
+    // The file system would cut a path at a zero byte: another file than the
+    // one named (and returned) would be read or written.
+    if (subfile.find('\0') != std::string::npos || replacementFile.find('\0') != std::string::npos) {
+        throw std::invalid_argument("embedded null byte");
+    }
+    std::string result;
+    runWithLargeStack([&] { result = path(subfile, replacementFile); });
+    return result;
+}
+
+}  // namespace
+
+std::string cueRewrite(const std::string& subfile, const std::string& replacementFile) {
+    if (endsWith(subfile, ".ass")) {
+        return runFormatPath(modifyAss, subfile, replacementFile);
+    }
+    if (endsWith(subfile, ".srt")) {
+        return runFormatPath(modifySrt, subfile, replacementFile);
+    }
+    return "";
+}
+
+std::string overwriteSubs(const std::string& subfile, const std::string& replacementFile) {
+    if (endsWith(subfile, ".ass")) {
+        return runFormatPath(assSubtitles, subfile, replacementFile);
+    }
+    if (endsWith(subfile, ".srt")) {
+        return runFormatPath(srtSubtitles, subfile, replacementFile);
+    }
+    return "";
+}

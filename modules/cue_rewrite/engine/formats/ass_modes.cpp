@@ -1,0 +1,211 @@
+// The ASS paths: overwrite mode (the script with its dialogue texts rewritten)
+// and modify mode (a JSON document of rewritten event texts by position).
+#include <algorithm>
+#include <cstdlib>
+#include <iostream>
+#include <stdexcept>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "formats/ass_modes.h"
+#include "result_name.h"
+#include "formats/json_result.h"
+#include "formats/libass_handles.h"
+#include "files/regular_file.h"
+#include "formats/renderer_check.h"
+#include "matching/replacement_words.h"
+#include "formats/split.h"
+#include "files/utf8_check.h"
+#include "files/utf8_file.h"
+#include "files/whole_file.h"
+
+namespace {
+
+// Reports an overwrite-mode failure the way callers expect: message, "".
+std::string failWith(const std::string& message) {
+    std::cerr << message << std::endl;
+    return "";
+}
+
+bool startsWith(const std::string& line, const std::string& prefix) {
+    return line.compare(0, prefix.size(), prefix) == 0;
+}
+
+// Position of `keyword` when the line starts with it after blanks and tabs.
+size_t leadingKeyword(const std::string& line, const std::string& keyword) {
+    size_t first = line.find_first_not_of(" \t");
+    if (first != std::string::npos && line.compare(first, keyword.size(), keyword) == 0) {
+        return first;
+    }
+    return std::string::npos;
+}
+
+// The script with the text field of every dialogue line of its events section
+// rewritten; every other line is copied byte for byte. Each line of the result
+// ends with a line feed.
+std::string rewriteEvents(const std::string& script, ReplacementRule& rule) {
+    static const std::string kFormat = "Format:";
+    static const std::string kDialogue = "Dialogue:";
+
+    std::string output;
+    output.reserve(script.size() + script.size() / 8);
+    std::string line;
+    bool inEventsSection = false;
+    std::string master_format;
+
+    // Lines as std::getline gives them, read in place: a string stream would
+    // hold a second copy of the script.
+    for (size_t lineStart = 0; lineStart < script.size();) {
+        size_t lineEnd = std::min(script.find('\n', lineStart), script.size());
+        line.assign(script, lineStart, lineEnd - lineStart);
+        lineStart = lineEnd + 1;
+        if (startsWith(line, "[Events]")) {
+            inEventsSection = true;
+        } else if (inEventsSection) {
+            size_t p = leadingKeyword(line, kFormat);
+            if (p != std::string::npos) {
+                std::cout << p << std::endl;
+                master_format = line.substr(p + kFormat.size());
+            } else if ((p = leadingKeyword(line, kDialogue)) != std::string::npos) {
+                size_t fieldsStart = p + kDialogue.size();
+                size_t t = find_nth(master_format, line.substr(fieldsStart));
+                if (t != std::string::npos) {
+                    size_t textStart = fieldsStart + t;
+                    output.append(line, 0, textStart);
+                    output += rule.apply(line.substr(textStart));
+                    output += '\n';
+                    continue;
+                }
+            } else if (startsWith(line, "[")) {
+                inEventsSection = false;
+            }
+        }
+        output += line;
+        output += '\n';
+    }
+    return output;
+}
+
+// Throws what requireUtf8Subtitle throws for the bytes of the file at `path`.
+// The bytes are read whole only to name the first invalid one.
+void requireUtf8File(const std::string& path) {
+    if (isUtf8File(path)) {
+        return;
+    }
+    std::string script;
+    if (readWholeFile(path, script) != ReadOutcome::ok) {
+        throw std::runtime_error("Failed to load SSA file");
+    }
+    requireUtf8Subtitle(path, script);
+}
+
+// Each event's text after `rule`, named by its position. libass's copy of a
+// text is freed as soon as it is rewritten, so the two are never both whole.
+TextMembers takeRewrittenTexts(ASS_Track& track, ReplacementRule& rule, const std::string& subfile) {
+    TextMembers texts;
+    texts.reserve(static_cast<size_t>(std::max(track.n_events, 0)));
+    for (int i = 0; i < track.n_events; ++i) {
+        char*& text = track.events[i].Text;
+        std::string rewritten = rule.apply(text != nullptr ? text : "");
+        std::free(text);  // libass allocates its strings with malloc
+        text = nullptr;
+        std::string position = std::to_string(i + 1);
+        // A key can cut a multi-byte character, a value can hold stray bytes.
+        requireUtf8CueText(subfile, position, rewritten);
+        texts.emplace_back(std::move(position), std::move(rewritten));
+    }
+    return texts;
+}
+
+}  // namespace
+
+size_t find_nth(const std::string& master, const std::string& word) {
+    size_t commas = static_cast<size_t>(std::count(master.begin(), master.end(), ','));
+    if (commas == 0) {
+        return std::string::npos;
+    }
+    size_t seen = 0;
+    for (size_t i = 0; i < word.size(); ++i) {
+        if (word[i] == ',' && ++seen == commas) {
+            return i + 1;
+        }
+    }
+    // Too few commas: a line one field short still has an (empty) text field.
+    std::vector<std::string> fields;
+    split(word, ',', fields);
+    if (fields.size() >= commas - 1) {
+        return word.size();
+    }
+    return std::string::npos;
+}
+
+std::string assSubtitles(const std::string& subfile, const std::string& replacementFile) {
+    AssLibraryHandle library = initAssLibrary();
+    if (!library) {
+        throw std::runtime_error("Failed to initialize libass");
+    }
+    if (!assRendererAvailable()) {
+        return failWith("Failed to initialize ASS renderer.");
+    }
+
+    if (!isReadableRegularFile(subfile)) {
+        return failWith("Could not open the input file: " + subfile);
+    }
+    // libass only validates, reading the file itself: no copy of ours is alive
+    // while it parses. The track is released at once, the script read again;
+    // libass reports a failed read as a failed parse, so our read comes first
+    // in telling the two apart.
+    bool parsed = static_cast<bool>(readAssFile(library.get(), subfile));
+    std::string script;
+    switch (readWholeFile(subfile, script)) {
+        case ReadOutcome::cannotOpen:
+            return failWith("Could not open the input file: " + subfile);
+        case ReadOutcome::readError:
+            return failWith("Error reading the input file.");
+        case ReadOutcome::ok:
+            break;
+    }
+    if (!parsed) {
+        return failWith("Failed to parse the ASS file.");
+    }
+
+    std::string name = resultName(subfile, ".ass");
+    ReplacementRule rule(loadReplacementWords(replacementFile));
+    std::string rewritten = rewriteEvents(script, rule);
+    if (!writeWholeFile(name, rewritten)) {
+        return failWith("Could not open the output file: " + name);
+    }
+    return name;
+}
+
+std::string modifyAss(const std::string& subfile, const std::string& replacementFile) {
+    try {
+        AssLibraryHandle library = initAssLibrary();
+        if (!library) {
+            throw std::runtime_error("Failed to initialize libass");
+        }
+        // libass reads the file itself, so that no copy of ours is alive while
+        // it parses; a FIFO or a directory must be refused before it opens one.
+        if (!isReadableRegularFile(subfile)) {
+            throw std::runtime_error("Failed to load SSA file");
+        }
+        AssTrackHandle track = readAssFile(library.get(), subfile);
+        if (!track) {
+            throw std::runtime_error("Failed to load SSA file");
+        }
+        requireUtf8File(subfile);
+
+        std::string name = resultName(subfile, ".json");
+        ReplacementRule rule(loadReplacementWords(replacementFile));
+        TextMembers texts = takeRewrittenTexts(*track, rule, subfile);
+        track.reset();
+        if (!writeWholeFile(name, renderTextMembers(texts))) {
+            throw std::runtime_error("Failed to open output file");
+        }
+        return name;
+    } catch (const std::exception& error) {
+        std::cout << error.what() << std::endl;
+        return "";
+    }
+}

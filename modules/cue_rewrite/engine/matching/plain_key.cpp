@@ -1,0 +1,120 @@
+// Matching follows libstdc++: icase compares bytes folded by the classic
+// locale's tolower; "\b" compares the word-ness ([A-Za-z0-9_]) of the bytes on
+// either side, a text edge counting as a non-word byte (regex_replace passes
+// match_prev_avail after the first match, so an earlier match's end is no edge).
+#include "matching/plain_key.h"
+
+#include <cstring>
+
+#include "matching/ascii_fold.h"
+
+namespace {
+
+// Longer keys stay with std::regex, whose state limit rejects very long
+// expressions with an error that the fast path must not hide.
+constexpr size_t kMaxPlainKeyBytes = 4096;
+
+bool isMetacharacter(char byte) { return byte == '\0' || std::strchr("^$\\.*+?()[]{}|", byte) != nullptr; }
+
+bool isAsciiPunctuation(char byte) {
+    return (byte >= '!' && byte <= '/') || (byte >= ':' && byte <= '@') || (byte >= '[' && byte <= '`') ||
+           (byte >= '{' && byte <= '~');
+}
+
+bool isWordByte(char byte) {
+    return (byte >= '0' && byte <= '9') || (byte >= 'a' && byte <= 'z') || (byte >= 'A' && byte <= 'Z') || byte == '_';
+}
+
+bool matchesAt(const std::string& text, size_t pos, const PlainKey& key) {
+    const std::string& folded = key.folded;
+    for (size_t i = 0; i < folded.size(); ++i) {
+        if (foldAscii(static_cast<unsigned char>(text[pos + i])) != static_cast<unsigned char>(folded[i])) {
+            return false;
+        }
+    }
+    if (key.boundaryBefore) {
+        bool before = pos > 0 && isWordByte(text[pos - 1]);
+        if (before == isWordByte(text[pos])) {
+            return false;
+        }
+    }
+    if (key.boundaryAfter) {
+        size_t end = pos + folded.size();
+        bool after = end < text.size() && isWordByte(text[end]);
+        if (after == isWordByte(text[end - 1])) {
+            return false;
+        }
+    }
+    return true;
+}
+
+size_t findMatch(const std::string& text, const PlainKey& key, size_t from) {
+    const size_t length = key.folded.size();
+    if (text.size() < length) {
+        return std::string::npos;
+    }
+    const unsigned char first = static_cast<unsigned char>(key.folded[0]);
+    for (size_t pos = from; pos + length <= text.size(); ++pos) {
+        if (foldAscii(static_cast<unsigned char>(text[pos])) == first && matchesAt(text, pos, key)) {
+            return pos;
+        }
+    }
+    return std::string::npos;
+}
+
+}  // namespace
+
+std::optional<PlainKey> classifyPlainKey(const std::string& pattern) {
+    if (pattern.size() > kMaxPlainKeyBytes) {
+        return std::nullopt;
+    }
+    PlainKey key;
+    std::string literal;
+    for (size_t pos = 0; pos < pattern.size(); ++pos) {
+        const char byte = pattern[pos];
+        if (byte != '\\') {
+            if (isMetacharacter(byte)) {
+                return std::nullopt;
+            }
+            literal += byte;
+            continue;
+        }
+        if (++pos == pattern.size()) {
+            return std::nullopt;
+        }
+        const char escaped = pattern[pos];
+        if (isAsciiPunctuation(escaped)) {
+            literal += escaped;
+        } else if (escaped == 'b' && pos == 1) {
+            key.boundaryBefore = true;
+        } else if (escaped == 'b' && pos + 1 == pattern.size() && !literal.empty()) {
+            key.boundaryAfter = true;
+        } else {
+            return std::nullopt;
+        }
+    }
+    if (literal.empty()) {
+        return std::nullopt;
+    }
+    key.folded = foldAscii(literal);
+    return key;
+}
+
+bool replacePlainMatches(const std::string& text, const PlainKey& key, const MatchFormat& format, std::string& out) {
+    size_t match = findMatch(text, key, 0);
+    if (match == std::string::npos) {
+        return false;
+    }
+    out.clear();
+    out.reserve(text.size() + 16);
+    size_t copied = 0;
+    while (match != std::string::npos) {
+        const size_t end = match + key.folded.size();
+        out.append(text, copied, match - copied);
+        format.append(out, text, copied, match, end);
+        copied = end;
+        match = findMatch(text, key, end);
+    }
+    out.append(text, copied, std::string::npos);
+    return true;
+}

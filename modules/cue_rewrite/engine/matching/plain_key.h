@@ -1,0 +1,26 @@
+// Keys that are plain words: found and replaced without the regex engine,
+// with exactly the results of std::regex (icase, ECMAScript) and
+// std::regex_replace (format_default).
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "matching/match_format.h"
+
+struct PlainKey {
+    std::string folded;  // the bytes to find, escapes resolved, ASCII folded
+    bool boundaryBefore = false;  // the key starts with "\b"
+    bool boundaryAfter = false;   // the key ends with "\b"
+};
+
+// The plain key that `pattern` denotes, or nothing when the expression needs
+// the regex engine. Plain: one or more bytes that are not metacharacters (nor
+// NUL) or a backslash before ASCII punctuation, optionally with "\b" first
+// and/or last.
+std::optional<PlainKey> classifyPlainKey(const std::string& pattern);
+
+// Every match of `key` in `text` replaced with `format`, left to right and
+// without overlap, written to `out`; false, leaving `out` alone, when there
+// is no match.
+bool replacePlainMatches(const std::string& text, const PlainKey& key, const MatchFormat& format, std::string& out);

@@ -1,0 +1,18 @@
+// Naming results after their input, and telling formats by their ending.
+#include "result_name.h"
+
+bool endsWith(const std::string& fullString, const std::string& ending) {
+    if (fullString.size() < ending.size()) {
+        return false;
+    }
+    return fullString.compare(fullString.size() - ending.size(), ending.size(), ending) == 0;
+}
+
+std::string resultName(const std::string& subfile, const std::string& extension) {
+    std::string name = "[Vernified] " + subfile;
+    size_t lastDot = name.rfind('.');
+    if (lastDot != std::string::npos) {
+        name.replace(lastDot, std::string::npos, extension);
+    }
+    return name;
+}
