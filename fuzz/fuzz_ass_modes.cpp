@@ -9,12 +9,12 @@
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     enterPrivateWorkDir();
-    writeFile("words.json", kFuzzWords);
+    write_file("words.json", kFuzzWords);
     return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    writeFile("in.ass", std::string(reinterpret_cast<const char*>(data), size));
+    write_file("in.ass", std::string(reinterpret_cast<const char*>(data), size));
     checkAssModes("in.ass", "words.json");
     clearWorkDir("words.json");
     return 0;

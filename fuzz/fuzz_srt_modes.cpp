@@ -8,12 +8,12 @@
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     enterPrivateWorkDir();
-    writeFile("words.json", kFuzzWords);
+    write_file("words.json", kFuzzWords);
     return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    writeFile("in.srt", std::string(reinterpret_cast<const char*>(data), size));
+    write_file("in.srt", std::string(reinterpret_cast<const char*>(data), size));
     // With a valid words file the SubRip modes have no reason to throw: an
     // escaping exception ends the run as a crash.
     checkSrtModes("in.srt", "words.json");

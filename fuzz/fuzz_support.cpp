@@ -20,7 +20,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string readFile(const std::string& path) {
+std::string read_file(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
@@ -54,7 +54,7 @@ Json::Value parseJsonFile(const std::string& path) {
     Json::Value root;
     std::string errors;
     if (!Json::parseFromStream(builder, in, &root, &errors)) {
-        failCheck("result does not parse as JSON (" + errors + ")", readFile(path));
+        failCheck("result does not parse as JSON (" + errors + ")", read_file(path));
     }
     return root;
 }
@@ -128,7 +128,7 @@ void expectResult(const std::string& got, const std::string& expected, const std
 
 // The number -> text map of an overwrite result, checking its shape on the way.
 std::map<std::string, std::string> srtOverwriteCues(const std::string& path) {
-    std::string written = readFile(path);
+    std::string written = read_file(path);
     // A byte order mark of the input is written back in front of the cues.
     if (written.rfind("\xEF\xBB\xBF", 0) == 0) {
         written.erase(0, 3);
@@ -184,7 +184,7 @@ void clearWorkDir(const std::string& keep) {
     }
 }
 
-void writeFile(const std::string& path, const std::string& bytes) {
+void write_file(const std::string& path, const std::string& bytes) {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
     if (!out) {
@@ -208,7 +208,7 @@ void checkSrtModes(const std::string& subfile, const std::string& words) {
     // character), since the result document could not hold its texts
     // unchanged; the overwrite mode copies bytes.
     std::string jsonName = name.substr(0, name.rfind('.')) + ".json";
-    bool utf8 = isValidUtf8(readFile(subfile));
+    bool utf8 = isValidUtf8(read_file(subfile));
     for (const auto& cue : cues) {
         utf8 = utf8 && isValidUtf8(cue.second);
     }
@@ -222,12 +222,12 @@ void checkSrtModes(const std::string& subfile, const std::string& words) {
         return;
     }
     if (!utf8) {
-        failCheck("modify mode accepted input or texts that are not UTF-8", readFile(subfile));
+        failCheck("modify mode accepted input or texts that are not UTF-8", read_file(subfile));
     }
     expectResult(got, jsonName, "modify mode");
     Json::Value root = parseJsonFile(jsonName);
     if (cues.empty() != root.isNull() || !(root.isNull() || root.isObject()) || root.size() != cues.size()) {
-        failCheck("modify result has other cues than the overwrite result", readFile(jsonName));
+        failCheck("modify result has other cues than the overwrite result", read_file(jsonName));
     }
     for (const auto& [number, text] : cues) {
         const Json::Value& member = root.get(number, Json::Value());
@@ -247,8 +247,8 @@ void checkAssModes(const std::string& subfile, const std::string& words) {
     std::string got = overwriteSubs(subfile, words);
     if (!got.empty()) {
         expectResult(got, name, "overwrite mode");
-        std::string input = readFile(subfile);
-        std::string written = readFile(name);
+        std::string input = read_file(subfile);
+        std::string written = read_file(name);
         std::vector<std::string> before = linesOf(input);
         std::vector<std::string> after = linesOf(written);
         if (before.size() != after.size() || (!written.empty() && written.back() != '\n')) {
@@ -268,11 +268,11 @@ void checkAssModes(const std::string& subfile, const std::string& words) {
         expectResult(got, jsonName, "modify mode");
         Json::Value root = parseJsonFile(jsonName);
         if (!(root.isNull() || root.isObject())) {
-            failCheck("modify result is neither null nor an object", readFile(jsonName));
+            failCheck("modify result is neither null nor an object", read_file(jsonName));
         }
         for (Json::ArrayIndex i = 1; i <= root.size(); ++i) {
             if (!root.isMember(std::to_string(i)) || !root[std::to_string(i)].isString()) {
-                failCheck("modify result lacks event " + std::to_string(i), readFile(jsonName));
+                failCheck("modify result lacks event " + std::to_string(i), read_file(jsonName));
             }
         }
     }

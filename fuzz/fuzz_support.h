@@ -13,7 +13,7 @@ void enterPrivateWorkDir();
 // (separated by '\n'), so each run starts from the same files.
 void clearWorkDir(const std::string& keep);
 
-void writeFile(const std::string& path, const std::string& bytes);
+void write_file(const std::string& path, const std::string& bytes);
 
 // Prints the reason with the file's content and aborts: libFuzzer then keeps
 // the input as a crash reproducer.

@@ -85,8 +85,8 @@ bool wordsAreTame(const std::string& bytes) {
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     enterPrivateWorkDir();
-    writeFile("s.srt", kSubRip);
-    writeFile("s.ass", kScript);
+    write_file("s.srt", kSubRip);
+    write_file("s.ass", kScript);
     return 0;
 }
 
@@ -95,7 +95,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (!wordsAreTame(bytes)) {
         return -1;
     }
-    writeFile("words.json", bytes);
+    write_file("words.json", bytes);
     try {
         checkSrtModes("s.srt", "words.json");
     } catch (const std::exception&) {

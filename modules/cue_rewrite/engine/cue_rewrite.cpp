@@ -12,14 +12,14 @@ namespace {
 using FormatPath = std::string (*)(const std::string&, const std::string&);
 
 // Runs the format path with the stack the regular-expression matcher needs.
-std::string runFormatPath(FormatPath path, const std::string& subfile, const std::string& replacementFile) {
+std::string run_format_path(FormatPath path, const std::string& subfile, const std::string& replacementFile) {
     // The file system would cut a path at a zero byte: another file than the
     // one named (and returned) would be read or written.
     if (subfile.find('\0') != std::string::npos || replacementFile.find('\0') != std::string::npos) {
         throw std::invalid_argument("embedded null byte");
     }
     std::string result;
-    runWithLargeStack([&] { result = path(subfile, replacementFile); });
+    run_with_large_stack([&] { result = path(subfile, replacementFile); });
     return result;
 }
 
@@ -27,20 +27,20 @@ std::string runFormatPath(FormatPath path, const std::string& subfile, const std
 
 std::string cueRewrite(const std::string& subfile, const std::string& replacementFile) {
     if (endsWith(subfile, ".ass")) {
-        return runFormatPath(modifyAss, subfile, replacementFile);
+        return run_format_path(modifyAss, subfile, replacementFile);
     }
     if (endsWith(subfile, ".srt")) {
-        return runFormatPath(modifySrt, subfile, replacementFile);
+        return run_format_path(modifySrt, subfile, replacementFile);
     }
     return "";
 }
 
 std::string overwriteSubs(const std::string& subfile, const std::string& replacementFile) {
     if (endsWith(subfile, ".ass")) {
-        return runFormatPath(assSubtitles, subfile, replacementFile);
+        return run_format_path(assSubtitles, subfile, replacementFile);
     }
     if (endsWith(subfile, ".srt")) {
-        return runFormatPath(srtSubtitles, subfile, replacementFile);
+        return run_format_path(srtSubtitles, subfile, replacementFile);
     }
     return "";
 }

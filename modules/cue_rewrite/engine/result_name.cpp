@@ -8,11 +8,11 @@ bool endsWith(const std::string& fullString, const std::string& ending) {
     return fullString.compare(fullString.size() - ending.size(), ending.size(), ending) == 0;
 }
 
-std::string resultName(const std::string& subfile, const std::string& extension) {
+std::string result_name(const std::string& subfile, const std::string& extension) {
     std::string name = "[Vernified] " + subfile;
-    size_t lastDot = name.rfind('.');
-    if (lastDot != std::string::npos) {
-        name.replace(lastDot, std::string::npos, extension);
+    size_t last_dot = name.rfind('.');
+    if (last_dot != std::string::npos) {
+        name.replace(last_dot, std::string::npos, extension);
     }
     return name;
 }

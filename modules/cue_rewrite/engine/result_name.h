@@ -9,4 +9,4 @@ bool endsWith(const std::string& fullString, const std::string& ending);
 
 // "[Vernified] " + subfile, with everything from the last full stop on
 // replaced by `extension` (".srt", ".ass" or ".json").
-std::string resultName(const std::string& subfile, const std::string& extension);
+std::string result_name(const std::string& subfile, const std::string& extension);

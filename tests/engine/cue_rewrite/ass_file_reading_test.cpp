@@ -22,8 +22,8 @@ namespace {
 class AssFileReadingTest : public WorkDirTest {};
 
 TEST_F(AssFileReadingTest, OnlyRegularFilesAreReadable) {
-    writeFile("ep01.ass", "x");
-    writeFile("empty.ass", "");
+    write_file("ep01.ass", "x");
+    write_file("empty.ass", "");
     std::filesystem::create_directory("dir.ass");
     std::filesystem::create_symlink("ep01.ass", "link.ass");
     ASSERT_EQ(::mkfifo("fifo.ass", 0600), 0);  // must not wait for a writer
@@ -36,8 +36,8 @@ TEST_F(AssFileReadingTest, OnlyRegularFilesAreReadable) {
         {"dir.ass", false}, {"fifo.ass", false}, {"/dev/null", false}, {"", false},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(isReadableRegularFile(c.path), c.readable) << c.path;
-        EXPECT_EQ(isUtf8File(c.path), c.readable) << c.path;  // the readable ones are UTF-8
+        EXPECT_EQ(is_readable_regular_file(c.path), c.readable) << c.path;
+        EXPECT_EQ(is_utf8_file(c.path), c.readable) << c.path;  // the readable ones are UTF-8
     }
 }
 
@@ -68,30 +68,30 @@ TEST_F(AssFileReadingTest, Utf8CheckSpansBlocks) {
         {"surrogate", "\xED\xA0\x80", false},
     };
     for (const Case& c : cases) {
-        writeFile("text.ass", c.bytes);
-        EXPECT_EQ(isUtf8File("text.ass"), c.valid) << c.name;
+        write_file("text.ass", c.bytes);
+        EXPECT_EQ(is_utf8_file("text.ass"), c.valid) << c.name;
     }
 }
 
 TEST_F(AssFileReadingTest, LibassReadsTheFileItself) {
-    writeFile("ep01.ass", "[Script Info]\nScriptType: v4.00+\n\n[Events]\n"
-                          "Format: Layer, Start, End, Style, Name, MarginL, MarginR, MarginV, Effect, Text\n"
-                          "Dialogue: 0,0:00:01.00,0:00:02.00,Default,,0,0,0,,Hi, there\n");
-    writeFile("text.ass", "just some text\n");
-    AssLibraryHandle library = initAssLibrary();
+    write_file("ep01.ass", "[Script Info]\nScriptType: v4.00+\n\n[Events]\n"
+                           "Format: Layer, Start, End, Style, Name, MarginL, MarginR, MarginV, Effect, Text\n"
+                           "Dialogue: 0,0:00:01.00,0:00:02.00,Default,,0,0,0,,Hi, there\n");
+    write_file("text.ass", "just some text\n");
+    AssLibraryHandle library = init_ass_library();
     ASSERT_TRUE(library);
-    AssTrackHandle track = readAssFile(library.get(), "ep01.ass");
+    AssTrackHandle track = read_ass_file(library.get(), "ep01.ass");
     ASSERT_TRUE(track);
     ASSERT_EQ(track->n_events, 1);
     EXPECT_STREQ(track->events[0].Text, "Hi, there");
-    EXPECT_FALSE(readAssFile(library.get(), "text.ass"));
-    EXPECT_FALSE(readAssFile(library.get(), "missing.ass"));
+    EXPECT_FALSE(read_ass_file(library.get(), "text.ass"));
+    EXPECT_FALSE(read_ass_file(library.get(), "missing.ass"));
 }
 
 TEST_F(AssFileReadingTest, OverwriteModeTellsAFailedReadFromAFailedParse) {
     // A regular file whose every read fails: libass sees no script in it, and
     // the mode still names the read as the cause.
-    ASSERT_TRUE(isReadableRegularFile("/proc/self/mem"));
+    ASSERT_TRUE(is_readable_regular_file("/proc/self/mem"));
     StreamCapture err(std::cerr);
     EXPECT_EQ(assSubtitles("/proc/self/mem", "missing.json"), "");
     EXPECT_EQ(err.text(), "Error reading the input file.\n");
@@ -105,13 +105,13 @@ TEST_F(AssFileReadingTest, ModifyModeNamesAnInvalidBytePastTheFirstBlock) {
     }
     size_t offset = script.size() + 53;  // the byte after "Caf"
     script += "Dialogue: 0,0:00:01.00,0:00:02.00,Default,,0,0,0,,Caf\xE9\n";
-    writeFile("cp.ass", script);
-    writeFile("words.json", "{}");
+    write_file("cp.ass", script);
+    write_file("words.json", "{}");
     StreamCapture out(std::cout);
     EXPECT_EQ(modifyAss("cp.ass", "words.json"), "");
     EXPECT_EQ(out.text(), "Subtitle file is not valid UTF-8: cp.ass (first invalid byte at offset " +
                               std::to_string(offset) + ")\n");
-    EXPECT_FALSE(fileExists("[Vernified] cp.json"));
+    EXPECT_FALSE(file_exists("[Vernified] cp.json"));
 }
 
 }  // namespace

@@ -72,19 +72,19 @@ class AssOverwriteTest : public WorkDirTest {
 protected:
     void SetUp() override {
         WorkDirTest::SetUp();
-        writeFile("words.json", R"({"colour": "color"})");
+        write_file("words.json", R"({"colour": "color"})");
     }
 
     // Rewrites `script` as ep01.ass; returns the result bytes and what was
     // printed on standard output.
     std::pair<std::string, std::string> rewrite(const std::string& script) {
-        writeFile("ep01.ass", script);
+        write_file("ep01.ass", script);
         StreamCapture out(std::cout);
         StreamCapture err(std::cerr);
         std::string name = assSubtitles("ep01.ass", "words.json");
         EXPECT_EQ(name, "[Vernified] ep01.ass");
         EXPECT_EQ(err.text(), "");
-        return {readFile(name), out.text()};
+        return {read_file(name), out.text()};
     }
 };
 
@@ -151,7 +151,7 @@ TEST_F(AssOverwriteTest, EventsSectionRules) {
 }
 
 TEST_F(AssOverwriteTest, EmptyTextFieldGoesThroughRule) {
-    writeFile("words.json", R"json({"^$": "(empty)"})json");
+    write_file("words.json", R"json({"^$": "(empty)"})json");
     auto [result, printed] =
         rewrite(kHead + "[Events]\n" + kEventsFormat + "Dialogue: 0,1,2,3,4,5,6,7,8\n" + dialogue(""));
     EXPECT_EQ(result,
@@ -159,8 +159,8 @@ TEST_F(AssOverwriteTest, EmptyTextFieldGoesThroughRule) {
 }
 
 TEST_F(AssOverwriteTest, InputFailuresAreReportedBeforeWordsAreRead) {
-    writeFile("text.ass", "just some text\n");
-    writeFile("empty.ass", "");
+    write_file("text.ass", "just some text\n");
+    write_file("empty.ass", "");
     std::filesystem::create_directory("dir.ass");
     ASSERT_EQ(::mkfifo("fifo.ass", 0600), 0);  // opening it must not wait for a writer
     struct Case {
@@ -178,13 +178,13 @@ TEST_F(AssOverwriteTest, InputFailuresAreReportedBeforeWordsAreRead) {
         StreamCapture err(std::cerr);
         EXPECT_EQ(assSubtitles(c.path, "missing_words.json"), "") << c.path;
         EXPECT_EQ(err.text(), c.message) << c.path;
-        EXPECT_FALSE(fileExists("[Vernified] " + c.path)) << c.path;
+        EXPECT_FALSE(file_exists("[Vernified] " + c.path)) << c.path;
     }
 }
 
 TEST_F(AssOverwriteTest, UnopenableResultIsReported) {
     std::filesystem::create_directory("subs");
-    writeFile("subs/ep01.ass", kHead + "[Events]\n" + kEventsFormat + dialogue("colour"));
+    write_file("subs/ep01.ass", kHead + "[Events]\n" + kEventsFormat + dialogue("colour"));
     StreamCapture out(std::cout);
     StreamCapture err(std::cerr);
     EXPECT_EQ(assSubtitles("subs/ep01.ass", "words.json"), "");
@@ -192,25 +192,25 @@ TEST_F(AssOverwriteTest, UnopenableResultIsReported) {
 }
 
 TEST_F(AssOverwriteTest, ExceptionsLeaveResultUntouched) {
-    writeFile("ep01.ass", kHead + "[Events]\n" + kEventsFormat + dialogue("colour"));
-    writeFile("invalid_key.json", R"({"(": "x"})");
-    writeFile("[Vernified] ep01.ass", "earlier result");
+    write_file("ep01.ass", kHead + "[Events]\n" + kEventsFormat + dialogue("colour"));
+    write_file("invalid_key.json", R"({"(": "x"})");
+    write_file("[Vernified] ep01.ass", "earlier result");
     StreamCapture out(std::cout);
     EXPECT_THROW(assSubtitles("ep01.ass", "missing.json"), std::runtime_error);
     EXPECT_THROW(assSubtitles("ep01.ass", "invalid_key.json"), std::regex_error);
-    EXPECT_EQ(readFile("[Vernified] ep01.ass"), "earlier result");
+    EXPECT_EQ(read_file("[Vernified] ep01.ass"), "earlier result");
 
     // Without a dialogue line to rewrite the invalid key is never compiled.
-    writeFile("ep01.ass", kHead + "[Events]\n" + kEventsFormat);
+    write_file("ep01.ass", kHead + "[Events]\n" + kEventsFormat);
     EXPECT_EQ(assSubtitles("ep01.ass", "invalid_key.json"), "[Vernified] ep01.ass");
-    EXPECT_EQ(readFile("[Vernified] ep01.ass"), kHead + "[Events]\n" + kEventsFormat);
+    EXPECT_EQ(read_file("[Vernified] ep01.ass"), kHead + "[Events]\n" + kEventsFormat);
 }
 
 class AssModifyTest : public WorkDirTest {
 protected:
     void SetUp() override {
         WorkDirTest::SetUp();
-        writeFile("words.json", R"({"colour": "color"})");
+        write_file("words.json", R"({"colour": "color"})");
     }
 };
 
@@ -220,9 +220,9 @@ TEST_F(AssModifyTest, WritesEventTextsByPosition) {
         std::string events;
         std::string expected;
     };
-    std::string tenEvents;
+    std::string ten_events;
     for (int i = 1; i <= 10; ++i) {
-        tenEvents += dialogue("e" + std::to_string(i));
+        ten_events += dialogue("e" + std::to_string(i));
     }
     const std::vector<Case> cases = {
         {"three events of any kind",
@@ -230,31 +230,31 @@ TEST_F(AssModifyTest, WritesEventTextsByPosition) {
              dialogue("Caf\xC3\xA9"),
          "{\n  \"1\" : \"The color\",\n  \"2\" : \"{\\\\i1}color\\\\Nnext\",\n  \"3\" : "
          "\"Caf\xC3\xA9\"\n}"},
-        {"member 10 before 2", tenEvents,
+        {"member 10 before 2", ten_events,
          "{\n  \"1\" : \"e1\",\n  \"10\" : \"e10\",\n  \"2\" : \"e2\",\n  \"3\" : \"e3\",\n  \"4\" : "
          "\"e4\",\n  \"5\" : \"e5\",\n  \"6\" : \"e6\",\n  \"7\" : \"e7\",\n  \"8\" : \"e8\",\n  \"9\" : "
          "\"e9\"\n}"},
         {"no events", "", "null"},
     };
     for (const Case& c : cases) {
-        writeFile("ep01.ass", kHead + "[Events]\n" + kEventsFormat + c.events);
+        write_file("ep01.ass", kHead + "[Events]\n" + kEventsFormat + c.events);
         StreamCapture out(std::cout);
         EXPECT_EQ(modifyAss("ep01.ass", "words.json"), "[Vernified] ep01.json") << c.name;
-        EXPECT_EQ(readFile("[Vernified] ep01.json"), c.expected) << c.name;
+        EXPECT_EQ(read_file("[Vernified] ep01.json"), c.expected) << c.name;
         EXPECT_EQ(out.text(), "") << c.name;
     }
 }
 
 TEST_F(AssModifyTest, FailuresArePrintedAndLeaveResultUntouched) {
     const std::string script = kHead + "[Events]\n" + kEventsFormat + dialogue("colour");
-    writeFile("ep01.ass", script);
-    writeFile("text.ass", "just some text\n");
+    write_file("ep01.ass", script);
+    write_file("text.ass", "just some text\n");
     std::filesystem::create_directory("dir.ass");
-    writeFile("bad.json", "{\"colour\"");
-    writeFile("invalid_key.json", R"({"(": "x"})");
+    write_file("bad.json", "{\"colour\"");
+    write_file("invalid_key.json", R"({"(": "x"})");
     struct Case {
         std::string subfile;
-        std::string wordFile;
+        std::string word_file;
         std::string printed;  // empty: any non-empty text (library-defined)
     };
     const std::vector<Case> cases = {
@@ -266,29 +266,29 @@ TEST_F(AssModifyTest, FailuresArePrintedAndLeaveResultUntouched) {
         {"ep01.ass", "invalid_key.json", ""},
     };
     for (const Case& c : cases) {
-        std::string resultName = "[Vernified] " + c.subfile.substr(0, c.subfile.size() - 4) + ".json";
-        writeFile("[Vernified] ep01.json", "earlier result");
+        std::string result_name = "[Vernified] " + c.subfile.substr(0, c.subfile.size() - 4) + ".json";
+        write_file("[Vernified] ep01.json", "earlier result");
         StreamCapture out(std::cout);
-        EXPECT_EQ(modifyAss(c.subfile, c.wordFile), "") << c.subfile << " " << c.wordFile;
+        EXPECT_EQ(modifyAss(c.subfile, c.word_file), "") << c.subfile << " " << c.word_file;
         if (c.printed.empty()) {
-            EXPECT_GT(out.text().size(), 1u) << c.wordFile;
+            EXPECT_GT(out.text().size(), 1u) << c.word_file;
             EXPECT_EQ(out.text().back(), '\n');
         } else {
-            EXPECT_EQ(out.text(), c.printed) << c.subfile << " " << c.wordFile;
+            EXPECT_EQ(out.text(), c.printed) << c.subfile << " " << c.word_file;
         }
-        EXPECT_EQ(readFile("[Vernified] ep01.json"), "earlier result");
-        EXPECT_EQ(fileExists(resultName), resultName == "[Vernified] ep01.json") << resultName;
+        EXPECT_EQ(read_file("[Vernified] ep01.json"), "earlier result");
+        EXPECT_EQ(file_exists(result_name), result_name == "[Vernified] ep01.json") << result_name;
     }
 
     // The invalid key goes unnoticed when there is no event to rewrite.
-    writeFile("ep01.ass", kHead + "[Events]\n" + kEventsFormat);
+    write_file("ep01.ass", kHead + "[Events]\n" + kEventsFormat);
     EXPECT_EQ(modifyAss("ep01.ass", "invalid_key.json"), "[Vernified] ep01.json");
-    EXPECT_EQ(readFile("[Vernified] ep01.json"), "null");
+    EXPECT_EQ(read_file("[Vernified] ep01.json"), "null");
 }
 
 TEST_F(AssModifyTest, UnopenableResultIsPrinted) {
     std::filesystem::create_directory("subs");
-    writeFile("subs/ep01.ass", kHead + "[Events]\n" + kEventsFormat + dialogue("colour"));
+    write_file("subs/ep01.ass", kHead + "[Events]\n" + kEventsFormat + dialogue("colour"));
     StreamCapture out(std::cout);
     EXPECT_EQ(modifyAss("subs/ep01.ass", "words.json"), "");
     EXPECT_EQ(out.text(), "Failed to open output file\n");

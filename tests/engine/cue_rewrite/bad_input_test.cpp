@@ -43,7 +43,7 @@ TEST(Utf8Check, FindsTheFirstByteOfTheFirstIllFormedSequence) {
         {"\xEF\xBB\xBFok\xFF", 5},       // byte order mark counted
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(firstInvalidUtf8(c.bytes), c.offset) << testing::PrintToString(c.bytes);
+        EXPECT_EQ(first_invalid_utf8(c.bytes), c.offset) << testing::PrintToString(c.bytes);
     }
 }
 
@@ -70,7 +70,7 @@ TEST(Utf8Check, SameVerdictAtEveryPositionAfterAscii) {
             for (const std::string& suffix : {std::string(), std::string(11, 'z')}) {
                 std::string bytes = std::string(prefix, 'a') + c.bytes + suffix;
                 size_t expected = c.offset == valid ? valid : prefix + c.offset;
-                EXPECT_EQ(firstInvalidUtf8(bytes), expected) << testing::PrintToString(bytes);
+                EXPECT_EQ(first_invalid_utf8(bytes), expected) << testing::PrintToString(bytes);
             }
         }
     }
@@ -89,8 +89,8 @@ TEST_F(BadInputTest, SpecialFilesAreRefusedAtOnceAsUnopenable) {
     ASSERT_EQ(::mkfifo("fifo.srt", 0600), 0);
     ASSERT_EQ(::mkfifo("fifo.ass", 0600), 0);
     ASSERT_EQ(::mkfifo("fifo.json", 0600), 0);
-    writeFile("words.json", "{}");
-    writeFile("ep01.srt", kSrt);
+    write_file("words.json", "{}");
+    write_file("ep01.srt", kSrt);
     // None of these may block: a FIFO without a writer would hang a plain open.
     for (const std::string path : {"fifo.json", "/dev/null", "."}) {
         EXPECT_THROW(
@@ -121,49 +121,49 @@ TEST_F(BadInputTest, SpecialFilesAreRefusedAtOnceAsUnopenable) {
 }
 
 TEST_F(BadInputTest, OverwriteModesKeepBytesThatAreNotUtf8) {
-    writeFile("words.json", R"({"time": "hour"})");
-    writeFile("cp.srt", "1\n00:00:01,000 --> 00:00:02,000\nCaf\xE9 time \x93quoted\x94\n");
+    write_file("words.json", R"({"time": "hour"})");
+    write_file("cp.srt", "1\n00:00:01,000 --> 00:00:02,000\nCaf\xE9 time \x93quoted\x94\n");
     EXPECT_EQ(srtSubtitles("cp.srt", "words.json"), "[Vernified] cp.srt");
-    EXPECT_EQ(readFile("[Vernified] cp.srt"), "1\n00:00:01,000 --> 00:00:02,000\nCaf\xE9 hour \x93quoted\x94");
+    EXPECT_EQ(read_file("[Vernified] cp.srt"), "1\n00:00:01,000 --> 00:00:02,000\nCaf\xE9 hour \x93quoted\x94");
 
     std::string ass = kAss;
     ass.replace(ass.find("\xC3\xA9"), 2, "\xE9");
-    writeFile("cp.ass", ass);
+    write_file("cp.ass", ass);
     StreamCapture out(std::cout);
     EXPECT_EQ(assSubtitles("cp.ass", "words.json"), "[Vernified] cp.ass");
     std::string expected = ass;
     expected.replace(expected.rfind("time"), 4, "hour");
-    EXPECT_EQ(readFile("[Vernified] cp.ass"), expected);
+    EXPECT_EQ(read_file("[Vernified] cp.ass"), expected);
 }
 
 TEST_F(BadInputTest, ModifyModesRefuseInputThatIsNotUtf8AndWriteNothing) {
-    writeFile("words.json", "{}");
+    write_file("words.json", "{}");
     // Leading empty lines are trimmed from the copy, not from the offset.
-    writeFile("cp.srt", std::string("\n\n") + "1\n00:00:01,000 --> 00:00:02,000\nCaf\xE9\n");
-    writeFile("[Vernified] cp.json", "old");
+    write_file("cp.srt", std::string("\n\n") + "1\n00:00:01,000 --> 00:00:02,000\nCaf\xE9\n");
+    write_file("[Vernified] cp.json", "old");
     try {
         modifySrt("cp.srt", "words.json");
         FAIL() << "no exception";
     } catch (const std::invalid_argument& error) {
         EXPECT_STREQ(error.what(), "Subtitle file is not valid UTF-8: cp.srt (first invalid byte at offset 37)");
     }
-    EXPECT_EQ(readFile("[Vernified] cp.json"), "old");
-    EXPECT_EQ(entries(scratchDir()), std::vector<std::string>{});
+    EXPECT_EQ(read_file("[Vernified] cp.json"), "old");
+    EXPECT_EQ(entries(scratch_dir()), std::vector<std::string>{});
 
     std::string ass = kAss;
     size_t offset = ass.find("\xC3\xA9");
     ass.replace(offset, 2, "\xE9");
-    writeFile("cp.ass", ass);
+    write_file("cp.ass", ass);
     StreamCapture out(std::cout);
     EXPECT_EQ(modifyAss("cp.ass", "words.json"), "");
     EXPECT_EQ(out.text(), "Subtitle file is not valid UTF-8: cp.ass (first invalid byte at offset " +
                               std::to_string(offset) + ")\n");
-    EXPECT_EQ(readFile("[Vernified] cp.json"), "old");
+    EXPECT_EQ(read_file("[Vernified] cp.json"), "old");
 }
 
 TEST_F(BadInputTest, ModifyModesRefuseRewrittenTextsThatAreNotUtf8) {
-    writeFile("ep01.srt", kSrt);
-    writeFile("ep01.ass", kAss);
+    write_file("ep01.srt", kSrt);
+    write_file("ep01.ass", kAss);
     struct Case {
         std::string words;
         size_t offset;
@@ -176,7 +176,7 @@ TEST_F(BadInputTest, ModifyModesRefuseRewrittenTextsThatAreNotUtf8) {
         {"{\"time\": \"\xFF\"}", 6},
     };
     for (const Case& c : cases) {
-        writeFile("words.json", c.words);
+        write_file("words.json", c.words);
         std::string tail =
             " is not valid UTF-8 (first invalid byte at offset " + std::to_string(c.offset) + " of the text)";
         try {
@@ -188,24 +188,24 @@ TEST_F(BadInputTest, ModifyModesRefuseRewrittenTextsThatAreNotUtf8) {
         StreamCapture out(std::cout);
         EXPECT_EQ(modifyAss("ep01.ass", "words.json"), "");
         EXPECT_EQ(out.text(), "Rewritten text of cue 1 of ep01.ass" + tail + "\n");
-        EXPECT_FALSE(fileExists("[Vernified] ep01.json"));
+        EXPECT_FALSE(file_exists("[Vernified] ep01.json"));
     }
     // A key that keeps characters whole is fine, whatever bytes it names.
-    writeFile("words.json", "{\"\xC3\xA9\": \"e\"}");
+    write_file("words.json", "{\"\xC3\xA9\": \"e\"}");
     EXPECT_EQ(modifySrt("ep01.srt", "words.json"), "[Vernified] ep01.json");
-    EXPECT_EQ(readFile("[Vernified] ep01.json"), "{\n  \"1\" : \"Cafe time\"\n}");
+    EXPECT_EQ(read_file("[Vernified] ep01.json"), "{\n  \"1\" : \"Cafe time\"\n}");
 }
 
 TEST_F(BadInputTest, WordsFileNestedBeyondTheReadersLimitFailsCleanly) {
-    writeFile("ep01.srt", kSrt);
-    writeFile("deep.json", "{\"a\": " + std::string(10000, '[') + std::string(10000, ']') + "}");
+    write_file("ep01.srt", kSrt);
+    write_file("deep.json", "{\"a\": " + std::string(10000, '[') + std::string(10000, ']') + "}");
     try {
         srtSubtitles("ep01.srt", "deep.json");
         FAIL() << "no exception";
     } catch (const std::exception& error) {
         EXPECT_STREQ(error.what(), "Exceeded stackLimit in readValue().");
     }
-    EXPECT_FALSE(fileExists("[Vernified] ep01.srt"));
+    EXPECT_FALSE(file_exists("[Vernified] ep01.srt"));
 }
 
 }  // namespace

@@ -17,10 +17,10 @@ class BlankTrimTest : public WorkDirTest {
 protected:
     // Trims `input` and returns the copy's bytes, removing the copy.
     std::string trimmed(const std::string& input) {
-        writeFile("input.srt", input);
+        write_file("input.srt", input);
         std::string copy = removeBlankLinesFromStartAndEnd("input.srt");
         EXPECT_FALSE(copy.empty());
-        std::string bytes = readFile(copy);
+        std::string bytes = read_file(copy);
         std::filesystem::remove(copy);
         return bytes;
     }
@@ -49,27 +49,27 @@ TEST_F(BlankTrimTest, DropsEmptyLinesAtBothEndsAndFinalLineFeed) {
 }
 
 TEST_F(BlankTrimTest, CopyIsNewUniqueFileInTemporaryDirectory) {
-    writeFile("cleaned_sub.srt", "\n1\n\n");
+    write_file("cleaned_sub.srt", "\n1\n\n");
     std::string first = removeBlankLinesFromStartAndEnd("cleaned_sub.srt");
     std::string second = removeBlankLinesFromStartAndEnd("cleaned_sub.srt");
 
-    EXPECT_EQ(std::filesystem::path(first).parent_path().string(), scratchDir());
+    EXPECT_EQ(std::filesystem::path(first).parent_path().string(), scratch_dir());
     EXPECT_EQ(std::filesystem::path(first).filename().string().rfind("cleaned_sub.", 0), 0u);
     EXPECT_NE(first, second);
-    EXPECT_EQ(readFile(first), "1");
-    EXPECT_EQ(readFile(second), "1");
+    EXPECT_EQ(read_file(first), "1");
+    EXPECT_EQ(read_file(second), "1");
     // A file of the old fixed name in the working directory is the input here
     // and is left alone.
-    EXPECT_EQ(readFile("cleaned_sub.srt"), "\n1\n\n");
-    EXPECT_EQ(entries(scratchDir()).size(), 2u);
+    EXPECT_EQ(read_file("cleaned_sub.srt"), "\n1\n\n");
+    EXPECT_EQ(entries(scratch_dir()).size(), 2u);
 }
 
 TEST_F(BlankTrimTest, UnsetTmpdirFallsBackToTmp) {
-    writeFile("input.srt", "1");
+    write_file("input.srt", "1");
     ::unsetenv("TMPDIR");
     std::string copy = removeBlankLinesFromStartAndEnd("input.srt");
     EXPECT_EQ(copy.rfind("/tmp/cleaned_sub.", 0), 0u) << copy;
-    EXPECT_EQ(readFile(copy), "1");
+    EXPECT_EQ(read_file(copy), "1");
     std::filesystem::remove(copy);
 }
 
@@ -80,22 +80,22 @@ TEST_F(BlankTrimTest, UnreadableInputReportsAndWritesNothing) {
         EXPECT_EQ(removeBlankLinesFromStartAndEnd(path), "") << path;
         EXPECT_EQ(err.text(), "Error opening input file.\n") << path;
     }
-    EXPECT_TRUE(entries(scratchDir()).empty());
+    EXPECT_TRUE(entries(scratch_dir()).empty());
 }
 
 TEST_F(BlankTrimTest, UncreatableCopyReports) {
-    writeFile("input.srt", "1");
-    ::setenv("TMPDIR", (scratchDir() + "/missing").c_str(), 1);
+    write_file("input.srt", "1");
+    ::setenv("TMPDIR", (scratch_dir() + "/missing").c_str(), 1);
     StreamCapture err(std::cerr);
     EXPECT_EQ(removeBlankLinesFromStartAndEnd("input.srt"), "");
     EXPECT_EQ(err.text(), "Error opening output file.\n");
-    EXPECT_EQ(readFile("input.srt"), "1");
+    EXPECT_EQ(read_file("input.srt"), "1");
 }
 
 TEST_F(BlankTrimTest, GuardRemovesFileOnEveryExitUnlessReleased) {
-    writeFile("a", "x");
-    writeFile("b", "x");
-    writeFile("c", "x");
+    write_file("a", "x");
+    write_file("b", "x");
+    write_file("c", "x");
     {
         ScratchFileGuard guard("a");
     }
@@ -111,9 +111,9 @@ TEST_F(BlankTrimTest, GuardRemovesFileOnEveryExitUnlessReleased) {
     {
         ScratchFileGuard guard("");
     }  // nothing to remove
-    EXPECT_FALSE(fileExists("a"));
-    EXPECT_FALSE(fileExists("b"));
-    EXPECT_TRUE(fileExists("c"));
+    EXPECT_FALSE(file_exists("a"));
+    EXPECT_FALSE(file_exists("b"));
+    EXPECT_TRUE(file_exists("c"));
 }
 
 }  // namespace

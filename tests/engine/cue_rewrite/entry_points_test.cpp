@@ -45,7 +45,7 @@ class ResultNameTest : public ::testing::TestWithParam<ResultNameCase> {};
 
 TEST_P(ResultNameTest, TagsWholePathAndReplacesFromLastFullStop) {
     const ResultNameCase& c = GetParam();
-    EXPECT_EQ(resultName(c.subfile, c.extension), c.expected);
+    EXPECT_EQ(result_name(c.subfile, c.extension), c.expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, ResultNameTest,
@@ -73,7 +73,7 @@ TEST_F(EntryPointTest, OtherEndingsGiveEmptyResultAndTouchNothing) {
         EXPECT_EQ(err.text(), "") << path;
     }
     EXPECT_EQ(entries("."), std::vector<std::string>{"scratch"});
-    EXPECT_TRUE(entries(scratchDir()).empty());
+    EXPECT_TRUE(entries(scratch_dir()).empty());
 }
 
 const char* const kScript =
@@ -89,26 +89,26 @@ const char* const kScript =
     "Dialogue: 0,0:00:01.00,0:00:02.00,Default,,0,0,0,,a cat\n";
 
 TEST_F(EntryPointTest, DoubleEndingIsDispatchedByTheLastOne) {
-    writeFile("words.json", R"({"cat": "dog"})");
-    writeFile("ep01.srt.ass", kScript);
-    writeFile("ep01.ass.srt", "1\n00:00:01,000 --> 00:00:02,000\na cat");
+    write_file("words.json", R"({"cat": "dog"})");
+    write_file("ep01.srt.ass", kScript);
+    write_file("ep01.ass.srt", "1\n00:00:01,000 --> 00:00:02,000\na cat");
 
     StreamCapture out(std::cout);
     EXPECT_EQ(overwriteSubs("ep01.srt.ass", "words.json"), "[Vernified] ep01.srt.ass");
-    EXPECT_NE(readFile("[Vernified] ep01.srt.ass").find(",,a dog\n"), std::string::npos);
+    EXPECT_NE(read_file("[Vernified] ep01.srt.ass").find(",,a dog\n"), std::string::npos);
 
     EXPECT_EQ(overwriteSubs("ep01.ass.srt", "words.json"), "[Vernified] ep01.ass.srt");
-    EXPECT_EQ(readFile("[Vernified] ep01.ass.srt"), "1\n00:00:01,000 --> 00:00:02,000\na dog");
+    EXPECT_EQ(read_file("[Vernified] ep01.ass.srt"), "1\n00:00:01,000 --> 00:00:02,000\na dog");
 
     EXPECT_EQ(cueRewrite("ep01.srt.ass", "words.json"), "[Vernified] ep01.srt.json");
-    EXPECT_EQ(readFile("[Vernified] ep01.srt.json"), "{\n  \"1\" : \"a dog\"\n}");
+    EXPECT_EQ(read_file("[Vernified] ep01.srt.json"), "{\n  \"1\" : \"a dog\"\n}");
     EXPECT_EQ(cueRewrite("ep01.ass.srt", "words.json"), "[Vernified] ep01.ass.json");
-    EXPECT_EQ(readFile("[Vernified] ep01.ass.json"), "{\n  \"1\" : \"a dog\"\n}");
+    EXPECT_EQ(read_file("[Vernified] ep01.ass.json"), "{\n  \"1\" : \"a dog\"\n}");
 }
 
 TEST_F(EntryPointTest, FormatPathExceptionsPassThrough) {
-    writeFile("ep01.srt", "1\n00:00:01,000 --> 00:00:02,000\na cat");
-    writeFile("ep01.ass", kScript);
+    write_file("ep01.srt", "1\n00:00:01,000 --> 00:00:02,000\na cat");
+    write_file("ep01.ass", kScript);
     EXPECT_THROW(overwriteSubs("ep01.srt", "missing.json"), std::runtime_error);
     EXPECT_THROW(cueRewrite("ep01.srt", "missing.json"), std::runtime_error);
     EXPECT_THROW(overwriteSubs("ep01.ass", "missing.json"), std::runtime_error);

@@ -11,12 +11,12 @@
 
 namespace {
 
-std::string throughJsoncpp(const TextMembers& members) {
+std::string through_jsoncpp(const TextMembers& members) {
     Json::Value document;
     for (const auto& [name, value] : members) {
         document[name] = value;
     }
-    return renderResultDocument(document);
+    return render_result_document(document);
 }
 
 TEST(RenderTextMembers, HandPickedDocuments) {
@@ -32,7 +32,7 @@ TEST(RenderTextMembers, HandPickedDocuments) {
         {{"1", "\xFF\xFE stray \xC3"}},
     };
     for (const TextMembers& members : cases) {
-        EXPECT_EQ(renderTextMembers(members), throughJsoncpp(members));
+        EXPECT_EQ(render_text_members(members), through_jsoncpp(members));
     }
 }
 
@@ -52,7 +52,7 @@ TEST(RenderTextMembers, MatchesJsoncppOnRandomDocuments) {
             std::string name = rng() % 8 ? std::to_string(number(rng)) : value.substr(0, 3);
             members.emplace_back(name, value);
         }
-        ASSERT_EQ(renderTextMembers(members), throughJsoncpp(members)) << "round " << round;
+        ASSERT_EQ(render_text_members(members), through_jsoncpp(members)) << "round " << round;
     }
 }
 

@@ -8,20 +8,20 @@
 namespace {
 
 // Recursion deep enough to overflow a default 8 MiB stack.
-int deepSum(int depth) {
+int deep_sum(int depth) {
     volatile char frame[512] = {};
-    return depth == 0 ? frame[0] : deepSum(depth - 1) + frame[depth % 512] + 1;
+    return depth == 0 ? frame[0] : deep_sum(depth - 1) + frame[depth % 512] + 1;
 }
 
 TEST(LargeStack, RunsWorkThatNeedsMoreThanADefaultStack) {
     int result = 0;
-    runWithLargeStack([&] { result = deepSum(100000); });
+    run_with_large_stack([&] { result = deep_sum(100000); });
     EXPECT_EQ(result, 100000);
 }
 
 TEST(LargeStack, RethrowsTheWorksExceptionInTheCaller) {
     try {
-        runWithLargeStack([] { throw std::invalid_argument("from the helper thread"); });
+        run_with_large_stack([] { throw std::invalid_argument("from the helper thread"); });
         FAIL() << "no exception";
     } catch (const std::invalid_argument& error) {
         EXPECT_EQ(std::string(error.what()), "from the helper thread");

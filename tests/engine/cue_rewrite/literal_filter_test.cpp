@@ -10,8 +10,8 @@
 
 namespace {
 
-std::string randomBytes(std::mt19937& random, const std::string& alphabet, size_t maxLength) {
-    std::string bytes(random() % (maxLength + 1), ' ');
+std::string random_bytes(std::mt19937& random, const std::string& alphabet, size_t max_length) {
+    std::string bytes(random() % (max_length + 1), ' ');
     for (char& byte : bytes) {
         byte = alphabet[random() % alphabet.size()];
     }
@@ -24,24 +24,24 @@ TEST(LiteralFilter, NeverRulesOutAContainedLiteral) {
     TextSummary summary;
     int contained = 0;
     for (int n = 0; n < 20000; ++n) {
-        const std::string text = randomBytes(random, alphabet, 40);
+        const std::string text = random_bytes(random, alphabet, 40);
         // Short literals, and long ones taken from the text, of which only a
         // few pairs are checked.
-        std::string literal = randomBytes(random, alphabet, 3);
+        std::string literal = random_bytes(random, alphabet, 3);
         if (n % 2 && !text.empty()) {
             const size_t start = random() % text.size();
             literal = text.substr(start, 1 + random() % 12);
         }
-        literal = foldAscii(literal);
+        literal = fold_ascii(literal);
         if (literal.empty()) {
             continue;
         }
         summary.assign(text);
-        const bool expected = foldAscii(text).find(literal) != std::string::npos;
-        ASSERT_EQ(containsFolded(text, literal), expected) << text << " / " << literal;
+        const bool expected = fold_ascii(text).find(literal) != std::string::npos;
+        ASSERT_EQ(contains_folded(text, literal), expected) << text << " / " << literal;
         if (expected) {
             ++contained;
-            ASSERT_TRUE(summary.mayContain(LiteralSignature(literal))) << text << " / " << literal;
+            ASSERT_TRUE(summary.may_contain(LiteralSignature(literal))) << text << " / " << literal;
         }
     }
     EXPECT_GT(contained, 8000);
@@ -50,11 +50,11 @@ TEST(LiteralFilter, NeverRulesOutAContainedLiteral) {
 TEST(LiteralFilter, RulesOutAbsentPairs) {
     TextSummary summary;
     summary.assign("Tanaka-san, hello");
-    EXPECT_TRUE(summary.mayContain(LiteralSignature("-san")));
-    EXPECT_TRUE(summary.mayContain(LiteralSignature("tanaka")));
-    EXPECT_FALSE(summary.mayContain(LiteralSignature("-chan")));
-    EXPECT_FALSE(summary.mayContain(LiteralSignature("q")));
-    EXPECT_FALSE(summary.mayContain(LiteralSignature("senpai")));
+    EXPECT_TRUE(summary.may_contain(LiteralSignature("-san")));
+    EXPECT_TRUE(summary.may_contain(LiteralSignature("tanaka")));
+    EXPECT_FALSE(summary.may_contain(LiteralSignature("-chan")));
+    EXPECT_FALSE(summary.may_contain(LiteralSignature("q")));
+    EXPECT_FALSE(summary.may_contain(LiteralSignature("senpai")));
 }
 
 }  // namespace

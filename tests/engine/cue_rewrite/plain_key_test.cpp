@@ -68,12 +68,12 @@ TEST(ClassifyPlainKey, SendsOnlyProvablyLiteralKeysToTheFastPath) {
         {std::string(4097, 'a'), std::nullopt},
     };
     for (const ClassifyCase& c : cases) {
-        std::optional<PlainKey> key = classifyPlainKey(c.pattern);
+        std::optional<PlainKey> key = classify_plain_key(c.pattern);
         ASSERT_EQ(key.has_value(), c.expected.has_value()) << c.pattern;
         if (key) {
             EXPECT_EQ(key->folded, c.expected->folded) << c.pattern;
-            EXPECT_EQ(key->boundaryBefore, c.expected->boundaryBefore) << c.pattern;
-            EXPECT_EQ(key->boundaryAfter, c.expected->boundaryAfter) << c.pattern;
+            EXPECT_EQ(key->boundary_before, c.expected->boundary_before) << c.pattern;
+            EXPECT_EQ(key->boundary_after, c.expected->boundary_after) << c.pattern;
         }
     }
 }
@@ -83,10 +83,10 @@ TEST(ClassifyPlainKey, SendsOnlyProvablyLiteralKeysToTheFastPath) {
 TEST(PlainKeyRule, OverlongKeyThrowsAsTheRegexEngineDoes) {
     const WordMap words = {{std::string(200000, 'a'), "b"}};
     ReplacementRule rule(words);
-    EXPECT_THROW(runWithLargeStack([&] { rule.apply("aaa"); }), std::regex_error);
+    EXPECT_THROW(run_with_large_stack([&] { rule.apply("aaa"); }), std::regex_error);
 }
 
-std::string referenceRewrite(std::string text, const std::vector<std::regex>& expressions, const WordMap& words) {
+std::string reference_rewrite(std::string text, const std::vector<std::regex>& expressions, const WordMap& words) {
     auto expression = expressions.begin();
     for (const auto& entry : words) {
         text = std::regex_replace(text, *expression++, entry.second);
@@ -98,9 +98,9 @@ class RandomPieces {
 public:
     explicit RandomPieces(unsigned seed) : random_(seed) {}
 
-    std::string pick(const std::vector<std::string>& pieces, int minCount, int maxCount) {
+    std::string pick(const std::vector<std::string>& pieces, int min_count, int max_count) {
         std::string result;
-        const int count = minCount + static_cast<int>(random_() % (maxCount - minCount + 1));
+        const int count = min_count + static_cast<int>(random_() % (max_count - min_count + 1));
         for (int i = 0; i < count; ++i) {
             result += pieces[random_() % pieces.size()];
         }
@@ -125,7 +125,7 @@ const std::vector<std::string> kFormatUnits = {
     "$&", "$1", "$$", "$`", "$'", "$", "$0", "$00", "$01", "$10", "$9", "$x", "$-", "x", "-", "\xC3\xA9",
 };
 
-std::string randomPlainKey(RandomPieces& pieces) {
+std::string random_plain_key(RandomPieces& pieces) {
     std::string key = pieces.chance(40) ? "\\b" : "";
     key += pieces.pick(kKeyUnits, 1, 3);
     if (pieces.chance(40)) {
@@ -139,23 +139,23 @@ TEST(PlainKeyRule, MatchesStdRegexReplaceOnRandomKeysTextsAndFormats) {
     int compared = 0;
     for (int map = 0; map < 4000; ++map) {
         WordMap words;
-        const int keyCount = 1 + map % 4;
-        for (int k = 0; k < keyCount; ++k) {
+        const int key_count = 1 + map % 4;
+        for (int k = 0; k < key_count; ++k) {
             std::string format = pieces.pick(kFormatUnits, 0, 3);
             if (pieces.chance(10)) {
                 format += "$";
             }
-            words[randomPlainKey(pieces)] = format;
+            words[random_plain_key(pieces)] = format;
         }
         std::vector<std::regex> expressions;
         for (const auto& entry : words) {
-            ASSERT_TRUE(classifyPlainKey(entry.first).has_value()) << entry.first;
+            ASSERT_TRUE(classify_plain_key(entry.first).has_value()) << entry.first;
             expressions.emplace_back(entry.first, std::regex_constants::icase);
         }
         ReplacementRule rule(words);
         for (int t = 0; t < 6; ++t) {
             const std::string text = pieces.pick(kTextUnits, 0, 12);
-            ASSERT_EQ(rule.apply(text), referenceRewrite(text, expressions, words))
+            ASSERT_EQ(rule.apply(text), reference_rewrite(text, expressions, words))
                 << "text '" << text << "', first key '" << words.begin()->first << "' -> '" << words.begin()->second
                 << "', " << words.size() << " keys";
             ++compared;

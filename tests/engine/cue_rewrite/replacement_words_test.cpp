@@ -34,11 +34,11 @@ TEST_F(LoadWordsTest, ReadsMembersIntoByteOrderedMap) {
         {"escapes arrive as UTF-8", R"({"caf\u00e9": "tab\there"})", {{"caf\xC3\xA9", "tab\there"}}},
     };
     for (const LoadCase& c : cases) {
-        writeFile("words.json", c.document);
+        write_file("words.json", c.document);
         EXPECT_EQ(loadReplacementWords("words.json"), c.expected) << c.name;
     }
     // The map order is plain byte order, whatever the file order.
-    writeFile("words.json", R"({"abc": "1", "a": "2", "ab": "3", "B": "4"})");
+    write_file("words.json", R"({"abc": "1", "a": "2", "ab": "3", "B": "4"})");
     std::vector<std::string> keys;
     for (const auto& entry : loadReplacementWords("words.json")) {
         keys.push_back(entry.first);
@@ -63,7 +63,7 @@ TEST_F(LoadWordsTest, InvalidDocumentsPassJsonErrorsOn) {
         "", "{", "{bad}", "[1, 2]", "\"text\"", "12", "true", R"({"a": [1]})", R"({"a": {}})",
     };
     for (const std::string& document : documents) {
-        writeFile("words.json", document);
+        write_file("words.json", document);
         try {
             loadReplacementWords("words.json");
             ADD_FAILURE() << "no exception for " << document;
@@ -134,7 +134,7 @@ TEST(ReplacementRuleFailure, InvalidKeyThrowsOnFirstTextOnly) {
 // The per-call rule compiles each expression once and skips work where it
 // can; it must give exactly the results of std::regex_replace with each
 // expression compiled afresh for every text.
-std::string referenceRewrite(std::string text, const WordMap& words) {
+std::string reference_rewrite(std::string text, const WordMap& words) {
     for (const auto& [pattern, format] : words) {
         text = std::regex_replace(text, std::regex(pattern, std::regex_constants::icase), format);
     }
@@ -142,14 +142,14 @@ std::string referenceRewrite(std::string text, const WordMap& words) {
 }
 
 TEST(ReplacementRuleConsistency, CompiledRuleMatchesFreshStdRegexOnRandomTexts) {
-    const std::vector<WordMap> wordMaps = {
+    const std::vector<WordMap> word_maps = {
         {{"a", "b"}, {"b", "c"}, {"ca", "$&$&"}},
         {{"", "."}, {"A", "$'"}, {"\\.", "$`"}},
         {{"(a)(b)?", "<$2$1>"}, {"B+", ""}, {"c|a", "C"}},
     };
     std::mt19937 random(20240611);
     const std::string alphabet = "abcAB. $";
-    for (const WordMap& words : wordMaps) {
+    for (const WordMap& words : word_maps) {
         ReplacementRule rule(words);
         for (int n = 0; n < 200; ++n) {
             std::string text;
@@ -157,7 +157,7 @@ TEST(ReplacementRuleConsistency, CompiledRuleMatchesFreshStdRegexOnRandomTexts) 
             for (int i = 0; i < length; ++i) {
                 text += alphabet[random() % alphabet.size()];
             }
-            ASSERT_EQ(rule.apply(text), referenceRewrite(text, words)) << text;
+            ASSERT_EQ(rule.apply(text), reference_rewrite(text, words)) << text;
         }
     }
 }

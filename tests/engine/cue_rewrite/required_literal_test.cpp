@@ -79,7 +79,7 @@ TEST(RequiredLiterals, FindsLiteralsEveryMatchNeeds) {
         {"[abc", {}},
     };
     for (const LiteralCase& c : cases) {
-        EXPECT_EQ(requiredLiterals(c.pattern), c.expected) << c.pattern;
+        EXPECT_EQ(required_literals(c.pattern), c.expected) << c.pattern;
     }
 }
 
@@ -137,8 +137,8 @@ private:
     std::mt19937 random_;
 };
 
-bool containsOne(const std::string& text, const std::vector<std::string>& literals) {
-    const std::string folded = foldAscii(text);
+bool contains_one(const std::string& text, const std::vector<std::string>& literals) {
+    const std::string folded = fold_ascii(text);
     return std::any_of(literals.begin(), literals.end(),
                        [&](const std::string& literal) { return folded.find(literal) != std::string::npos; });
 }
@@ -157,14 +157,14 @@ TEST(RequiredLiterals, EveryMatchHoldsOneAndTheRuleMatchesStdRegex) {
             EXPECT_THROW(rule.apply(""), std::regex_error) << pattern;
             continue;
         }
-        const std::vector<std::string> literals = requiredLiterals(pattern);
+        const std::vector<std::string> literals = required_literals(pattern);
         filtered += literals.empty() ? 0 : 1;
         const std::string format = n % 2 ? "<$&>" : "";
         ReplacementRule rule(WordMap{{pattern, format}});
         for (int t = 0; t < 8; ++t, ++texts) {
             const std::string text = generate.text();
             if (!literals.empty() && std::regex_search(text, expression)) {
-                ASSERT_TRUE(containsOne(text, literals)) << "pattern '" << pattern << "' text '" << text << "'";
+                ASSERT_TRUE(contains_one(text, literals)) << "pattern '" << pattern << "' text '" << text << "'";
             }
             ASSERT_EQ(rule.apply(text), std::regex_replace(text, expression, format))
                 << "pattern '" << pattern << "' text '" << text << "'";

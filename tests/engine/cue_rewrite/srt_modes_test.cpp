@@ -22,10 +22,10 @@ using Mode = std::function<std::string(const std::string&, const std::string&)>;
 struct ModeCase {
     std::string name;
     Mode run;
-    std::string resultName;
+    std::string result_name;
 };
 
-const std::vector<ModeCase>& srtModes() {
+const std::vector<ModeCase>& srt_modes() {
     static const std::vector<ModeCase> modes = {
         {"overwrite", srtSubtitles, "[Vernified] ep01.srt"},
         {"modify", modifySrt, "[Vernified] ep01.json"},
@@ -40,18 +40,18 @@ class SrtModesTest : public WorkDirTest {
 protected:
     void SetUp() override {
         WorkDirTest::SetUp();
-        writeFile("words.json", R"({"colour": "color"})");
+        write_file("words.json", R"({"colour": "color"})");
     }
-    void expectNoScratchLeft() { EXPECT_TRUE(entries(scratchDir()).empty()); }
+    void expect_no_scratch_left() { EXPECT_TRUE(entries(scratch_dir()).empty()); }
 };
 
 TEST_F(SrtModesTest, OverwriteWritesRebuiltCues) {
-    writeFile("ep01.srt", kTwoCues);
+    write_file("ep01.srt", kTwoCues);
     EXPECT_EQ(srtSubtitles("ep01.srt", "words.json"), "[Vernified] ep01.srt");
-    EXPECT_EQ(readFile("[Vernified] ep01.srt"),
+    EXPECT_EQ(read_file("[Vernified] ep01.srt"),
               "1\n00:00:01,000 --> 00:00:02,500\nThe color\n\n2\n00:00:03,000 --> 00:00:04,000\nRed color");
-    EXPECT_EQ(readFile("ep01.srt"), kTwoCues);
-    expectNoScratchLeft();
+    EXPECT_EQ(read_file("ep01.srt"), kTwoCues);
+    expect_no_scratch_left();
 }
 
 TEST_F(SrtModesTest, OverwriteNormalisesLayout) {
@@ -81,11 +81,11 @@ TEST_F(SrtModesTest, OverwriteNormalisesLayout) {
         {"empty file", "", ""},
     };
     for (const Case& c : cases) {
-        writeFile("ep01.srt", c.input);
+        write_file("ep01.srt", c.input);
         EXPECT_EQ(srtSubtitles("ep01.srt", "words.json"), "[Vernified] ep01.srt") << c.name;
-        EXPECT_EQ(readFile("[Vernified] ep01.srt"), c.expected) << c.name;
+        EXPECT_EQ(read_file("[Vernified] ep01.srt"), c.expected) << c.name;
     }
-    expectNoScratchLeft();
+    expect_no_scratch_left();
 }
 
 TEST_F(SrtModesTest, ModifyWritesTextsByCueNumber) {
@@ -110,16 +110,16 @@ TEST_F(SrtModesTest, ModifyWritesTextsByCueNumber) {
         {"no cues", "\n", "null"},
     };
     for (const Case& c : cases) {
-        writeFile("ep01.srt", c.input);
+        write_file("ep01.srt", c.input);
         EXPECT_EQ(modifySrt("ep01.srt", "words.json"), "[Vernified] ep01.json") << c.name;
-        EXPECT_EQ(readFile("[Vernified] ep01.json"), c.expected) << c.name;
+        EXPECT_EQ(read_file("[Vernified] ep01.json"), c.expected) << c.name;
     }
-    expectNoScratchLeft();
+    expect_no_scratch_left();
 }
 
 TEST_F(SrtModesTest, UnreadableInputCreatesNoResult) {
     std::filesystem::create_directory("dir.srt");
-    for (const ModeCase& mode : srtModes()) {
+    for (const ModeCase& mode : srt_modes()) {
         for (const std::string path : {"ep01.srt", "dir.srt"}) {
             StreamCapture err(std::cerr);
             EXPECT_EQ(mode.run(path, "words.json"), "") << mode.name << " " << path;
@@ -130,19 +130,19 @@ TEST_F(SrtModesTest, UnreadableInputCreatesNoResult) {
 }
 
 TEST_F(SrtModesTest, UncreatableScratchCopyCreatesNoResult) {
-    writeFile("ep01.srt", kTwoCues);
-    ::setenv("TMPDIR", (scratchDir() + "/missing").c_str(), 1);
-    for (const ModeCase& mode : srtModes()) {
+    write_file("ep01.srt", kTwoCues);
+    ::setenv("TMPDIR", (scratch_dir() + "/missing").c_str(), 1);
+    for (const ModeCase& mode : srt_modes()) {
         StreamCapture err(std::cerr);
         EXPECT_EQ(mode.run("ep01.srt", "words.json"), "") << mode.name;
         EXPECT_EQ(err.text(), "Error opening output file.\n") << mode.name;
-        EXPECT_FALSE(fileExists(mode.resultName)) << mode.name;
+        EXPECT_FALSE(file_exists(mode.result_name)) << mode.name;
     }
 }
 
 TEST_F(SrtModesTest, UnopenableResultIsReported) {
     std::filesystem::create_directory("subs");
-    writeFile("subs/ep01.srt", kTwoCues);
+    write_file("subs/ep01.srt", kTwoCues);
     const std::vector<std::pair<Mode, std::string>> cases = {
         {srtSubtitles, "[Vernified] subs/ep01.srt"},
         {modifySrt, "[Vernified] subs/ep01.json"},
@@ -152,26 +152,26 @@ TEST_F(SrtModesTest, UnopenableResultIsReported) {
         EXPECT_EQ(run("subs/ep01.srt", "words.json"), "");
         EXPECT_EQ(err.text(), "Could not open the output file: " + name + "\n");
     }
-    expectNoScratchLeft();
+    expect_no_scratch_left();
 
     // With the tagged directory in place the same calls succeed.
     std::filesystem::create_directory("[Vernified] subs");
     for (const auto& [run, name] : cases) {
         EXPECT_EQ(run("subs/ep01.srt", "words.json"), name);
-        EXPECT_TRUE(fileExists(name));
+        EXPECT_TRUE(file_exists(name));
     }
 }
 
 // Every exception leaves an existing result as it was, creates none, and
 // removes the scratch copy.
 TEST_F(SrtModesTest, ExceptionsLeaveResultUntouched) {
-    writeFile("ep01.srt", kTwoCues);
-    writeFile("bad.json", "{\"colour\": ");
-    writeFile("array.json", "[1]");
-    writeFile("invalid_key.json", R"({"a": "b", "(": "x"})");
+    write_file("ep01.srt", kTwoCues);
+    write_file("bad.json", "{\"colour\": ");
+    write_file("array.json", "[1]");
+    write_file("invalid_key.json", R"({"a": "b", "(": "x"})");
     struct Failure {
-        std::string wordFile;
-        std::function<void(const std::function<void()>&)> expectThrow;
+        std::string word_file;
+        std::function<void(const std::function<void()>&)> expect_throw;
     };
     const std::vector<Failure> failures = {
         {"missing.json", [](const std::function<void()>& call) { EXPECT_THROW(call(), std::runtime_error); }},
@@ -179,38 +179,38 @@ TEST_F(SrtModesTest, ExceptionsLeaveResultUntouched) {
         {"array.json", [](const std::function<void()>& call) { EXPECT_THROW(call(), std::exception); }},
         {"invalid_key.json", [](const std::function<void()>& call) { EXPECT_THROW(call(), std::regex_error); }},
     };
-    for (const ModeCase& mode : srtModes()) {
+    for (const ModeCase& mode : srt_modes()) {
         for (const Failure& failure : failures) {
-            std::filesystem::remove(mode.resultName);
-            failure.expectThrow([&] { mode.run("ep01.srt", failure.wordFile); });
-            EXPECT_FALSE(fileExists(mode.resultName)) << mode.name << " " << failure.wordFile;
+            std::filesystem::remove(mode.result_name);
+            failure.expect_throw([&] { mode.run("ep01.srt", failure.word_file); });
+            EXPECT_FALSE(file_exists(mode.result_name)) << mode.name << " " << failure.word_file;
 
-            writeFile(mode.resultName, "earlier result");
-            failure.expectThrow([&] { mode.run("ep01.srt", failure.wordFile); });
-            EXPECT_EQ(readFile(mode.resultName), "earlier result") << mode.name << " " << failure.wordFile;
-            expectNoScratchLeft();
+            write_file(mode.result_name, "earlier result");
+            failure.expect_throw([&] { mode.run("ep01.srt", failure.word_file); });
+            EXPECT_EQ(read_file(mode.result_name), "earlier result") << mode.name << " " << failure.word_file;
+            expect_no_scratch_left();
         }
     }
 }
 
 TEST_F(SrtModesTest, InvalidKeyUnnoticedWithoutCues) {
-    writeFile("invalid_key.json", R"({"(": "x"})");
-    writeFile("ep01.srt", "\n\n");
+    write_file("invalid_key.json", R"({"(": "x"})");
+    write_file("ep01.srt", "\n\n");
     EXPECT_EQ(srtSubtitles("ep01.srt", "invalid_key.json"), "[Vernified] ep01.srt");
-    EXPECT_EQ(readFile("[Vernified] ep01.srt"), "");
+    EXPECT_EQ(read_file("[Vernified] ep01.srt"), "");
     EXPECT_EQ(modifySrt("ep01.srt", "invalid_key.json"), "[Vernified] ep01.json");
-    EXPECT_EQ(readFile("[Vernified] ep01.json"), "null");
-    expectNoScratchLeft();
+    EXPECT_EQ(read_file("[Vernified] ep01.json"), "null");
+    expect_no_scratch_left();
 }
 
 TEST_F(SrtModesTest, InputNamedLikeOldScratchFileSurvives) {
-    writeFile("cleaned_sub.srt", kTwoCues);
+    write_file("cleaned_sub.srt", kTwoCues);
     for (const Mode& run : {Mode(srtSubtitles), Mode(modifySrt)}) {
         EXPECT_NE(run("cleaned_sub.srt", "words.json"), "");
-        EXPECT_EQ(readFile("cleaned_sub.srt"), kTwoCues);
+        EXPECT_EQ(read_file("cleaned_sub.srt"), kTwoCues);
     }
-    EXPECT_EQ(readFile("[Vernified] cleaned_sub.srt").substr(0, 2), "1\n");
-    expectNoScratchLeft();
+    EXPECT_EQ(read_file("[Vernified] cleaned_sub.srt").substr(0, 2), "1\n");
+    expect_no_scratch_left();
 }
 
 }  // namespace

@@ -60,7 +60,7 @@ const std::vector<Shape>& shapes() {
     return list;
 }
 
-std::string textFor(const Shape& shape, size_t bytes) {
+std::string text_for(const Shape& shape, size_t bytes) {
     std::string text;
     while (text.size() < bytes) {
         text += shape.unit;
@@ -75,10 +75,10 @@ struct Job {
     int outcome;  // 0 matched, 1 refused
 };
 
-void* matchOnThisStack(void* arg) {
+void* match_on_this_stack(void* arg) {
     Job* job = static_cast<Job*>(arg);
     try {
-        requireMatcherStack(*job->pattern, job->text->size());
+        require_matcher_stack(*job->pattern, job->text->size());
     } catch (const std::runtime_error&) {
         job->outcome = 1;
         return nullptr;
@@ -90,13 +90,13 @@ void* matchOnThisStack(void* arg) {
 }
 
 // In a child process, runs the guarded match on a thread whose stack holds
-// `stackBytes` (plus a guard page). The child's exit status: 0 matched,
+// `stack_bytes` (plus a guard page). The child's exit status: 0 matched,
 // 1 refused; a signal means the matcher overflowed.
-int runInChild(const std::string& pattern, const std::string& text, size_t stackBytes) {
+int run_in_child(const std::string& pattern, const std::string& text, size_t stack_bytes) {
     pid_t child = ::fork();
     if (child == 0) {
         size_t page = static_cast<size_t>(::sysconf(_SC_PAGESIZE));
-        size_t size = (stackBytes + page - 1) / page * page + page;
+        size_t size = (stack_bytes + page - 1) / page * page + page;
         char* base = static_cast<char*>(
             ::mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0));
         if (base == MAP_FAILED || ::mprotect(base, page, PROT_NONE) != 0) {
@@ -106,7 +106,7 @@ int runInChild(const std::string& pattern, const std::string& text, size_t stack
         pthread_attr_t attributes;
         pthread_t thread;
         if (pthread_attr_init(&attributes) != 0 || pthread_attr_setstack(&attributes, base + page, size - page) != 0 ||
-            pthread_create(&thread, &attributes, matchOnThisStack, &job) != 0) {
+            pthread_create(&thread, &attributes, match_on_this_stack, &job) != 0) {
             ::_exit(3);
         }
         pthread_join(thread, nullptr);
@@ -126,40 +126,40 @@ constexpr size_t kThreadOverhead = 128 * 1024;
 
 TEST(StackBudget, GuardLetsThroughOnlyWhatFitsForManyPatternShapes) {
     for (const Shape& shape : shapes()) {
-        std::string text = textFor(shape, 20000);
-        size_t estimate = matcherStackEstimate(shape.pattern, text.size());
-        EXPECT_EQ(runInChild(shape.pattern, text, estimate + kThreadOverhead), 0)
+        std::string text = text_for(shape, 20000);
+        size_t estimate = matcher_stack_estimate(shape.pattern, text.size());
+        EXPECT_EQ(run_in_child(shape.pattern, text, estimate + kThreadOverhead), 0)
             << shape.pattern << ": overflowed or refused on a stack just above its estimate of " << estimate;
-        EXPECT_EQ(runInChild(shape.pattern, text, estimate - 64 * 1024), 1)
+        EXPECT_EQ(run_in_child(shape.pattern, text, estimate - 64 * 1024), 1)
             << shape.pattern << ": not refused on a stack just below its estimate of " << estimate;
     }
 }
 
 TEST(StackBudget, LoopFreePatternsNeedTheSameStackForAnyText) {
-    EXPECT_EQ(matcherStackEstimate("(?:a|b){3000}", 10), matcherStackEstimate("(?:a|b){3000}", 10000000));
-    EXPECT_LT(matcherStackEstimate(".*x", 10), matcherStackEstimate(".*x", 10000000));
-    EXPECT_LT(matcherStackEstimate("x*", 1000), matcherStackEstimate("(a|b)*x", 1000));
+    EXPECT_EQ(matcher_stack_estimate("(?:a|b){3000}", 10), matcher_stack_estimate("(?:a|b){3000}", 10000000));
+    EXPECT_LT(matcher_stack_estimate(".*x", 10), matcher_stack_estimate(".*x", 10000000));
+    EXPECT_LT(matcher_stack_estimate("x*", 1000), matcher_stack_estimate("(a|b)*x", 1000));
 }
 
 TEST(StackBudget, RefusalNamesTheExpressionAndTheTextSize) {
     try {
-        requireMatcherStack("(a|b)*c", size_t{1} << 40);
+        require_matcher_stack("(a|b)*c", size_t{1} << 40);
         FAIL() << "no exception";
     } catch (const std::runtime_error& error) {
         std::string message = error.what();
         EXPECT_NE(message.find("\"(a|b)*c\""), std::string::npos) << message;
         EXPECT_NE(message.find(std::to_string(size_t{1} << 40) + " bytes"), std::string::npos) << message;
     }
-    EXPECT_THROW(requireMatcherStack("(", 10), std::regex_error);
-    EXPECT_NO_THROW(requireMatcherStack("(a|b)*c", 1000));
+    EXPECT_THROW(require_matcher_stack("(", 10), std::regex_error);
+    EXPECT_NO_THROW(require_matcher_stack("(a|b)*c", 1000));
 }
 
 TEST(StackBudget, HelperThreadOffersTheReservedStack) {
     size_t remaining = 0;
-    runWithLargeStack([&] { remaining = remainingStackBytes(); });
+    run_with_large_stack([&] { remaining = remaining_stack_bytes(); });
     // The largest reservation the system granted, less the frames above.
     EXPECT_GT(remaining, kLargeStackSizes[3] - (size_t{1} << 20));
-    EXPECT_GT(remaining, remainingStackBytes());
+    EXPECT_GT(remaining, remaining_stack_bytes());
 }
 
 }  // namespace

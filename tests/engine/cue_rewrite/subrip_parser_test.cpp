@@ -74,13 +74,13 @@ struct ParseCase {
 
 class SubRipParserTest : public WorkDirTest {
 protected:
-    std::vector<Cue> parse(const std::string& content, bool* byteOrderMark = nullptr) {
-        writeFile("input.srt", content);
+    std::vector<Cue> parse(const std::string& content, bool* byte_order_mark = nullptr) {
+        write_file("input.srt", content);
         SubtitleParserFactory factory("input.srt");
         std::unique_ptr<SubtitleParser> parser(factory.getParser());
         EXPECT_NE(dynamic_cast<SubRipParser*>(parser.get()), nullptr);
-        if (byteOrderMark != nullptr) {
-            *byteOrderMark = parser->hadByteOrderMark();
+        if (byte_order_mark != nullptr) {
+            *byte_order_mark = parser->had_byte_order_mark();
         }
         std::vector<Cue> cues;
         for (const SubtitleItem* item : parser->getSubtitles()) {
@@ -187,7 +187,7 @@ TEST_F(SubRipParserTest, SkipsLeadingByteOrderMark) {
 }
 
 TEST_F(SubRipParserTest, CuesCarryMillisecondTimes) {
-    writeFile("input.srt", "1\n00:01:02,500 --> 01:00:00,001\nHi");
+    write_file("input.srt", "1\n00:01:02,500 --> 01:00:00,001\nHi");
     SubRipParser parser("input.srt");
     std::vector<SubtitleItem*> cues = parser.getSubtitles();
     ASSERT_EQ(cues.size(), 1u);
@@ -198,17 +198,17 @@ TEST_F(SubRipParserTest, CuesCarryMillisecondTimes) {
 }
 
 TEST_F(SubRipParserTest, TakenCuesBelongToTheCaller) {
-    writeFile("input.srt", "1\n" + kT1 + "\nA\n\n2\n" + kT2 + "\nB");
+    write_file("input.srt", "1\n" + kT1 + "\nA\n\n2\n" + kT2 + "\nB");
     std::vector<std::unique_ptr<SubtitleItem>> taken;
     {
         SubRipParser parser("input.srt");
-        std::vector<SubtitleItem*> handedOut = parser.getSubtitles();
-        taken = parser.takeSubtitles();
+        std::vector<SubtitleItem*> handed_out = parser.getSubtitles();
+        taken = parser.take_subtitles();
         ASSERT_EQ(taken.size(), 2u);
-        EXPECT_EQ(taken[0].get(), handedOut[0]);
-        EXPECT_EQ(taken[1].get(), handedOut[1]);
+        EXPECT_EQ(taken[0].get(), handed_out[0]);
+        EXPECT_EQ(taken[1].get(), handed_out[1]);
         EXPECT_TRUE(parser.getSubtitles().empty());
-        EXPECT_TRUE(parser.takeSubtitles().empty());
+        EXPECT_TRUE(parser.take_subtitles().empty());
     }
     // The parser is gone and deleted none of them (a sanitizer build would
     // report a double delete or a use after free here).

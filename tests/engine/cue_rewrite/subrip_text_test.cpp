@@ -33,12 +33,12 @@ std::ostream& operator<<(std::ostream& out, const Cue& cue) {
 
 struct Parsed {
     std::vector<Cue> cues;
-    bool byteOrderMark = false;
+    bool byte_order_mark = false;
 };
 
 // ---- Reference: the stream-based reading, as it was.
 
-std::vector<std::string> streamSplit(const std::string& s, char delim) {
+std::vector<std::string> stream_split(const std::string& s, char delim) {
     std::vector<std::string> elems;
     std::istringstream stream(s);
     std::string item;
@@ -48,33 +48,33 @@ std::vector<std::string> streamSplit(const std::string& s, char delim) {
     return elems;
 }
 
-std::string fieldOrEmpty(const std::vector<std::string>& fields, size_t index) {
+std::string field_or_empty(const std::vector<std::string>& fields, size_t index) {
     return index < fields.size() ? fields[index] : std::string();
 }
 
-int64_t streamTimeMSec(const std::string& value) {
-    std::vector<std::string> clock = streamSplit(value, ':');
-    std::vector<std::string> seconds = streamSplit(fieldOrEmpty(clock, 2), ',');
+int64_t stream_time_msec(const std::string& value) {
+    std::vector<std::string> clock = stream_split(value, ':');
+    std::vector<std::string> seconds = stream_split(field_or_empty(clock, 2), ',');
     auto read = [](const std::string& text) { return static_cast<uint32_t>(std::atoi(text.c_str())); };
-    uint32_t total = read(fieldOrEmpty(clock, 0)) * 3600000u + read(fieldOrEmpty(clock, 1)) * 60000u +
-                     read(fieldOrEmpty(seconds, 0)) * 1000u + read(fieldOrEmpty(seconds, 1));
+    uint32_t total = read(field_or_empty(clock, 0)) * 3600000u + read(field_or_empty(clock, 1)) * 60000u +
+                     read(field_or_empty(seconds, 0)) * 1000u + read(field_or_empty(seconds, 1));
     return static_cast<int32_t>(total);
 }
 
-Parsed streamParse(const std::string& content) {
+Parsed stream_parse(const std::string& content) {
     Parsed parsed;
     std::istringstream infile(content);
     std::string line, start, end, completeLine, timeLine;
     int subNo = 0;
     int turn = 0;
-    bool firstLine = true;
-    auto addCue = [&] { parsed.cues.push_back({subNo, start, end, completeLine}); };
+    bool first_line = true;
+    auto add_cue = [&] { parsed.cues.push_back({subNo, start, end, completeLine}); };
     while (std::getline(infile, line)) {
-        if (firstLine) {
-            firstLine = false;
+        if (first_line) {
+            first_line = false;
             if (line.compare(0, 3, "\xEF\xBB\xBF") == 0) {
                 line.erase(0, 3);
-                parsed.byteOrderMark = true;
+                parsed.byte_order_mark = true;
             }
         }
         std::string kept;
@@ -92,9 +92,9 @@ Parsed streamParse(const std::string& content) {
             }
             if (line.find("-->") != std::string::npos) {
                 timeLine += line;
-                std::vector<std::string> fields = streamSplit(timeLine, ' ');
-                start = fieldOrEmpty(fields, 0);
-                end = fieldOrEmpty(fields, 2);
+                std::vector<std::string> fields = stream_split(timeLine, ' ');
+                start = field_or_empty(fields, 0);
+                end = field_or_empty(fields, 2);
             } else {
                 if (!completeLine.empty()) {
                     completeLine += ' ';
@@ -104,21 +104,21 @@ Parsed streamParse(const std::string& content) {
             ++turn;
         } else {
             if (turn != 0) {
-                addCue();
+                add_cue();
             }
             completeLine.clear();
             timeLine.clear();
             turn = 0;
         }
         if (infile.eof() && turn != 0) {
-            addCue();
+            add_cue();
         }
     }
     return parsed;
 }
 
 // The trimmed copy as the list-of-lines reading made it.
-std::string lineListTrim(const std::string& content) {
+std::string line_list_trim(const std::string& content) {
     std::vector<std::string> lines;
     std::istringstream stream(content);
     std::string line;
@@ -140,10 +140,10 @@ std::string lineListTrim(const std::string& content) {
 
 // ---- The code under test.
 
-Parsed memoryParse(const std::string& content) {
+Parsed memory_parse(const std::string& content) {
     Parsed parsed;
-    parsed.byteOrderMark =
-        parseSubRipText(content, [&](int subNo, std::string_view start, std::string_view end, std::string& text) {
+    parsed.byte_order_mark =
+        parse_subrip_text(content, [&](int subNo, std::string_view start, std::string_view end, std::string& text) {
             parsed.cues.push_back({subNo, std::string(start), std::string(end), text});
             text = "taken";  // what the callee does with the text must not leak into the next cue
         });
@@ -199,23 +199,23 @@ const std::vector<std::string> kLineSoup = {"1",
 
 const std::vector<std::string> kLineEnds = {"\n", "\n", "\n", "\r\n", "\n\n", "\r", "\r\n\r\n"};
 
-std::string randomSoup(std::mt19937& rng) {
-    std::uniform_int_distribution<size_t> lineCount(0, 24);
-    std::uniform_int_distribution<size_t> pickLine(0, kLineSoup.size() - 1);
-    std::uniform_int_distribution<size_t> pickEnd(0, kLineEnds.size() - 1);
+std::string random_soup(std::mt19937& rng) {
+    std::uniform_int_distribution<size_t> line_count(0, 24);
+    std::uniform_int_distribution<size_t> pick_line(0, kLineSoup.size() - 1);
+    std::uniform_int_distribution<size_t> pick_end(0, kLineEnds.size() - 1);
     std::string content;
-    size_t lines = lineCount(rng);
+    size_t lines = line_count(rng);
     for (size_t i = 0; i < lines; ++i) {
-        content += kLineSoup[pickLine(rng)];
+        content += kLineSoup[pick_line(rng)];
         if (i + 1 < lines || rng() % 2 == 0) {
-            content += kLineEnds[pickEnd(rng)];
+            content += kLineEnds[pick_end(rng)];
         }
     }
     return content;
 }
 
-std::string randomBytes(std::mt19937& rng, const std::string& alphabet, size_t maxLength) {
-    std::uniform_int_distribution<size_t> length(0, maxLength);
+std::string random_bytes(std::mt19937& rng, const std::string& alphabet, size_t max_length) {
+    std::uniform_int_distribution<size_t> length(0, max_length);
     std::uniform_int_distribution<size_t> pick(0, alphabet.size() - 1);
     std::string text;
     for (size_t n = length(rng); n > 0; --n) {
@@ -239,11 +239,11 @@ std::string visible(const std::string& bytes) {
 TEST(SubRipText, ParsesLikeTheStreamReader) {
     std::mt19937 rng(20240611);
     for (int round = 0; round < 20000; ++round) {
-        std::string content = randomSoup(rng);
-        Parsed expected = streamParse(content);
-        Parsed actual = memoryParse(content);
+        std::string content = random_soup(rng);
+        Parsed expected = stream_parse(content);
+        Parsed actual = memory_parse(content);
         ASSERT_EQ(actual.cues, expected.cues) << visible(content);
-        ASSERT_EQ(actual.byteOrderMark, expected.byteOrderMark) << visible(content);
+        ASSERT_EQ(actual.byte_order_mark, expected.byte_order_mark) << visible(content);
     }
 }
 
@@ -252,13 +252,13 @@ TEST(SubRipText, ParsedFileMatchesParsedText) {
     SubRipParser parser("");
     std::string content = "\xEF\xBB\xBF"
                           "1\r\n00:00:01,000 --> 00:00:02,000\r\nA\r\nB\r\n\r\n\r\n2\nC";
-    parser.parseText(content);
-    ASSERT_TRUE(parser.hadByteOrderMark());
+    parser.parse_text(content);
+    ASSERT_TRUE(parser.had_byte_order_mark());
     std::vector<Cue> cues;
     for (const SubtitleItem* item : parser.getSubtitles()) {
         cues.push_back({item->getSubNo(), item->getStartTimeString(), item->getEndTimeString(), item->getText()});
     }
-    EXPECT_EQ(cues, streamParse(content).cues);
+    EXPECT_EQ(cues, stream_parse(content).cues);
 }
 
 TEST(SubRipText, LeadingIntegerReadsLikeAtoi) {
@@ -296,13 +296,13 @@ TEST(SubRipText, LeadingIntegerReadsLikeAtoi) {
                                             "\xC2\xA0"
                                             "3"};
     for (const std::string& text : table) {
-        EXPECT_EQ(leadingInteger(text), std::atoi(text.c_str())) << visible(text);
+        EXPECT_EQ(leading_integer(text), std::atoi(text.c_str())) << visible(text);
     }
     std::mt19937 rng(7);
     const std::string digits("0123456789+- \t\0x", 16);
     for (int round = 0; round < 20000; ++round) {
-        std::string text = randomBytes(rng, digits, 24);
-        ASSERT_EQ(leadingInteger(text), std::atoi(text.c_str())) << visible(text);
+        std::string text = random_bytes(rng, digits, 24);
+        ASSERT_EQ(leading_integer(text), std::atoi(text.c_str())) << visible(text);
     }
 }
 
@@ -310,12 +310,12 @@ TEST(SubRipText, FieldHelpersReadLikeGetline) {
     std::mt19937 rng(11);
     const std::string clock("0123456789:,.- \t x\0", 19);
     for (int round = 0; round < 20000; ++round) {
-        std::string text = randomBytes(rng, clock, 20);
-        ASSERT_EQ(timeMSec(text), streamTimeMSec(text)) << visible(text);
+        std::string text = random_bytes(rng, clock, 20);
+        ASSERT_EQ(timeMSec(text), stream_time_msec(text)) << visible(text);
         std::vector<std::string> fields;
-        ASSERT_EQ(split(text, ' ', fields), streamSplit(text, ' ')) << visible(text);
+        ASSERT_EQ(split(text, ' ', fields), stream_split(text, ' ')) << visible(text);
         for (size_t index = 0; index < 4; ++index) {
-            ASSERT_EQ(std::string(getlineField(text, ':', index)), fieldOrEmpty(streamSplit(text, ':'), index))
+            ASSERT_EQ(std::string(getline_field(text, ':', index)), field_or_empty(stream_split(text, ':'), index))
                 << visible(text) << " field " << index;
         }
     }
@@ -324,11 +324,11 @@ TEST(SubRipText, FieldHelpersReadLikeGetline) {
 TEST(SubRipText, TrimmedPartIsTheLineListCopy) {
     std::mt19937 rng(3);
     for (int round = 0; round < 5000; ++round) {
-        std::string content = randomSoup(rng);
+        std::string content = random_soup(rng);
         if (round % 3 == 0) {
             content = "\n\n" + content + "\n\n\n";
         }
-        ASSERT_EQ(std::string(trimBlankEdges(content)), lineListTrim(content)) << visible(content);
+        ASSERT_EQ(std::string(trim_blank_edges(content)), line_list_trim(content)) << visible(content);
     }
 }
 

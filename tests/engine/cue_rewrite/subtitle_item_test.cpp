@@ -9,7 +9,7 @@
 
 namespace {
 
-SubtitleItem cueWithText(const std::string& text) {
+SubtitleItem cue_with_text(const std::string& text) {
     return SubtitleItem(1, "00:00:01,000", "00:00:02,000", text, false, "", 0, 0, 0, 0, {}, {}, {}, {});
 }
 
@@ -25,7 +25,7 @@ class ExtractInfoTest : public ::testing::TestWithParam<InfoCase> {};
 TEST_P(ExtractInfoTest, DerivesDialogue) {
     const InfoCase& c = GetParam();
     SCOPED_TRACE("text: '" + c.text + "'");
-    SubtitleItem cue = cueWithText(c.text);
+    SubtitleItem cue = cue_with_text(c.text);
     EXPECT_EQ(cue.getSpeakerNames(), c.speakers);
     EXPECT_EQ(cue.getSpeakerCount(), static_cast<int>(c.speakers.size()));
     EXPECT_EQ(cue.getDialogue(), c.dialogue);
@@ -92,22 +92,22 @@ TEST(SubtitleItemTest, ConstructorAppendsToGivenAnalysis) {
 }
 
 TEST(SubtitleItemTest, FlagsKeepTagsAsidesAndSpeakers) {
-    SubtitleItem cue = cueWithText("<i>JOHN: hi (x)</i>");
+    SubtitleItem cue = cue_with_text("<i>JOHN: hi (x)</i>");
     EXPECT_EQ(cue.getDialogue(), "hi");
     cue.extractInfo(true, true, true);
     // A second analysis appends to the first.
     EXPECT_EQ(cue.getDialogue(), "hi<i>JOHN: hi (x)</i>");
     EXPECT_EQ(cue.getSpeakerNames(), std::vector<std::string>{"JOHN"});
 
-    SubtitleItem keepTags = cueWithText("x");
-    keepTags.extractInfo(true, false, false);
-    EXPECT_EQ(keepTags.getDialogue(), "xx");
+    SubtitleItem keep_tags = cue_with_text("x");
+    keep_tags.extractInfo(true, false, false);
+    EXPECT_EQ(keep_tags.getDialogue(), "xx");
 }
 
 TEST(SubtitleItemTest, ExplicitAnalysisBeforeAnyGetterFollowsTheDefaultOne) {
     // The default analysis is pending until first asked for; a caller's own
     // extractInfo must still come after it, as if it had run in the constructor.
-    SubtitleItem cue = cueWithText("<i>JOHN: hi</i>");
+    SubtitleItem cue = cue_with_text("<i>JOHN: hi</i>");
     cue.extractInfo(true, true, true);
     EXPECT_EQ(cue.getDialogue(), "hi<i>JOHN: hi</i>");
     EXPECT_EQ(cue.getSpeakerNames(), std::vector<std::string>{"JOHN"});
@@ -115,9 +115,9 @@ TEST(SubtitleItemTest, ExplicitAnalysisBeforeAnyGetterFollowsTheDefaultOne) {
 }
 
 TEST(SubtitleItemTest, CopiesCarryTheAnalysisWhetherDoneOrPending) {
-    SubtitleItem analysed = cueWithText("ANN: one two");
+    SubtitleItem analysed = cue_with_text("ANN: one two");
     ASSERT_EQ(analysed.getWordCount(), 2);
-    SubtitleItem pending = cueWithText("ANN: one two");
+    SubtitleItem pending = cue_with_text("ANN: one two");
 
     SubtitleItem copies[] = {analysed, pending};
     for (const SubtitleItem& copy : copies) {
@@ -126,13 +126,13 @@ TEST(SubtitleItemTest, CopiesCarryTheAnalysisWhetherDoneOrPending) {
         EXPECT_EQ(copy.getSpeakerNames(), std::vector<std::string>{"ANN"});
         EXPECT_EQ(copy.getIndividualWords(), (std::vector<std::string>{"one", "two"}));
     }
-    SubtitleItem twice = cueWithText("ANN: one two");
+    SubtitleItem twice = cue_with_text("ANN: one two");
     twice.extractInfo();
     copies[0].extractInfo();
     EXPECT_EQ(copies[0].getIndividualWords(), twice.getIndividualWords());
     EXPECT_EQ(analysed.getWordCount(), 2) << "a copy's analysis is its own";
 
-    SubtitleItem assigned = cueWithText("x");
+    SubtitleItem assigned = cue_with_text("x");
     assigned = copies[0];
     EXPECT_EQ(assigned.getIndividualWords(), twice.getIndividualWords());
     EXPECT_EQ(assigned.getText(), "ANN: one two");

@@ -18,21 +18,21 @@ protected:
     void TearDown() override;
 
     // Absolute path of the scratch directory that TMPDIR names.
-    const std::string& scratchDir() const { return scratchDir_; }
+    const std::string& scratch_dir() const { return scratch_dir_; }
     // Names of the entries in `dir`, sorted.
     static std::vector<std::string> entries(const std::string& dir);
 
 private:
-    std::string workDir_;
-    std::string scratchDir_;
-    std::string previousDir_;
-    bool hadTmpdir_ = false;
-    std::string previousTmpdir_;
+    std::string work_dir_;
+    std::string scratch_dir_;
+    std::string previous_dir_;
+    bool had_tmpdir_ = false;
+    std::string previous_tmpdir_;
 };
 
-void writeFile(const std::string& path, const std::string& bytes);
-std::string readFile(const std::string& path);
-bool fileExists(const std::string& path);
+void write_file(const std::string& path, const std::string& bytes);
+std::string read_file(const std::string& path);
+bool file_exists(const std::string& path);
 
 // Redirects a standard stream into a buffer for its lifetime.
 class StreamCapture {

@@ -11,7 +11,7 @@
 
 std::vector<SubtitleItem*> SubtitleParser::getSubtitles() { return _subtitles; }
 
-std::vector<std::unique_ptr<SubtitleItem>> SubtitleParser::takeSubtitles() {
+std::vector<std::unique_ptr<SubtitleItem>> SubtitleParser::take_subtitles() {
     std::vector<std::unique_ptr<SubtitleItem>> cues;
     cues.reserve(_subtitles.size());
     for (SubtitleItem* cue : _subtitles) {
@@ -41,15 +41,15 @@ void SubRipParser::parse(std::string fileName) {
     while (infile.read(chunk, sizeof chunk) || infile.gcount() > 0) {
         content.append(chunk, static_cast<size_t>(infile.gcount()));
     }
-    parseText(content);
+    parse_text(content);
 }
 
-void SubRipParser::parseText(std::string_view content) {
+void SubRipParser::parse_text(std::string_view content) {
     // Cues are owned here until the whole text is read, so an exception
     // half-way leaks none of them.
     std::vector<std::unique_ptr<SubtitleItem>> cues;
     bool mark =
-        parseSubRipText(content, [&](int subNo, std::string_view start, std::string_view end, std::string& text) {
+        parse_subrip_text(content, [&](int subNo, std::string_view start, std::string_view end, std::string& text) {
             cues.push_back(std::make_unique<SubtitleItem>(
                 subNo, std::string(start), std::string(end), text, false, "", 0, 0, 0, 0, std::vector<std::string>(),
                 std::vector<std::string>(), std::vector<std::string>(), std::vector<std::string>()));

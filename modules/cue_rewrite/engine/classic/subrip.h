@@ -19,10 +19,10 @@ public:
 
     // Hands every cue over to the caller and leaves the parser with none, so
     // that a caller done with each cue in turn can free it at once.
-    std::vector<std::unique_ptr<SubtitleItem>> takeSubtitles();
+    std::vector<std::unique_ptr<SubtitleItem>> take_subtitles();
 
     // Whether the file began with a UTF-8 byte order mark (skipped by parse).
-    bool hadByteOrderMark() const { return _byteOrderMark; }
+    bool had_byte_order_mark() const { return _byteOrderMark; }
 
 protected:
     SubtitleParser() = default;
@@ -40,7 +40,7 @@ public:
     explicit SubRipParser(std::string fileName);
     void parse(std::string fileName) override;
     // Parses `content` as the bytes of a file, adding its cues to the list.
-    void parseText(std::string_view content);
+    void parse_text(std::string_view content);
     ~SubRipParser() override;
 };
 

@@ -11,9 +11,9 @@
 #include <utility>
 
 int64_t timeMSec(const std::string& value) {
-    std::string_view seconds = getlineField(value, ':', 2);
+    std::string_view seconds = getline_field(value, ':', 2);
     auto field = [](std::string_view text, char delim, size_t index) {
-        return static_cast<uint32_t>(leadingInteger(getlineField(text, delim, index)));
+        return static_cast<uint32_t>(leading_integer(getline_field(text, delim, index)));
     };
     // Unsigned arithmetic wraps like the 32-bit signed sum would, without
     // overflow being undefined.
@@ -24,12 +24,12 @@ int64_t timeMSec(const std::string& value) {
 
 namespace {
 
-bool isUpper(char c) { return std::isupper(static_cast<unsigned char>(c)) != 0; }
+bool is_upper(char c) { return std::isupper(static_cast<unsigned char>(c)) != 0; }
 
-bool isSpace(char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; }
+bool is_space(char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; }
 
 // Replaces each bracketed span (nesting counted) by tildes; a closer at depth 0 stays.
-void maskBracketed(std::string& text, char opener, char closer) {
+void mask_bracketed(std::string& text, char opener, char closer) {
     int depth = 0;
     for (char& c : text) {
         if (c == opener) {
@@ -44,32 +44,32 @@ void maskBracketed(std::string& text, char opener, char closer) {
     }
 }
 
-bool endsSentence(char c) { return c == '.' || c == '!' || c == ',' || c == '?'; }
+bool ends_sentence(char c) { return c == '.' || c == '!' || c == ',' || c == '?'; }
 
 // First position of the speaker name whose label ends with the colon at
 // `colon`, or -1 when that colon is no speaker label.
-long speakerNameStart(const std::string& text, long colon) {
+long speaker_name_start(const std::string& text, long colon) {
     long j = (colon > 0 && text[colon - 1] == ' ') ? colon - 2 : colon;
     if (j < 0) {
         return 0;
     }
-    long lastCapitalBlank = -1;  // last blank passed that precedes an uppercase letter
+    long last_capital_blank = -1;  // last blank passed that precedes an uppercase letter
     for (;; --j) {
         char c = text[j];
         if (j == 0) {
-            return (lastCapitalBlank < 0 || isUpper(text[0])) ? 0 : lastCapitalBlank;
+            return (last_capital_blank < 0 || is_upper(text[0])) ? 0 : last_capital_blank;
         }
-        if (endsSentence(c)) {
+        if (ends_sentence(c)) {
             return j + 1;
         }
         if (c == '\n') {
-            return lastCapitalBlank >= 0 ? lastCapitalBlank : 0;
+            return last_capital_blank >= 0 ? last_capital_blank : 0;
         }
         if (c == ' ') {
-            if (!isUpper(text[j + 1])) {
+            if (!is_upper(text[j + 1])) {
                 return -1;
             }
-            lastCapitalBlank = j;
+            last_capital_blank = j;
         }
     }
 }
@@ -77,18 +77,18 @@ long speakerNameStart(const std::string& text, long colon) {
 const char* const kTrimmedBytes = " \t\n\r\f\v";
 
 // Exactly as large as the three texts: a cue's block lives as long as the file's cues.
-std::string backToBack(const std::string& first, const std::string& second, const std::string& third) {
+std::string back_to_back(const std::string& first, const std::string& second, const std::string& third) {
     std::string all;
     all.reserve(first.size() + second.size() + third.size());
     all.append(first).append(second).append(third);
     return all;
 }
 
-uint32_t timeTextLength(const std::string& timeText) {
-    if (timeText.size() > UINT32_MAX) {
+uint32_t time_text_length(const std::string& time_text) {
+    if (time_text.size() > UINT32_MAX) {
         throw std::length_error("time text too long");
     }
-    return static_cast<uint32_t>(timeText.size());
+    return static_cast<uint32_t>(time_text.size());
 }
 
 }  // namespace
@@ -116,12 +116,12 @@ SubtitleItem::SubtitleItem(int subNo, std::string startTime, std::string endTime
                            std::string justDialogue, int speakerCount, int nonDialogueCount, int styleTagCount,
                            int wordCount, std::vector<std::string> speaker, std::vector<std::string> nonDialogue,
                            std::vector<std::string> styleTags, std::vector<std::string> word)
-    : _texts(backToBack(startTime, endTime, text)), _startLength(timeTextLength(startTime)),
-      _endLength(timeTextLength(endTime)), _subNo(subNo) {
-    bool allDefault = !ignore && justDialogue.empty() && speakerCount == 0 && nonDialogueCount == 0 &&
-                      styleTagCount == 0 && wordCount == 0 && speaker.empty() && nonDialogue.empty() &&
-                      styleTags.empty() && word.empty();
-    if (allDefault) {
+    : _texts(back_to_back(startTime, endTime, text)), _startLength(time_text_length(startTime)),
+      _endLength(time_text_length(endTime)), _subNo(subNo) {
+    bool all_default = !ignore && justDialogue.empty() && speakerCount == 0 && nonDialogueCount == 0 &&
+                       styleTagCount == 0 && wordCount == 0 && speaker.empty() && nonDialogue.empty() &&
+                       styleTags.empty() && word.empty();
+    if (all_default) {
         return;
     }
     _analysis = std::make_unique<Analysis>();
@@ -182,10 +182,10 @@ std::vector<std::string> SubtitleItem::getStyleTags() const { return analysis().
 void SubtitleItem::Analysis::extract(std::string output, bool keepHTML, bool doNotIgnoreNonDialogues,
                                      bool doNotRemoveSpeakerNames) {
     if (!keepHTML) {
-        maskBracketed(output, '<', '>');
+        mask_bracketed(output, '<', '>');
     }
     if (!doNotIgnoreNonDialogues) {
-        maskBracketed(output, '(', ')');
+        mask_bracketed(output, '(', ')');
     }
     output.erase(std::remove(output.begin(), output.end(), '~'), output.end());
 
@@ -195,22 +195,22 @@ void SubtitleItem::Analysis::extract(std::string output, bool keepHTML, bool doN
                 ++i;
                 continue;
             }
-            long nameStart = speakerNameStart(output, i);
-            if (nameStart < 0) {
+            long name_start = speaker_name_start(output, i);
+            if (name_start < 0) {
                 ++i;
                 continue;
             }
             ++_speakerCount;
-            _speaker.push_back(output.substr(nameStart, i - nameStart));
-            bool blankFollows = i + 1 < static_cast<long>(output.size()) && output[i + 1] == ' ';
-            output.erase(nameStart, i - nameStart + (blankFollows ? 1 : 0));
-            i = nameStart + 1;
+            _speaker.push_back(output.substr(name_start, i - name_start));
+            bool blank_follows = i + 1 < static_cast<long>(output.size()) && output[i + 1] == ' ';
+            output.erase(name_start, i - name_start + (blank_follows ? 1 : 0));
+            i = name_start + 1;
         }
     }
 
     // Runs of white space shrink to their first byte.
     for (char c : output) {
-        if (isSpace(c) && !_justDialogue.empty() && isSpace(_justDialogue.back())) {
+        if (is_space(c) && !_justDialogue.empty() && is_space(_justDialogue.back())) {
             continue;
         }
         _justDialogue += c;

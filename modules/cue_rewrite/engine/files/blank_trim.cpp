@@ -13,7 +13,7 @@
 
 namespace {
 
-std::string scratchTemplate() {
+std::string scratch_template() {
     const char* dir = std::getenv("TMPDIR");
     if (dir == nullptr || *dir == '\0') {
         dir = "/tmp";
@@ -21,7 +21,7 @@ std::string scratchTemplate() {
     return std::string(dir) + "/cleaned_sub.XXXXXX";
 }
 
-bool writeAll(int fd, std::string_view bytes) {
+bool write_all(int fd, std::string_view bytes) {
     size_t done = 0;
     while (done < bytes.size()) {
         ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
@@ -46,14 +46,14 @@ ScratchFileGuard::~ScratchFileGuard() {
 
 std::string removeBlankLinesFromStartAndEnd(const std::string& inputFilePath) {
     std::string content;
-    if (readWholeFile(inputFilePath, content) != ReadOutcome::ok) {
+    if (read_whole_file(inputFilePath, content) != ReadOutcome::ok) {
         std::cerr << "Error opening input file." << std::endl;
         return "";
     }
-    return writeTrimmedCopy(content);
+    return write_trimmed_copy(content);
 }
 
-std::string_view trimBlankEdges(std::string_view content) {
+std::string_view trim_blank_edges(std::string_view content) {
     // The empty lines at the start are the line feeds there; those at the end
     // are the line feeds after the last other byte (the text after a final
     // line feed is no line).
@@ -65,19 +65,19 @@ std::string_view trimBlankEdges(std::string_view content) {
     return content.substr(first, last - first + 1);
 }
 
-std::string writeTrimmedCopy(const std::string& content) { return writeScratchCopy(trimBlankEdges(content)); }
+std::string write_trimmed_copy(const std::string& content) { return write_scratch_copy(trim_blank_edges(content)); }
 
-std::string writeScratchCopy(std::string_view trimmed) {
+std::string write_scratch_copy(std::string_view trimmed) {
     // mkstemp creates the file exclusively, so no existing file is replaced and
     // concurrent calls never share a copy.
-    std::string name = scratchTemplate();
+    std::string name = scratch_template();
     int fd = ::mkstemp(name.data());
     if (fd < 0) {
         std::cerr << "Error opening output file." << std::endl;
         return "";
     }
     ScratchFileGuard guard(name);
-    bool written = writeAll(fd, trimmed);
+    bool written = write_all(fd, trimmed);
     if (::close(fd) != 0 || !written) {
         std::cerr << "Error opening output file." << std::endl;
         return "";

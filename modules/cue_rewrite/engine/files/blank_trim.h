@@ -13,15 +13,15 @@
 std::string removeBlankLinesFromStartAndEnd(const std::string& inputFilePath);
 
 // The same copy made from `content`, the input's bytes already read.
-std::string writeTrimmedCopy(const std::string& content);
+std::string write_trimmed_copy(const std::string& content);
 
 // The part of `content` that the copy holds: the lines as std::getline reads
 // them without the empty lines at both ends, and no line feed after the last.
-std::string_view trimBlankEdges(std::string_view content);
+std::string_view trim_blank_edges(std::string_view content);
 
 // Writes `trimmed` as is to a new scratch copy; its name, or "" after reporting
 // on std::cerr.
-std::string writeScratchCopy(std::string_view trimmed);
+std::string write_scratch_copy(std::string_view trimmed);
 
 // Removes the named scratch file when it goes out of scope, on every path.
 class ScratchFileGuard {

@@ -27,4 +27,4 @@ RegularFile::~RegularFile() {
     }
 }
 
-bool isReadableRegularFile(const std::string& path) { return RegularFile(path).isOpen(); }
+bool is_readable_regular_file(const std::string& path) { return RegularFile(path).is_open(); }

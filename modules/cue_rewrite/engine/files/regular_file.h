@@ -16,7 +16,7 @@ public:
     RegularFile(const RegularFile&) = delete;
     RegularFile& operator=(const RegularFile&) = delete;
 
-    bool isOpen() const { return fd_ >= 0; }
+    bool is_open() const { return fd_ >= 0; }
     int descriptor() const { return fd_; }
     // The size when opened, in bytes.
     off_t size() const { return size_; }
@@ -27,4 +27,4 @@ private:
 };
 
 // True when `path` opens for reading and is a regular file (or a link to one).
-bool isReadableRegularFile(const std::string& path);
+bool is_readable_regular_file(const std::string& path);

@@ -9,7 +9,7 @@
 namespace {
 
 // Length of the well-formed sequence starting at `i`, or 0 when it is not one.
-size_t sequenceLength(const unsigned char* s, size_t i, size_t size) {
+size_t sequence_length(const unsigned char* s, size_t i, size_t size) {
     unsigned char lead = s[i];
     if (lead < 0x80) {
         return 1;
@@ -43,7 +43,7 @@ size_t sequenceLength(const unsigned char* s, size_t i, size_t size) {
 
 }  // namespace
 
-size_t firstInvalidUtf8(const std::string& bytes) {
+size_t first_invalid_utf8(const std::string& bytes) {
     const unsigned char* s = reinterpret_cast<const unsigned char*>(bytes.data());
     size_t i = 0;
     while (i < bytes.size()) {
@@ -56,7 +56,7 @@ size_t firstInvalidUtf8(const std::string& bytes) {
                 continue;
             }
         }
-        size_t length = sequenceLength(s, i, bytes.size());
+        size_t length = sequence_length(s, i, bytes.size());
         if (length == 0) {
             return i;
         }
@@ -65,16 +65,16 @@ size_t firstInvalidUtf8(const std::string& bytes) {
     return std::string::npos;
 }
 
-void requireUtf8Subtitle(const std::string& subfile, const std::string& bytes) {
-    size_t offset = firstInvalidUtf8(bytes);
+void require_utf8_subtitle(const std::string& subfile, const std::string& bytes) {
+    size_t offset = first_invalid_utf8(bytes);
     if (offset != std::string::npos) {
         throw std::invalid_argument("Subtitle file is not valid UTF-8: " + subfile + " (first invalid byte at offset " +
                                     std::to_string(offset) + ")");
     }
 }
 
-void requireUtf8CueText(const std::string& subfile, const std::string& cue, const std::string& text) {
-    size_t offset = firstInvalidUtf8(text);
+void require_utf8_cue_text(const std::string& subfile, const std::string& cue, const std::string& text) {
+    size_t offset = first_invalid_utf8(text);
     if (offset != std::string::npos) {
         throw std::invalid_argument("Rewritten text of cue " + cue + " of " + subfile +
                                     " is not valid UTF-8 (first invalid byte at offset " + std::to_string(offset) +

@@ -8,9 +8,9 @@
 // std::string::npos when all of it is UTF-8 as a strict decoder (Python's)
 // accepts it: no overlong forms, no surrogates, nothing above U+10FFFF, no
 // cut-off sequences.
-size_t firstInvalidUtf8(const std::string& bytes);
+size_t first_invalid_utf8(const std::string& bytes);
 
 // Throw std::invalid_argument naming the subtitle file and the offset of the
 // first invalid byte: of the file as given, or of one rewritten cue text.
-void requireUtf8Subtitle(const std::string& subfile, const std::string& bytes);
-void requireUtf8CueText(const std::string& subfile, const std::string& cue, const std::string& text);
+void require_utf8_subtitle(const std::string& subfile, const std::string& bytes);
+void require_utf8_cue_text(const std::string& subfile, const std::string& cue, const std::string& text);

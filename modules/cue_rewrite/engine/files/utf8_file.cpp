@@ -17,9 +17,9 @@ const size_t kLongestSequence = 4;
 
 }  // namespace
 
-bool isUtf8File(const std::string& path) {
+bool is_utf8_file(const std::string& path) {
     RegularFile file(path);
-    bool valid = file.isOpen();
+    bool valid = file.is_open();
     // Bytes not yet known to be well-formed: a cut-off sequence carried from
     // the last block, then the next block.
     std::string pending;
@@ -35,7 +35,7 @@ bool isUtf8File(const std::string& path) {
             break;
         }
         pending.append(block, static_cast<size_t>(n));
-        size_t offset = firstInvalidUtf8(pending);
+        size_t offset = first_invalid_utf8(pending);
         if (offset == std::string::npos) {
             pending.clear();
         } else if (pending.size() - offset < kLongestSequence) {

@@ -4,6 +4,6 @@
 #include <string>
 
 // True when `path` is a regular file whose bytes are all UTF-8 as
-// firstInvalidUtf8 accepts it. Read in blocks, so that a large file costs
+// first_invalid_utf8 accepts it. Read in blocks, so that a large file costs
 // one block of memory. False when the file cannot be read to its end.
-bool isUtf8File(const std::string& path);
+bool is_utf8_file(const std::string& path);

@@ -9,10 +9,10 @@
 
 #include "files/regular_file.h"
 
-ReadOutcome readWholeFile(const std::string& path, std::string& bytes) {
+ReadOutcome read_whole_file(const std::string& path, std::string& bytes) {
     RegularFile file(path);
-    if (!file.isOpen()) {
-        return ReadOutcome::cannotOpen;
+    if (!file.is_open()) {
+        return ReadOutcome::cannot_open;
     }
     std::string content;
     content.reserve(static_cast<size_t>(file.size()));
@@ -24,14 +24,14 @@ ReadOutcome readWholeFile(const std::string& path, std::string& bytes) {
         } else if (n == 0) {
             break;
         } else if (errno != EINTR) {
-            return ReadOutcome::readError;
+            return ReadOutcome::read_error;
         }
     }
     bytes.swap(content);
     return ReadOutcome::ok;
 }
 
-bool writeWholeFile(const std::string& path, const std::string& bytes) {
+bool write_whole_file(const std::string& path, const std::string& bytes) {
     std::ofstream file(path, std::ios::binary | std::ios::trunc);
     if (!file.is_open()) {
         return false;

@@ -3,13 +3,13 @@
 
 #include <string>
 
-enum class ReadOutcome { ok, cannotOpen, readError };
+enum class ReadOutcome { ok, cannot_open, read_error };
 
 // Reads every byte of `path` into `bytes`, without line-end translation. Only
 // a regular file (or a link to one) is read: a directory, a FIFO or a device
-// gives cannotOpen at once, without waiting for a writer or reading forever.
-ReadOutcome readWholeFile(const std::string& path, std::string& bytes);
+// gives cannot_open at once, without waiting for a writer or reading forever.
+ReadOutcome read_whole_file(const std::string& path, std::string& bytes);
 
 // Creates or truncates `path` and writes `bytes`. False when the file cannot be
 // opened, or when the write fails (the partial file is then removed).
-bool writeWholeFile(const std::string& path, const std::string& bytes);
+bool write_whole_file(const std::string& path, const std::string& bytes);

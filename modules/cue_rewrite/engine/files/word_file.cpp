@@ -12,7 +12,7 @@ WordMap loadReplacementWords(const std::string& filename) {
     // Read like any input: a directory, a FIFO or a device is no words file,
     // and opening a FIFO must not wait for a writer.
     std::string content;
-    if (readWholeFile(filename, content) != ReadOutcome::ok) {
+    if (read_whole_file(filename, content) != ReadOutcome::ok) {
         throw std::runtime_error("Failed to open replacement words file");
     }
     std::istringstream stream(std::move(content));

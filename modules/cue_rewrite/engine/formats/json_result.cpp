@@ -34,13 +34,13 @@ private:
 
 // The rendered size of a document of strings, with room for some escapes:
 // growing by doubling would hold the old and the new buffer at once.
-size_t expectedSize(const Json::Value& document) {
+size_t expected_size(const Json::Value& document) {
     size_t size = 8;
     for (auto member = document.begin(); member != document.end(); ++member) {
         const char* begin = nullptr;
         const char* end = nullptr;
-        size_t valueSize = member->getString(&begin, &end) ? static_cast<size_t>(end - begin) : 0;
-        size += member.name().size() + valueSize + 12;  // `  "key" : "value",\n`
+        size_t value_size = member->getString(&begin, &end) ? static_cast<size_t>(end - begin) : 0;
+        size += member.name().size() + value_size + 12;  // `  "key" : "value",\n`
     }
     return size + size / 16;
 }
@@ -57,35 +57,35 @@ struct EscapeTable {
     }
 };
 
-bool needsEscape(unsigned char c) {
+bool needs_escape(unsigned char c) {
     static const EscapeTable table;
     return table.escaped[c];
 }
 
 // The length of `text` as a quoted JSON string, escaped as the writer escapes
 // with UTF-8 output: bytes from 0x20 up go out as they are.
-size_t quotedSize(const std::string& text) {
+size_t quoted_size(const std::string& text) {
     size_t size = text.size() + 2;
     for (unsigned char c : text) {
-        if (needsEscape(c)) {
-            bool shortForm = c == '"' || c == '\\' || c == '\b' || c == '\f' || c == '\n' || c == '\r' || c == '\t';
-            size += shortForm ? 1 : 5;
+        if (needs_escape(c)) {
+            bool short_form = c == '"' || c == '\\' || c == '\b' || c == '\f' || c == '\n' || c == '\r' || c == '\t';
+            size += short_form ? 1 : 5;
         }
     }
     return size;
 }
 
-void appendQuoted(std::string& out, const std::string& text) {
+void append_quoted(std::string& out, const std::string& text) {
     static const char kHex[] = "0123456789abcdef";
     out += '"';
-    size_t plainFrom = 0;
+    size_t plain_from = 0;
     for (size_t i = 0; i < text.size(); ++i) {
         unsigned char c = static_cast<unsigned char>(text[i]);
-        if (!needsEscape(c)) {
+        if (!needs_escape(c)) {
             continue;
         }
-        out.append(text, plainFrom, i - plainFrom);
-        plainFrom = i + 1;
+        out.append(text, plain_from, i - plain_from);
+        plain_from = i + 1;
         switch (c) {
             case '"':
                 out += "\\\"";
@@ -114,19 +114,19 @@ void appendQuoted(std::string& out, const std::string& text) {
                 out += kHex[c & 0xF];
         }
     }
-    out.append(text, plainFrom, std::string::npos);
+    out.append(text, plain_from, std::string::npos);
     out += '"';
 }
 
 }  // namespace
 
-std::string renderResultDocument(const Json::Value& document) {
+std::string render_result_document(const Json::Value& document) {
     Json::StreamWriterBuilder builder;
     builder["indentation"] = "  ";
     builder["emitUTF8"] = true;
     std::unique_ptr<Json::StreamWriter> writer(builder.newStreamWriter());
     std::string text;
-    text.reserve(expectedSize(document));
+    text.reserve(expected_size(document));
     StringSink sink(text);
     std::ostream out(&sink);
     out.exceptions(std::ios::badbit);  // a failed append must not pass for a whole document
@@ -134,7 +134,7 @@ std::string renderResultDocument(const Json::Value& document) {
     return text;
 }
 
-std::string renderTextMembers(const TextMembers& members) {
+std::string render_text_members(const TextMembers& members) {
     // The document keeps its members sorted by name in byte order, as
     // std::string compares; among equal names the last one set counts. Sorting
     // positions, ties by position, moves no strings.
@@ -143,8 +143,8 @@ std::string renderTextMembers(const TextMembers& members) {
         order[i] = i;
     }
     std::sort(order.begin(), order.end(), [&](size_t a, size_t b) {
-        int byName = members[a].first.compare(members[b].first);
-        return byName != 0 ? byName < 0 : a < b;
+        int by_name = members[a].first.compare(members[b].first);
+        return by_name != 0 ? by_name < 0 : a < b;
     });
     size_t kept = 0;
     for (size_t k = 0; k < order.size(); ++k) {
@@ -161,16 +161,16 @@ std::string renderTextMembers(const TextMembers& members) {
     // `{`, then per member `\n  "name" : "value"` and a comma but for the last, then `\n}`.
     size_t size = 3;
     for (size_t i : order) {
-        size += 3 + quotedSize(members[i].first) + 3 + quotedSize(members[i].second) + 1;
+        size += 3 + quoted_size(members[i].first) + 3 + quoted_size(members[i].second) + 1;
     }
     std::string text;
     text.reserve(size);
     text += '{';
     for (size_t k = 0; k < order.size(); ++k) {
         text += "\n  ";
-        appendQuoted(text, members[order[k]].first);
+        append_quoted(text, members[order[k]].first);
         text += " : ";
-        appendQuoted(text, members[order[k]].second);
+        append_quoted(text, members[order[k]].second);
         if (k + 1 < order.size()) {
             text += ',';
         }

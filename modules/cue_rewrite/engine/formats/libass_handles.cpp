@@ -11,7 +11,7 @@ namespace {
 // libass levels: 0 fatal, 1 error, 2 warning, 4 and up information and debug.
 const int kMostVerboseLevelShown = 2;
 
-void printImportantMessages(int level, const char* format, va_list args, void*) {
+void print_important_messages(int level, const char* format, va_list args, void*) {
     if (level > kMostVerboseLevelShown) {
         return;
     }
@@ -22,16 +22,16 @@ void printImportantMessages(int level, const char* format, va_list args, void*) 
 
 }  // namespace
 
-AssLibraryHandle initAssLibrary() {
+AssLibraryHandle init_ass_library() {
     AssLibraryHandle library(ass_library_init());
     if (library) {
-        ass_set_message_cb(library.get(), printImportantMessages, nullptr);
+        ass_set_message_cb(library.get(), print_important_messages, nullptr);
     }
     return library;
 }
 
-AssTrackHandle readAssFile(ASS_Library* library, const std::string& path) {
+AssTrackHandle read_ass_file(ASS_Library* library, const std::string& path) {
     // ass_read_file takes a writable path.
-    std::vector<char> writablePath(path.c_str(), path.c_str() + path.size() + 1);
-    return AssTrackHandle(ass_read_file(library, writablePath.data(), nullptr));
+    std::vector<char> writable_path(path.c_str(), path.c_str() + path.size() + 1);
+    return AssTrackHandle(ass_read_file(library, writable_path.data(), nullptr));
 }

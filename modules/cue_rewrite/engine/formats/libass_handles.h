@@ -25,10 +25,10 @@ using AssTrackHandle = std::unique_ptr<ASS_Track, AssTrackRelease>;
 // ass_library_init with libass's messages filtered: only fatal errors, errors
 // and warnings reach stderr, not the informational lines printed on every
 // call. Null when libass cannot be initialised.
-AssLibraryHandle initAssLibrary();
+AssLibraryHandle init_ass_library();
 
 // The script at `path` as libass reads and parses it, with no code page; null
 // when the file cannot be read or is not an ASS/SSA script. libass holds the
 // only copy of the bytes while it parses. The path is opened as it is: check
 // first that it is a regular file, since libass would wait on a FIFO.
-AssTrackHandle readAssFile(ASS_Library* library, const std::string& path);
+AssTrackHandle read_ass_file(ASS_Library* library, const std::string& path);

@@ -16,12 +16,12 @@ struct KeptRenderer {
 
 }  // namespace
 
-bool assRendererAvailable() {
+bool ass_renderer_available() {
     static std::mutex mutex;
     static KeptRenderer kept;
     std::lock_guard<std::mutex> lock(mutex);
     if (!kept.renderer) {
-        AssLibraryHandle library = initAssLibrary();
+        AssLibraryHandle library = init_ass_library();
         if (!library) {
             return false;
         }

@@ -7,4 +7,4 @@
 // ends, since releasing one (its empty caches are walked page by page) costs
 // more than parsing a short script. A failure is retried on the next call.
 // Safe to call from several threads.
-bool assRendererAvailable();
+bool ass_renderer_available();

@@ -19,8 +19,8 @@ namespace {
 const char* const kByteOrderMark = "\xEF\xBB\xBF";
 
 // Writes the finished result, or reports why not and gives "".
-std::string deliverResult(const std::string& name, const std::string& bytes) {
-    if (!writeWholeFile(name, bytes)) {
+std::string deliver_result(const std::string& name, const std::string& bytes) {
+    if (!write_whole_file(name, bytes)) {
         std::cerr << "Could not open the output file: " << name << std::endl;
         return "";
     }
@@ -29,8 +29,8 @@ std::string deliverResult(const std::string& name, const std::string& bytes) {
 
 // Reads the input once; its trimmed part is both what the scratch copy holds
 // and what is parsed. False after reporting when the input cannot be read.
-bool readInput(const std::string& subfile, std::string& content) {
-    if (readWholeFile(subfile, content) != ReadOutcome::ok) {
+bool read_input(const std::string& subfile, std::string& content) {
+    if (read_whole_file(subfile, content) != ReadOutcome::ok) {
         std::cerr << "Error opening input file." << std::endl;
         return false;
     }
@@ -41,62 +41,62 @@ bool readInput(const std::string& subfile, std::string& content) {
 
 std::string srtSubtitles(const std::string& subfile, const std::string& replacementFile) {
     std::string content;
-    if (!readInput(subfile, content)) {
+    if (!read_input(subfile, content)) {
         return "";
     }
-    std::string_view trimmed = trimBlankEdges(content);
-    ScratchFileGuard scratch(writeScratchCopy(trimmed));
+    std::string_view trimmed = trim_blank_edges(content);
+    ScratchFileGuard scratch(write_scratch_copy(trimmed));
     if (scratch.path().empty()) {
         return "";
     }
-    std::string name = resultName(subfile, ".srt");
+    std::string name = result_name(subfile, ".srt");
     ReplacementRule rule(loadReplacementWords(replacementFile));
 
     // The whole result is built before the file is touched, so an exception
     // leaves any existing file at `name` as it was. Sized like the input, with
     // room for rewrites that lengthen the texts a little: growing by doubling
     // would hold the old and the new buffer at once.
-    std::string result = startsWithByteOrderMark(trimmed) ? kByteOrderMark : "";
+    std::string result = starts_with_byte_order_mark(trimmed) ? kByteOrderMark : "";
     result.reserve(trimmed.size() + trimmed.size() / 16 + 16);
-    bool firstCue = true;
-    parseSubRipText(trimmed, [&](int subNo, std::string_view start, std::string_view end, std::string& text) {
-        if (!firstCue) {
+    bool first_cue = true;
+    parse_subrip_text(trimmed, [&](int subNo, std::string_view start, std::string_view end, std::string& text) {
+        if (!first_cue) {
             result += "\n\n";
         }
-        firstCue = false;
+        first_cue = false;
         result += std::to_string(subNo);
         result += '\n';
         result.append(start).append(" --> ").append(end) += '\n';
         text = rule.apply(std::move(text));  // the parser's buffer comes back for the next cue
         result += text;
     });
-    return deliverResult(name, result);
+    return deliver_result(name, result);
 }
 
 std::string modifySrt(const std::string& subfile, const std::string& replacementFile) {
     // Offsets in errors are those of the file as given, before trimming.
     std::string content;
-    if (!readInput(subfile, content)) {
+    if (!read_input(subfile, content)) {
         return "";
     }
-    requireUtf8Subtitle(subfile, content);
-    std::string_view trimmed = trimBlankEdges(content);
-    ScratchFileGuard scratch(writeScratchCopy(trimmed));
+    require_utf8_subtitle(subfile, content);
+    std::string_view trimmed = trim_blank_edges(content);
+    ScratchFileGuard scratch(write_scratch_copy(trimmed));
     if (scratch.path().empty()) {
         return "";
     }
-    std::string name = resultName(subfile, ".json");
+    std::string name = result_name(subfile, ".json");
     ReplacementRule rule(loadReplacementWords(replacementFile));
 
     // A repeated number keeps the later text; no cue gives null.
     TextMembers members;
-    parseSubRipText(trimmed, [&](int subNo, std::string_view, std::string_view, std::string& text) {
+    parse_subrip_text(trimmed, [&](int subNo, std::string_view, std::string_view, std::string& text) {
         std::string number = std::to_string(subNo);
         text = rule.apply(std::move(text));
         // A key can cut a multi-byte character, a value can hold stray bytes.
-        requireUtf8CueText(subfile, number, text);
+        require_utf8_cue_text(subfile, number, text);
         members.emplace_back(std::move(number), text);
     });
     std::string().swap(content);  // its memory serves the rendered document
-    return deliverResult(name, renderTextMembers(members));
+    return deliver_result(name, render_text_members(members));
 }

@@ -8,10 +8,10 @@ namespace {
 
 const std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 
-bool isCSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; }
+bool is_cspace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; }
 
 // `raw` without its carriage returns, copied into `scratch` only when it has any.
-std::string_view withoutCarriageReturns(std::string_view raw, std::string& scratch) {
+std::string_view without_carriage_returns(std::string_view raw, std::string& scratch) {
     if (raw.find('\r') == std::string_view::npos) {
         return raw;
     }
@@ -26,11 +26,11 @@ std::string_view withoutCarriageReturns(std::string_view raw, std::string& scrat
 
 }  // namespace
 
-bool startsWithByteOrderMark(std::string_view content) {
+bool starts_with_byte_order_mark(std::string_view content) {
     return content.substr(0, kByteOrderMark.size()) == kByteOrderMark;
 }
 
-std::string_view getlineField(std::string_view text, char delim, size_t index) {
+std::string_view getline_field(std::string_view text, char delim, size_t index) {
     size_t start = 0;
     for (size_t k = 0; k < index; ++k) {
         size_t found = text.find(delim, start);
@@ -46,9 +46,9 @@ std::string_view getlineField(std::string_view text, char delim, size_t index) {
     return text.substr(start, found == std::string_view::npos ? std::string_view::npos : found - start);
 }
 
-int leadingInteger(std::string_view text) {
+int leading_integer(std::string_view text) {
     size_t i = 0;
-    while (i < text.size() && isCSpace(text[i])) {
+    while (i < text.size() && is_cspace(text[i])) {
         ++i;
     }
     bool negative = false;
@@ -80,8 +80,8 @@ int leadingInteger(std::string_view text) {
     return static_cast<int>(static_cast<uint32_t>(value));
 }
 
-bool parseSubRipText(std::string_view content, const SubRipCueSink& onCue) {
-    bool byteOrderMark = false;
+bool parse_subrip_text(std::string_view content, const SubRipCueSink& on_cue) {
+    bool byte_order_mark = false;
     std::string cleaned, completeLine, timeLine, start, end;
     int subNo = 0;
     int turn = 0;  // lines of the current cue read so far; 0 between cues
@@ -90,27 +90,27 @@ bool parseSubRipText(std::string_view content, const SubRipCueSink& onCue) {
     // Like std::getline, a read that finds no byte left fails: a final line
     // feed is followed by no line.
     while (position < content.size()) {
-        size_t lineFeed = content.find('\n', position);
-        bool atEnd = lineFeed == std::string_view::npos;  // the stream's eof after this line
-        size_t lineEnd = atEnd ? content.size() : lineFeed;
-        std::string_view raw = content.substr(position, lineEnd - position);
-        if (position == 0 && startsWithByteOrderMark(raw)) {
+        size_t line_feed = content.find('\n', position);
+        bool at_end = line_feed == std::string_view::npos;  // the stream's eof after this line
+        size_t line_end = at_end ? content.size() : line_feed;
+        std::string_view raw = content.substr(position, line_end - position);
+        if (position == 0 && starts_with_byte_order_mark(raw)) {
             raw.remove_prefix(kByteOrderMark.size());
-            byteOrderMark = true;
+            byte_order_mark = true;
         }
-        position = atEnd ? content.size() : lineFeed + 1;
-        std::string_view line = withoutCarriageReturns(raw, cleaned);
+        position = at_end ? content.size() : line_feed + 1;
+        std::string_view line = without_carriage_returns(raw, cleaned);
 
         if (!line.empty()) {
             if (turn == 0) {
-                subNo = leadingInteger(line);
+                subNo = leading_integer(line);
                 turn = 1;
                 continue;  // a number line never ends a cue, even the last line
             }
             if (line.find("-->") != std::string_view::npos) {
                 timeLine += line;
-                start = getlineField(timeLine, ' ', 0);
-                end = getlineField(timeLine, ' ', 2);
+                start = getline_field(timeLine, ' ', 0);
+                end = getline_field(timeLine, ' ', 2);
             } else {
                 if (!completeLine.empty()) {
                     completeLine += ' ';
@@ -121,16 +121,16 @@ bool parseSubRipText(std::string_view content, const SubRipCueSink& onCue) {
         } else {
             // Only a begun cue ends here: runs of empty lines add nothing.
             if (turn != 0) {
-                onCue(subNo, start, end, completeLine);
+                on_cue(subNo, start, end, completeLine);
             }
             completeLine.clear();
             timeLine.clear();
             turn = 0;
         }
 
-        if (atEnd && turn != 0) {
-            onCue(subNo, start, end, completeLine);
+        if (at_end && turn != 0) {
+            on_cue(subNo, start, end, completeLine);
         }
     }
-    return byteOrderMark;
+    return byte_order_mark;
 }

@@ -5,14 +5,14 @@
 #include <string_view>
 
 // Only A to Z fold; every other byte, UTF-8 bytes included, is itself.
-inline unsigned char foldAscii(unsigned char byte) {
+inline unsigned char fold_ascii(unsigned char byte) {
     return byte >= 'A' && byte <= 'Z' ? static_cast<unsigned char>(byte + ('a' - 'A')) : byte;
 }
 
-inline std::string foldAscii(std::string_view bytes) {
+inline std::string fold_ascii(std::string_view bytes) {
     std::string folded(bytes);
     for (char& byte : folded) {
-        byte = static_cast<char>(foldAscii(static_cast<unsigned char>(byte)));
+        byte = static_cast<char>(fold_ascii(static_cast<unsigned char>(byte)));
     }
     return folded;
 }

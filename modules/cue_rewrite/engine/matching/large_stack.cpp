@@ -13,7 +13,7 @@ struct Task {
     std::exception_ptr error;
 };
 
-void* runTask(void* arg) {
+void* run_task(void* arg) {
     Task* task = static_cast<Task*>(arg);
     try {
         (*task->work)();
@@ -56,7 +56,7 @@ public:
 
     bool ok() const { return base_ != nullptr; }
     void* usable() const { return base_ + page_; }
-    size_t usableSize() const { return size_ - page_; }
+    size_t usable_size() const { return size_ - page_; }
 
 private:
     char* base_ = nullptr;
@@ -65,14 +65,14 @@ private:
 };
 
 // Runs the task on a thread over `stack`; false when no thread was started.
-bool runOnStack(const StackMapping& stack, Task& task) {
+bool run_on_stack(const StackMapping& stack, Task& task) {
     pthread_attr_t attributes;
     if (pthread_attr_init(&attributes) != 0) {
         return false;
     }
     pthread_t thread;
-    bool started = pthread_attr_setstack(&attributes, stack.usable(), stack.usableSize()) == 0 &&
-                   pthread_create(&thread, &attributes, runTask, &task) == 0;
+    bool started = pthread_attr_setstack(&attributes, stack.usable(), stack.usable_size()) == 0 &&
+                   pthread_create(&thread, &attributes, run_task, &task) == 0;
     pthread_attr_destroy(&attributes);
     if (started) {
         pthread_join(thread, nullptr);
@@ -82,12 +82,12 @@ bool runOnStack(const StackMapping& stack, Task& task) {
 
 }  // namespace
 
-void runWithLargeStack(const std::function<void()>& work) {
+void run_with_large_stack(const std::function<void()>& work) {
     Task task{&work, nullptr};
     bool ran = false;
     {
         StackMapping stack;
-        ran = stack.ok() && runOnStack(stack, task);
+        ran = stack.ok() && run_on_stack(stack, task);
     }
     if (!ran) {
         work();

@@ -11,7 +11,7 @@
 // address space, committed only as it is used, with a guard page below it.
 // The caller waits; an exception thrown by `work` is rethrown here. Runs
 // `work` directly on the caller's stack when no such thread can be made.
-void runWithLargeStack(const std::function<void()>& work);
+void run_with_large_stack(const std::function<void()>& work);
 
 // The sizes tried for the helper's stack, largest first: a system that
 // refuses a reservation (overcommit limits, address-space limits) gets the

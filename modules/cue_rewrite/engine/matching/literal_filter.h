@@ -12,7 +12,7 @@
 // spread over the literal and kept inline, decide almost every text.
 class LiteralSignature {
 public:
-    explicit LiteralSignature(std::string_view foldedLiteral);
+    explicit LiteralSignature(std::string_view folded_literal);
 
 private:
     friend class TextSummary;
@@ -25,7 +25,7 @@ class TextSummary {
 public:
     void assign(std::string_view text);
     // False only when the text cannot contain the literal.
-    bool mayContain(const LiteralSignature& signature) const {
+    bool may_contain(const LiteralSignature& signature) const {
         for (size_t i = 0; i < signature.count_; ++i) {
             const uint16_t bit = signature.bits_[i];
             if (!(words_[bit >> 6] & (uint64_t{1} << (bit & 63)))) {
@@ -39,5 +39,5 @@ private:
     std::array<uint64_t, 68> words_{};  // 256 byte bits, then 4096 pair bits
 };
 
-// Whether `text` contains `foldedLiteral`, ASCII case ignored.
-bool containsFolded(std::string_view text, std::string_view foldedLiteral);
+// Whether `text` contains `folded_literal`, ASCII case ignored.
+bool contains_folded(std::string_view text, std::string_view folded_literal);

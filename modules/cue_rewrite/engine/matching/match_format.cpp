@@ -4,7 +4,7 @@
 
 namespace {
 
-bool isDigit(char byte) { return byte >= '0' && byte <= '9'; }
+bool is_digit(char byte) { return byte >= '0' && byte <= '9'; }
 
 }  // namespace
 
@@ -15,12 +15,12 @@ MatchFormat::MatchFormat(const std::string& format) {
         if (dollar == std::string::npos) {
             break;
         }
-        addLiteral(std::string_view(format).substr(pos, dollar - pos));
+        add_literal(std::string_view(format).substr(pos, dollar - pos));
         size_t next = dollar + 1;
         if (next == format.size()) {
-            addLiteral("$");
+            add_literal("$");
         } else if (format[next] == '$') {
-            addLiteral("$");
+            add_literal("$");
             ++next;
         } else if (format[next] == '&') {
             pieces_.push_back({Part::Match, {}});
@@ -31,9 +31,9 @@ MatchFormat::MatchFormat(const std::string& format) {
         } else if (format[next] == '\'') {
             pieces_.push_back({Part::Suffix, {}});
             ++next;
-        } else if (isDigit(format[next])) {
+        } else if (is_digit(format[next])) {
             int number = format[next++] - '0';
-            if (next < format.size() && isDigit(format[next])) {
+            if (next < format.size() && is_digit(format[next])) {
                 number = number * 10 + (format[next++] - '0');
             }
             // Group 0 is the whole match; higher groups do not exist and give nothing.
@@ -41,14 +41,14 @@ MatchFormat::MatchFormat(const std::string& format) {
                 pieces_.push_back({Part::Match, {}});
             }
         } else {
-            addLiteral("$");
+            add_literal("$");
         }
         pos = next;
     }
-    addLiteral(std::string_view(format).substr(pos));
+    add_literal(std::string_view(format).substr(pos));
 }
 
-void MatchFormat::addLiteral(std::string_view bytes) {
+void MatchFormat::add_literal(std::string_view bytes) {
     if (bytes.empty()) {
         return;
     }
@@ -59,21 +59,21 @@ void MatchFormat::addLiteral(std::string_view bytes) {
     }
 }
 
-void MatchFormat::append(std::string& out, std::string_view text, size_t prefixBegin, size_t matchBegin,
-                         size_t matchEnd) const {
+void MatchFormat::append(std::string& out, std::string_view text, size_t prefix_begin, size_t match_begin,
+                         size_t match_end) const {
     for (const Piece& piece : pieces_) {
         switch (piece.part) {
             case Part::Literal:
                 out += piece.literal;
                 break;
             case Part::Match:
-                out += text.substr(matchBegin, matchEnd - matchBegin);
+                out += text.substr(match_begin, match_end - match_begin);
                 break;
             case Part::Prefix:
-                out += text.substr(prefixBegin, matchBegin - prefixBegin);
+                out += text.substr(prefix_begin, match_begin - prefix_begin);
                 break;
             case Part::Suffix:
-                out += text.substr(matchEnd);
+                out += text.substr(match_end);
                 break;
         }
     }

@@ -10,10 +10,11 @@ class MatchFormat {
 public:
     explicit MatchFormat(const std::string& format);
 
-    // Appends the format for the match text[matchBegin, matchEnd); `prefixBegin`
+    // Appends the format for the match text[match_begin, match_end); `prefix_begin`
     // is where the previous match ended (0 for the first), as regex_replace
     // reports the prefix.
-    void append(std::string& out, std::string_view text, size_t prefixBegin, size_t matchBegin, size_t matchEnd) const;
+    void append(std::string& out, std::string_view text, size_t prefix_begin, size_t match_begin,
+                size_t match_end) const;
 
 private:
     enum class Part { Literal, Match, Prefix, Suffix };
@@ -21,7 +22,7 @@ private:
         Part part;
         std::string literal;
     };
-    void addLiteral(std::string_view bytes);
+    void add_literal(std::string_view bytes);
 
     std::vector<Piece> pieces_;
 };

@@ -14,48 +14,48 @@ namespace {
 // expressions with an error that the fast path must not hide.
 constexpr size_t kMaxPlainKeyBytes = 4096;
 
-bool isMetacharacter(char byte) { return byte == '\0' || std::strchr("^$\\.*+?()[]{}|", byte) != nullptr; }
+bool is_metacharacter(char byte) { return byte == '\0' || std::strchr("^$\\.*+?()[]{}|", byte) != nullptr; }
 
-bool isAsciiPunctuation(char byte) {
+bool is_ascii_punctuation(char byte) {
     return (byte >= '!' && byte <= '/') || (byte >= ':' && byte <= '@') || (byte >= '[' && byte <= '`') ||
            (byte >= '{' && byte <= '~');
 }
 
-bool isWordByte(char byte) {
+bool is_word_byte(char byte) {
     return (byte >= '0' && byte <= '9') || (byte >= 'a' && byte <= 'z') || (byte >= 'A' && byte <= 'Z') || byte == '_';
 }
 
-bool matchesAt(const std::string& text, size_t pos, const PlainKey& key) {
+bool matches_at(const std::string& text, size_t pos, const PlainKey& key) {
     const std::string& folded = key.folded;
     for (size_t i = 0; i < folded.size(); ++i) {
-        if (foldAscii(static_cast<unsigned char>(text[pos + i])) != static_cast<unsigned char>(folded[i])) {
+        if (fold_ascii(static_cast<unsigned char>(text[pos + i])) != static_cast<unsigned char>(folded[i])) {
             return false;
         }
     }
-    if (key.boundaryBefore) {
-        bool before = pos > 0 && isWordByte(text[pos - 1]);
-        if (before == isWordByte(text[pos])) {
+    if (key.boundary_before) {
+        bool before = pos > 0 && is_word_byte(text[pos - 1]);
+        if (before == is_word_byte(text[pos])) {
             return false;
         }
     }
-    if (key.boundaryAfter) {
+    if (key.boundary_after) {
         size_t end = pos + folded.size();
-        bool after = end < text.size() && isWordByte(text[end]);
-        if (after == isWordByte(text[end - 1])) {
+        bool after = end < text.size() && is_word_byte(text[end]);
+        if (after == is_word_byte(text[end - 1])) {
             return false;
         }
     }
     return true;
 }
 
-size_t findMatch(const std::string& text, const PlainKey& key, size_t from) {
+size_t find_match(const std::string& text, const PlainKey& key, size_t from) {
     const size_t length = key.folded.size();
     if (text.size() < length) {
         return std::string::npos;
     }
     const unsigned char first = static_cast<unsigned char>(key.folded[0]);
     for (size_t pos = from; pos + length <= text.size(); ++pos) {
-        if (foldAscii(static_cast<unsigned char>(text[pos])) == first && matchesAt(text, pos, key)) {
+        if (fold_ascii(static_cast<unsigned char>(text[pos])) == first && matches_at(text, pos, key)) {
             return pos;
         }
     }
@@ -64,7 +64,7 @@ size_t findMatch(const std::string& text, const PlainKey& key, size_t from) {
 
 }  // namespace
 
-std::optional<PlainKey> classifyPlainKey(const std::string& pattern) {
+std::optional<PlainKey> classify_plain_key(const std::string& pattern) {
     if (pattern.size() > kMaxPlainKeyBytes) {
         return std::nullopt;
     }
@@ -73,7 +73,7 @@ std::optional<PlainKey> classifyPlainKey(const std::string& pattern) {
     for (size_t pos = 0; pos < pattern.size(); ++pos) {
         const char byte = pattern[pos];
         if (byte != '\\') {
-            if (isMetacharacter(byte)) {
+            if (is_metacharacter(byte)) {
                 return std::nullopt;
             }
             literal += byte;
@@ -83,12 +83,12 @@ std::optional<PlainKey> classifyPlainKey(const std::string& pattern) {
             return std::nullopt;
         }
         const char escaped = pattern[pos];
-        if (isAsciiPunctuation(escaped)) {
+        if (is_ascii_punctuation(escaped)) {
             literal += escaped;
         } else if (escaped == 'b' && pos == 1) {
-            key.boundaryBefore = true;
+            key.boundary_before = true;
         } else if (escaped == 'b' && pos + 1 == pattern.size() && !literal.empty()) {
-            key.boundaryAfter = true;
+            key.boundary_after = true;
         } else {
             return std::nullopt;
         }
@@ -96,12 +96,12 @@ std::optional<PlainKey> classifyPlainKey(const std::string& pattern) {
     if (literal.empty()) {
         return std::nullopt;
     }
-    key.folded = foldAscii(literal);
+    key.folded = fold_ascii(literal);
     return key;
 }
 
-bool replacePlainMatches(const std::string& text, const PlainKey& key, const MatchFormat& format, std::string& out) {
-    size_t match = findMatch(text, key, 0);
+bool replace_plain_matches(const std::string& text, const PlainKey& key, const MatchFormat& format, std::string& out) {
+    size_t match = find_match(text, key, 0);
     if (match == std::string::npos) {
         return false;
     }
@@ -113,7 +113,7 @@ bool replacePlainMatches(const std::string& text, const PlainKey& key, const Mat
         out.append(text, copied, match - copied);
         format.append(out, text, copied, match, end);
         copied = end;
-        match = findMatch(text, key, end);
+        match = find_match(text, key, end);
     }
     out.append(text, copied, std::string::npos);
     return true;

@@ -10,17 +10,17 @@
 
 struct PlainKey {
     std::string folded;  // the bytes to find, escapes resolved, ASCII folded
-    bool boundaryBefore = false;  // the key starts with "\b"
-    bool boundaryAfter = false;   // the key ends with "\b"
+    bool boundary_before = false;  // the key starts with "\b"
+    bool boundary_after = false;   // the key ends with "\b"
 };
 
 // The plain key that `pattern` denotes, or nothing when the expression needs
 // the regex engine. Plain: one or more bytes that are not metacharacters (nor
 // NUL) or a backslash before ASCII punctuation, optionally with "\b" first
 // and/or last.
-std::optional<PlainKey> classifyPlainKey(const std::string& pattern);
+std::optional<PlainKey> classify_plain_key(const std::string& pattern);
 
 // Every match of `key` in `text` replaced with `format`, left to right and
 // without overlap, written to `out`; false, leaving `out` alone, when there
 // is no match.
-bool replacePlainMatches(const std::string& text, const PlainKey& key, const MatchFormat& format, std::string& out);
+bool replace_plain_matches(const std::string& text, const PlainKey& key, const MatchFormat& format, std::string& out);

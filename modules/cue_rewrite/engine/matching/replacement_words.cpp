@@ -10,10 +10,11 @@ std::string applyReplacementWords(std::string text, const WordMap& words) {
 ReplacementRule::ReplacementRule(const WordMap& words) {
     entries_.reserve(words.size());
     for (const auto& [pattern, format] : words) {
-        Entry entry{pattern, format, classifyPlainKey(pattern), std::nullopt, std::nullopt, nullptr, {}, std::nullopt};
+        Entry entry{pattern, format,      classify_plain_key(pattern), std::nullopt, std::nullopt, nullptr,
+                    {},      std::nullopt};
         if (entry.plain) {
-            entry.plainFormat.emplace(format);
-            entry.plainSignature.emplace(entry.plain->folded);
+            entry.plain_format.emplace(format);
+            entry.plain_signature.emplace(entry.plain->folded);
         }
         entries_.push_back(std::move(entry));
     }
@@ -23,7 +24,7 @@ std::string ReplacementRule::apply(std::string text) {
     TextSummary summary;
     summary.assign(text);
     for (Entry& entry : entries_) {
-        const bool changed = entry.plain ? applyPlain(entry, text, summary) : applyExpression(entry, text, summary);
+        const bool changed = entry.plain ? apply_plain(entry, text, summary) : apply_expression(entry, text, summary);
         if (changed) {
             summary.assign(text);
         }
@@ -32,12 +33,12 @@ std::string ReplacementRule::apply(std::string text) {
 }
 
 // Returns whether `text` was rewritten.
-bool ReplacementRule::applyPlain(const Entry& entry, std::string& text, const TextSummary& summary) {
-    if (!summary.mayContain(*entry.plainSignature)) {
+bool ReplacementRule::apply_plain(const Entry& entry, std::string& text, const TextSummary& summary) {
+    if (!summary.may_contain(*entry.plain_signature)) {
         return false;
     }
     std::string rewritten;
-    if (!replacePlainMatches(text, *entry.plain, *entry.plainFormat, rewritten)) {
+    if (!replace_plain_matches(text, *entry.plain, *entry.plain_format, rewritten)) {
         return false;
     }
     text.swap(rewritten);
@@ -47,10 +48,10 @@ bool ReplacementRule::applyPlain(const Entry& entry, std::string& text, const Te
 // Compiles first, so that an invalid key throws whatever the text; a text
 // that holds none of the key's required literals cannot match and is left
 // as regex_replace would leave it.
-bool ReplacementRule::applyExpression(Entry& entry, std::string& text, const TextSummary& summary) {
+bool ReplacementRule::apply_expression(Entry& entry, std::string& text, const TextSummary& summary) {
     if (!entry.compiled) {
         entry.compiled = std::make_unique<std::regex>(entry.pattern, std::regex_constants::icase);
-        for (std::string& literal : requiredLiterals(entry.pattern)) {
+        for (std::string& literal : required_literals(entry.pattern)) {
             LiteralSignature signature(literal);
             entry.required.push_back({std::move(literal), std::move(signature)});
         }
@@ -58,7 +59,7 @@ bool ReplacementRule::applyExpression(Entry& entry, std::string& text, const Tex
     if (!entry.required.empty()) {
         bool possible = false;
         for (const RequiredLiteral& literal : entry.required) {
-            if (summary.mayContain(literal.signature) && containsFolded(text, literal.folded)) {
+            if (summary.may_contain(literal.signature) && contains_folded(text, literal.folded)) {
                 possible = true;
                 break;
             }
@@ -68,9 +69,9 @@ bool ReplacementRule::applyExpression(Entry& entry, std::string& text, const Tex
         }
     }
     if (!entry.shape) {
-        entry.shape = matcherShape(entry.pattern);
+        entry.shape = matcher_shape(entry.pattern);
     }
-    requireMatcherStack(entry.pattern, *entry.shape, text.size());
+    require_matcher_stack(entry.pattern, *entry.shape, text.size());
     std::string rewritten = std::regex_replace(text, *entry.compiled, entry.format);
     if (rewritten == text) {
         return false;

@@ -37,14 +37,14 @@ private:
         std::string pattern;
         std::string format;
         std::optional<PlainKey> plain;
-        std::optional<MatchFormat> plainFormat;
-        std::optional<LiteralSignature> plainSignature;
+        std::optional<MatchFormat> plain_format;
+        std::optional<LiteralSignature> plain_signature;
         std::unique_ptr<std::regex> compiled;
         std::vector<RequiredLiteral> required;  // any one of them; none: no filter
         std::optional<MatcherShape> shape;       // found at the first match
     };
-    static bool applyPlain(const Entry& entry, std::string& text, const TextSummary& summary);
-    static bool applyExpression(Entry& entry, std::string& text, const TextSummary& summary);
+    static bool apply_plain(const Entry& entry, std::string& text, const TextSummary& summary);
+    static bool apply_expression(Entry& entry, std::string& text, const TextSummary& summary);
 
     std::vector<Entry> entries_;
 };

@@ -17,23 +17,23 @@ namespace {
 // Deeper groups are not looked into (they end a run like any other atom).
 constexpr int kMaxGroupDepth = 8;
 
-bool isAsciiPunctuation(char byte) {
+bool is_ascii_punctuation(char byte) {
     return (byte >= '!' && byte <= '/') || (byte >= ':' && byte <= '@') || (byte >= '[' && byte <= '`') ||
            (byte >= '{' && byte <= '~');
 }
 
 // Escapes that stand for one byte class or assertion and consume nothing more.
-bool isSingleEscape(char byte) { return byte != '\0' && std::strchr("bBdDsSwWfnrtv", byte) != nullptr; }
+bool is_single_escape(char byte) { return byte != '\0' && std::strchr("bBdDsSwWfnrtv", byte) != nullptr; }
 
 // Whether the interval "{min}", "{min,}" or "{min,max}" whose inside is
 // `bounds` asks for at least one repetition.
-bool hasPositiveMinimum(std::string_view bounds) {
+bool has_positive_minimum(std::string_view bounds) {
     const std::string_view minimum = bounds.substr(0, bounds.find_first_not_of("0123456789"));
     return minimum.find_first_not_of('0') != std::string_view::npos;
 }
 
 // Whether the quantifier at `pos`, if any, lets the atom before it be absent.
-bool optionalAtom(std::string_view pattern, size_t pos) {
+bool optional_atom(std::string_view pattern, size_t pos) {
     if (pos >= pattern.size()) {
         return false;
     }
@@ -44,12 +44,12 @@ bool optionalAtom(std::string_view pattern, size_t pos) {
         return false;
     }
     const size_t close = pattern.find('}', pos);
-    return close == std::string_view::npos || !hasPositiveMinimum(pattern.substr(pos + 1, close - pos - 1));
+    return close == std::string_view::npos || !has_positive_minimum(pattern.substr(pos + 1, close - pos - 1));
 }
 
 // The position after the bracket expression opening at `open`, or nothing
 // for nested '[' (collating and class names) or a missing end.
-std::optional<size_t> skipBracket(std::string_view pattern, size_t open) {
+std::optional<size_t> skip_bracket(std::string_view pattern, size_t open) {
     size_t pos = open + 1;
     if (pos < pattern.size() && pattern[pos] == '^') {
         ++pos;
@@ -68,7 +68,7 @@ std::optional<size_t> skipBracket(std::string_view pattern, size_t open) {
 }
 
 // The position after the group opening at `open`, or nothing when unbalanced.
-std::optional<size_t> skipGroup(std::string_view pattern, size_t open) {
+std::optional<size_t> skip_group(std::string_view pattern, size_t open) {
     int depth = 0;
     size_t pos = open;
     while (pos < pattern.size()) {
@@ -76,7 +76,7 @@ std::optional<size_t> skipGroup(std::string_view pattern, size_t open) {
         if (byte == '\\') {
             pos += 2;
         } else if (byte == '[') {
-            std::optional<size_t> after = skipBracket(pattern, pos);
+            std::optional<size_t> after = skip_bracket(pattern, pos);
             if (!after) {
                 return std::nullopt;
             }
@@ -96,28 +96,28 @@ std::optional<size_t> skipGroup(std::string_view pattern, size_t open) {
 // "one of these") whose shortest literal is longest.
 class BranchRequirement {
 public:
-    void addByte(char byte) { run_ += byte; }
-    void endRun() {
+    void add_byte(char byte) { run_ += byte; }
+    void end_run() {
         if (!run_.empty()) {
-            addCandidate({run_});
+            add_candidate({run_});
         }
         run_.clear();
     }
     // A quantifier applies to the last byte only, which may then be absent
     // (minimum 0) or repeated: the run keeps it once at most, and ends.
-    void quantifyLast(bool atLeastOnce) {
-        if (!run_.empty() && !atLeastOnce) {
+    void quantify_last(bool at_least_once) {
+        if (!run_.empty() && !at_least_once) {
             run_.pop_back();
         }
-        endRun();
+        end_run();
     }
-    void addCandidate(std::vector<std::string> literals) {
+    void add_candidate(std::vector<std::string> literals) {
         if (shortest(literals) > shortest(best_)) {
             best_ = std::move(literals);
         }
     }
     std::vector<std::string> finish() {
-        endRun();
+        end_run();
         return std::move(best_);
     }
 
@@ -137,14 +137,14 @@ private:
 std::vector<std::string> analyse(std::string_view pattern, int depth);
 
 // What the group at [open, after) requires when it cannot be skipped.
-std::vector<std::string> groupRequirement(std::string_view pattern, size_t open, size_t after, int depth) {
+std::vector<std::string> group_requirement(std::string_view pattern, size_t open, size_t after, int depth) {
     std::string_view inner = pattern.substr(open + 1, after - open - 2);
     if (inner.substr(0, 2) == "?:") {
         inner.remove_prefix(2);
     } else if (!inner.empty() && inner[0] == '?') {
         return {};  // lookaheads match nothing themselves
     }
-    if (depth >= kMaxGroupDepth || optionalAtom(pattern, after)) {
+    if (depth >= kMaxGroupDepth || optional_atom(pattern, after)) {
         return {};
     }
     return analyse(inner, depth + 1);
@@ -171,46 +171,46 @@ std::vector<std::string> analyse(std::string_view pattern, int depth) {
                 return {};
             }
             const char escaped = pattern[pos + 1];
-            if (isAsciiPunctuation(escaped)) {
-                branch.addByte(escaped);
-            } else if (isSingleEscape(escaped)) {
-                branch.endRun();
+            if (is_ascii_punctuation(escaped)) {
+                branch.add_byte(escaped);
+            } else if (is_single_escape(escaped)) {
+                branch.end_run();
             } else {
                 return {};  // back-references, \x, \u, \c, \0 and the like
             }
             pos += 2;
         } else if (byte == '*' || byte == '+' || byte == '?') {
-            branch.quantifyLast(byte == '+');
+            branch.quantify_last(byte == '+');
             ++pos;
         } else if (byte == '{') {
             const size_t close = pattern.find('}', pos);
             if (close == std::string_view::npos) {
                 return {};
             }
-            branch.quantifyLast(hasPositiveMinimum(pattern.substr(pos + 1, close - pos - 1)));
+            branch.quantify_last(has_positive_minimum(pattern.substr(pos + 1, close - pos - 1)));
             pos = close + 1;
         } else if (byte == '[') {
-            std::optional<size_t> after = skipBracket(pattern, pos);
+            std::optional<size_t> after = skip_bracket(pattern, pos);
             if (!after) {
                 return {};
             }
-            branch.endRun();
+            branch.end_run();
             pos = *after;
         } else if (byte == '(') {
-            std::optional<size_t> after = skipGroup(pattern, pos);
+            std::optional<size_t> after = skip_group(pattern, pos);
             if (!after) {
                 return {};
             }
-            branch.endRun();
-            branch.addCandidate(groupRequirement(pattern, pos, *after, depth));
+            branch.end_run();
+            branch.add_candidate(group_requirement(pattern, pos, *after, depth));
             pos = *after;
         } else if (byte == ')') {
             return {};
         } else {
             if (byte == '.' || byte == '^' || byte == '$' || byte == ']' || byte == '}' || byte == '\0') {
-                branch.endRun();
+                branch.end_run();
             } else {
-                branch.addByte(byte);
+                branch.add_byte(byte);
             }
             ++pos;
         }
@@ -225,10 +225,10 @@ std::vector<std::string> analyse(std::string_view pattern, int depth) {
 
 }  // namespace
 
-std::vector<std::string> requiredLiterals(const std::string& pattern) {
+std::vector<std::string> required_literals(const std::string& pattern) {
     std::vector<std::string> literals = analyse(pattern, 0);
     for (std::string& literal : literals) {
-        literal = foldAscii(literal);
+        literal = fold_ascii(literal);
     }
     std::sort(literals.begin(), literals.end());
     literals.erase(std::unique(literals.begin(), literals.end()), literals.end());

@@ -9,4 +9,4 @@
 // repeats) such that any match contains at least one of them, compared
 // without regard to ASCII case. Empty when nothing certain can be said (an
 // alternative without a literal, or syntax this analysis does not follow).
-std::vector<std::string> requiredLiterals(const std::string& pattern);
+std::vector<std::string> required_literals(const std::string& pattern);

@@ -44,7 +44,7 @@ constexpr size_t kCacheLimit = 4096;
 using Nfa = std::__detail::_NFA<std::regex_traits<char>>;
 
 // Whether the automaton's transition graph has a cycle (iterative colouring).
-bool hasCycle(const Nfa& nfa) {
+bool has_cycle(const Nfa& nfa) {
     enum Colour : unsigned char { white, grey, black };
     std::vector<Colour> colour(nfa.size(), white);
     std::vector<std::pair<size_t, int>> stack;  // state, next edge to follow
@@ -85,28 +85,28 @@ MatcherShape analyse(const std::string& pattern) {
         pattern.data(), pattern.data() + pattern.size(), std::locale(),
         std::regex_constants::ECMAScript | std::regex_constants::icase);
     auto nfa = compiler._M_get_nfa();
-    return MatcherShape{nfa->size(), hasCycle(*nfa)};
+    return MatcherShape{nfa->size(), has_cycle(*nfa)};
 }
 
-size_t saturatingProduct(size_t a, size_t b) {
+size_t saturating_product(size_t a, size_t b) {
     size_t product;
     return __builtin_mul_overflow(a, b, &product) ? std::numeric_limits<size_t>::max() : product;
 }
 
-size_t saturatingSum(size_t a, size_t b) {
+size_t saturating_sum(size_t a, size_t b) {
     size_t sum;
     return __builtin_add_overflow(a, b, &sum) ? std::numeric_limits<size_t>::max() : sum;
 }
 
 // The frame address, not a local's: AddressSanitizer may keep locals on a
 // heap-allocated fake stack.
-uintptr_t currentFrame() { return reinterpret_cast<uintptr_t>(__builtin_frame_address(0)); }
+uintptr_t current_frame() { return reinterpret_cast<uintptr_t>(__builtin_frame_address(0)); }
 
 // Lowest usable address of the calling thread's stack. When the stack cannot
 // be described, assume 1 MiB below the first caller, which refuses long texts
 // rather than risk an overflow.
-uintptr_t stackLowEnd() {
-    uintptr_t fallback = currentFrame() - (size_t{1} << 20);
+uintptr_t stack_low_end() {
+    uintptr_t fallback = current_frame() - (size_t{1} << 20);
     pthread_attr_t attributes;
     if (pthread_getattr_np(pthread_self(), &attributes) != 0) {
         return fallback;
@@ -133,13 +133,13 @@ std::string mebibytes(size_t bytes) { return std::to_string((bytes + (size_t{1} 
 
 }  // namespace
 
-size_t remainingStackBytes() {
-    thread_local uintptr_t low = stackLowEnd();
-    uintptr_t top = currentFrame();
+size_t remaining_stack_bytes() {
+    thread_local uintptr_t low = stack_low_end();
+    uintptr_t top = current_frame();
     return top > low ? top - low : 0;
 }
 
-MatcherShape matcherShape(const std::string& pattern) {
+MatcherShape matcher_shape(const std::string& pattern) {
     // For the process: every call rewrites on a thread of its own, and a batch
     // meets the same words file again and again.
     static std::mutex guard;
@@ -160,26 +160,26 @@ MatcherShape matcherShape(const std::string& pattern) {
     return shape;
 }
 
-size_t matcherStackEstimate(const MatcherShape& shape, size_t textBytes) {
-    size_t steps = shape.loops ? saturatingSum(textBytes, 1) : 1;
-    size_t perStep = saturatingProduct(shape.states, kBytesPerStateStep);
-    return saturatingSum(kFixedBytes, saturatingProduct(steps, perStep));
+size_t matcher_stack_estimate(const MatcherShape& shape, size_t text_bytes) {
+    size_t steps = shape.loops ? saturating_sum(text_bytes, 1) : 1;
+    size_t per_step = saturating_product(shape.states, kBytesPerStateStep);
+    return saturating_sum(kFixedBytes, saturating_product(steps, per_step));
 }
 
-size_t matcherStackEstimate(const std::string& pattern, size_t textBytes) {
-    return matcherStackEstimate(matcherShape(pattern), textBytes);
+size_t matcher_stack_estimate(const std::string& pattern, size_t text_bytes) {
+    return matcher_stack_estimate(matcher_shape(pattern), text_bytes);
 }
 
-void requireMatcherStack(const std::string& pattern, const MatcherShape& shape, size_t textBytes) {
-    size_t needed = matcherStackEstimate(shape, textBytes);
-    size_t left = remainingStackBytes();
+void require_matcher_stack(const std::string& pattern, const MatcherShape& shape, size_t text_bytes) {
+    size_t needed = matcher_stack_estimate(shape, text_bytes);
+    size_t left = remaining_stack_bytes();
     if (needed > left) {
         throw std::runtime_error("Text too long for the regular expression \"" + excerpt(pattern) +
-                                 "\": " + std::to_string(textBytes) + " bytes would need about " + mebibytes(needed) +
+                                 "\": " + std::to_string(text_bytes) + " bytes would need about " + mebibytes(needed) +
                                  " of stack, " + mebibytes(left) + " available");
     }
 }
 
-void requireMatcherStack(const std::string& pattern, size_t textBytes) {
-    requireMatcherStack(pattern, matcherShape(pattern), textBytes);
+void require_matcher_stack(const std::string& pattern, size_t text_bytes) {
+    require_matcher_stack(pattern, matcher_shape(pattern), text_bytes);
 }

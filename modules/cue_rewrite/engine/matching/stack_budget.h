@@ -13,19 +13,19 @@ struct MatcherShape {
 
 // The shape of `pattern` (case-insensitive ECMAScript), remembered for the
 // process. An invalid pattern throws the std::regex_error that std::regex would.
-MatcherShape matcherShape(const std::string& pattern);
+MatcherShape matcher_shape(const std::string& pattern);
 
 // Throws std::runtime_error naming the expression and the text size when the
 // calling thread's remaining stack cannot hold the matcher's worst-case
-// recursion for `pattern`, of the given shape, over a text of `textBytes`
+// recursion for `pattern`, of the given shape, over a text of `text_bytes`
 // bytes. The second form finds the shape itself.
-void requireMatcherStack(const std::string& pattern, const MatcherShape& shape, size_t textBytes);
-void requireMatcherStack(const std::string& pattern, size_t textBytes);
+void require_matcher_stack(const std::string& pattern, const MatcherShape& shape, size_t text_bytes);
+void require_matcher_stack(const std::string& pattern, size_t text_bytes);
 
-// The stack the matcher may need over `textBytes` bytes, by the estimate that
-// requireMatcherStack applies; saturates at SIZE_MAX.
-size_t matcherStackEstimate(const MatcherShape& shape, size_t textBytes);
-size_t matcherStackEstimate(const std::string& pattern, size_t textBytes);
+// The stack the matcher may need over `text_bytes` bytes, by the estimate that
+// require_matcher_stack applies; saturates at SIZE_MAX.
+size_t matcher_stack_estimate(const MatcherShape& shape, size_t text_bytes);
+size_t matcher_stack_estimate(const std::string& pattern, size_t text_bytes);
 
 // Bytes of stack left below the caller's frame on the calling thread.
-size_t remainingStackBytes();
+size_t remaining_stack_bytes();
