@@ -23,24 +23,24 @@ std::string run_format_path(FormatPath path, const std::string& subfile, const s
     return result;
 }
 
-}  // namespace
-
-std::string cueRewrite(const std::string& subfile, const std::string& replacementFile) {
+// Picks the path for the file's ending: ".ass" or ".srt"; "" for any other.
+std::string dispatch(FormatPath ass_path, FormatPath srt_path, const std::string& subfile,
+                     const std::string& replacementFile) {
     if (endsWith(subfile, ".ass")) {
-        return run_format_path(modifyAss, subfile, replacementFile);
+        return run_format_path(ass_path, subfile, replacementFile);
     }
     if (endsWith(subfile, ".srt")) {
-        return run_format_path(modifySrt, subfile, replacementFile);
+        return run_format_path(srt_path, subfile, replacementFile);
     }
     return "";
 }
 
+}  // namespace
+
+std::string cueRewrite(const std::string& subfile, const std::string& replacementFile) {
+    return dispatch(modifyAss, modifySrt, subfile, replacementFile);
+}
+
 std::string overwriteSubs(const std::string& subfile, const std::string& replacementFile) {
-    if (endsWith(subfile, ".ass")) {
-        return run_format_path(assSubtitles, subfile, replacementFile);
-    }
-    if (endsWith(subfile, ".srt")) {
-        return run_format_path(srtSubtitles, subfile, replacementFile);
-    }
-    return "";
+    return dispatch(assSubtitles, srtSubtitles, subfile, replacementFile);
 }

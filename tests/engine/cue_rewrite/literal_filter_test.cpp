@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "matching/ascii_fold.h"
+#include "matching/ascii_bytes.h"
 #include "matching/literal_filter.h"
 
 namespace {

@@ -9,7 +9,7 @@
 
 #include <gtest/gtest.h>
 
-#include "matching/ascii_fold.h"
+#include "matching/ascii_bytes.h"
 #include "matching/replacement_words.h"
 #include "matching/required_literal.h"
 

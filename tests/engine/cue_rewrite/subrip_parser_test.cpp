@@ -52,20 +52,6 @@ INSTANTIATE_TEST_SUITE_P(Table, TimeMSecTest,
                                            TimeCase{"00:00:01.500", 1000}, TimeCase{"00:00:02", 2000},
                                            TimeCase{"xx:01:00,000", 60000}, TimeCase{"-01:00:00,000", -3600000}));
 
-struct Cue {
-    int number;
-    std::string start;
-    std::string end;
-    std::string text;
-    bool operator==(const Cue& other) const {
-        return number == other.number && start == other.start && end == other.end && text == other.text;
-    }
-};
-
-std::ostream& operator<<(std::ostream& out, const Cue& cue) {
-    return out << "{" << cue.number << ", '" << cue.start << "', '" << cue.end << "', '" << cue.text << "'}";
-}
-
 struct ParseCase {
     std::string name;
     std::string content;

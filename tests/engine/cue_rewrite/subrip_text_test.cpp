@@ -14,22 +14,9 @@
 #include "classic/subrip.h"
 #include "formats/split.h"
 #include "formats/subrip_text.h"
+#include "test_support.h"
 
 namespace {
-
-struct Cue {
-    int number;
-    std::string start;
-    std::string end;
-    std::string text;
-    bool operator==(const Cue& other) const {
-        return number == other.number && start == other.start && end == other.end && text == other.text;
-    }
-};
-
-std::ostream& operator<<(std::ostream& out, const Cue& cue) {
-    return out << "{" << cue.number << ", '" << cue.start << "', '" << cue.end << "', '" << cue.text << "'}";
-}
 
 struct Parsed {
     std::vector<Cue> cues;

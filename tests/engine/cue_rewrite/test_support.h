@@ -30,6 +30,21 @@ private:
     std::string previous_tmpdir_;
 };
 
+// One parsed SubRip cue: number, time texts and text, as a test expects them.
+struct Cue {
+    int number;
+    std::string start;
+    std::string end;
+    std::string text;
+    bool operator==(const Cue& other) const {
+        return number == other.number && start == other.start && end == other.end && text == other.text;
+    }
+};
+
+inline std::ostream& operator<<(std::ostream& out, const Cue& cue) {
+    return out << "{" << cue.number << ", '" << cue.start << "', '" << cue.end << "', '" << cue.text << "'}";
+}
+
 void write_file(const std::string& path, const std::string& bytes);
 std::string read_file(const std::string& path);
 bool file_exists(const std::string& path);

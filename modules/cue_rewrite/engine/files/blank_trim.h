@@ -26,12 +26,15 @@ std::string write_scratch_copy(std::string_view trimmed);
 // Removes the named scratch file when it goes out of scope, on every path.
 class ScratchFileGuard {
 public:
+    ScratchFileGuard() = default;
     explicit ScratchFileGuard(std::string path) : path_(std::move(path)) {}
     ~ScratchFileGuard();
     ScratchFileGuard(const ScratchFileGuard&) = delete;
     ScratchFileGuard& operator=(const ScratchFileGuard&) = delete;
 
     const std::string& path() const { return path_; }
+    // Takes charge of `path`; the guard must hold none yet.
+    void adopt(std::string path) { path_ = std::move(path); }
     // Keeps the file: the guard no longer removes it.
     void release() { path_.clear(); }
 

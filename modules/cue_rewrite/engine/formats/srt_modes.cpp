@@ -27,28 +27,38 @@ std::string deliver_result(const std::string& name, const std::string& bytes) {
     return name;
 }
 
-// Reads the input once; its trimmed part is both what the scratch copy holds
-// and what is parsed. False after reporting when the input cannot be read.
-bool read_input(const std::string& subfile, std::string& content) {
-    if (read_whole_file(subfile, content) != ReadOutcome::ok) {
+// What both modes start from: the input read once, its trimmed part (what the
+// scratch copy holds and what is parsed), and the scratch copy itself.
+struct SubRipInput {
+    std::string content;
+    std::string_view trimmed;
+    ScratchFileGuard scratch;
+};
+
+// Reads the input and writes its scratch copy; the modify mode first checks
+// that the whole file as given is UTF-8, so that offsets in errors are those
+// of the file. False after reporting when the input or the copy fails.
+bool open_subrip_input(const std::string& subfile, bool require_utf8, SubRipInput& input) {
+    if (read_whole_file(subfile, input.content) != ReadOutcome::ok) {
         std::cerr << "Error opening input file." << std::endl;
         return false;
     }
-    return true;
+    if (require_utf8) {
+        require_utf8_subtitle(subfile, input.content);
+    }
+    input.trimmed = trim_blank_edges(input.content);
+    input.scratch.adopt(write_scratch_copy(input.trimmed));
+    return !input.scratch.path().empty();
 }
 
 }  // namespace
 
 std::string srtSubtitles(const std::string& subfile, const std::string& replacementFile) {
-    std::string content;
-    if (!read_input(subfile, content)) {
+    SubRipInput input;
+    if (!open_subrip_input(subfile, false, input)) {
         return "";
     }
-    std::string_view trimmed = trim_blank_edges(content);
-    ScratchFileGuard scratch(write_scratch_copy(trimmed));
-    if (scratch.path().empty()) {
-        return "";
-    }
+    const std::string_view trimmed = input.trimmed;
     std::string name = result_name(subfile, ".srt");
     ReplacementRule rule(loadReplacementWords(replacementFile));
 
@@ -74,15 +84,8 @@ std::string srtSubtitles(const std::string& subfile, const std::string& replacem
 }
 
 std::string modifySrt(const std::string& subfile, const std::string& replacementFile) {
-    // Offsets in errors are those of the file as given, before trimming.
-    std::string content;
-    if (!read_input(subfile, content)) {
-        return "";
-    }
-    require_utf8_subtitle(subfile, content);
-    std::string_view trimmed = trim_blank_edges(content);
-    ScratchFileGuard scratch(write_scratch_copy(trimmed));
-    if (scratch.path().empty()) {
+    SubRipInput input;
+    if (!open_subrip_input(subfile, true, input)) {
         return "";
     }
     std::string name = result_name(subfile, ".json");
@@ -90,13 +93,13 @@ std::string modifySrt(const std::string& subfile, const std::string& replacement
 
     // A repeated number keeps the later text; no cue gives null.
     TextMembers members;
-    parse_subrip_text(trimmed, [&](int subNo, std::string_view, std::string_view, std::string& text) {
+    parse_subrip_text(input.trimmed, [&](int subNo, std::string_view, std::string_view, std::string& text) {
         std::string number = std::to_string(subNo);
         text = rule.apply(std::move(text));
         // A key can cut a multi-byte character, a value can hold stray bytes.
         require_utf8_cue_text(subfile, number, text);
         members.emplace_back(std::move(number), text);
     });
-    std::string().swap(content);  // its memory serves the rendered document
+    std::string().swap(input.content);  // its memory serves the rendered document
     return deliver_result(name, render_text_members(members));
 }

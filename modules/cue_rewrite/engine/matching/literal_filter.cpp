@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-#include "matching/ascii_fold.h"
+#include "matching/ascii_bytes.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 
 #include <cstring>
 
-#include "matching/ascii_fold.h"
+#include "matching/ascii_bytes.h"
 
 namespace {
 
@@ -15,11 +15,6 @@ namespace {
 constexpr size_t kMaxPlainKeyBytes = 4096;
 
 bool is_metacharacter(char byte) { return byte == '\0' || std::strchr("^$\\.*+?()[]{}|", byte) != nullptr; }
-
-bool is_ascii_punctuation(char byte) {
-    return (byte >= '!' && byte <= '/') || (byte >= ':' && byte <= '@') || (byte >= '[' && byte <= '`') ||
-           (byte >= '{' && byte <= '~');
-}
 
 bool is_word_byte(char byte) {
     return (byte >= '0' && byte <= '9') || (byte >= 'a' && byte <= 'z') || (byte >= 'A' && byte <= 'Z') || byte == '_';

@@ -10,17 +10,12 @@
 #include <optional>
 #include <string_view>
 
-#include "matching/ascii_fold.h"
+#include "matching/ascii_bytes.h"
 
 namespace {
 
 // Deeper groups are not looked into (they end a run like any other atom).
 constexpr int kMaxGroupDepth = 8;
-
-bool is_ascii_punctuation(char byte) {
-    return (byte >= '!' && byte <= '/') || (byte >= ':' && byte <= '@') || (byte >= '[' && byte <= '`') ||
-           (byte >= '{' && byte <= '~');
-}
 
 // Escapes that stand for one byte class or assertion and consume nothing more.
 bool is_single_escape(char byte) { return byte != '\0' && std::strchr("bBdDsSwWfnrtv", byte) != nullptr; }

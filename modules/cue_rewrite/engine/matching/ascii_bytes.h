@@ -1,4 +1,5 @@
-// ASCII case folding as std::regex's icase does it in the classic locale.
+// ASCII byte classes, and case folding as std::regex's icase does it in the
+// classic locale.
 #pragma once
 
 #include <string>
@@ -15,4 +16,11 @@ inline std::string fold_ascii(std::string_view bytes) {
         byte = static_cast<char>(fold_ascii(static_cast<unsigned char>(byte)));
     }
     return folded;
+}
+
+// Whether `byte` is ASCII punctuation: an escape of it in a pattern stands for
+// the byte itself.
+inline bool is_ascii_punctuation(char byte) {
+    return (byte >= '!' && byte <= '/') || (byte >= ':' && byte <= '@') || (byte >= '[' && byte <= '`') ||
+           (byte >= '{' && byte <= '~');
 }
