@@ -11,6 +11,7 @@ import threading
 
 import pytest
 
+import ass_scripts
 from c_vernifier import cue_align, cue_rewrite
 
 PROCESSES = 8
@@ -20,14 +21,7 @@ THREAD_ROUNDS = 20
 
 WORDS = {"(^|\\W)onii-chan\\b": "$1big brother", "-(san|chan|kun)\\b": "", "\\bsensei\\b": "the teacher"}
 
-ASS_HEADER = (
-    "[Script Info]\nScriptType: v4.00+\n\n[V4+ Styles]\n"
-    "Format: Name, Fontname, Fontsize, PrimaryColour, SecondaryColour, OutlineColour, BackColour, Bold, Italic, "
-    "Underline, StrikeOut, ScaleX, ScaleY, Spacing, Angle, BorderStyle, Outline, Shadow, Alignment, MarginL, "
-    "MarginR, MarginV, Encoding\n"
-    "Style: Default,Arial,20,&H00FFFFFF,&H000000FF,&H00000000,&H00000000,0,0,0,0,100,100,0,0,1,2,2,2,10,10,10,1\n\n"
-    "[Events]\nFormat: Layer, Start, End, Style, Name, MarginL, MarginR, MarginV, Effect, Text\n"
-)
+ASS_HEADER = ass_scripts.HEAD
 
 
 def srt_text(worker):

@@ -8,22 +8,16 @@ import pathlib
 
 import pytest
 
+import ass_scripts
 from c_vernifier import cue_rewrite
 
 STYLES = (
-    b"[V4+ Styles]\n"
-    b"Format: Name, Fontname, Fontsize, PrimaryColour, SecondaryColour, OutlineColour, BackColour, "
-    b"Bold, Italic, Underline, StrikeOut, ScaleX, ScaleY, Spacing, Angle, BorderStyle, Outline, "
-    b"Shadow, Alignment, MarginL, MarginR, MarginV, Encoding\n"
-    b"Style: Default,Arial,20,&H00FFFFFF,&H000000FF,&H00000000,&H00000000,0,0,0,0,100,100,0,0,1,2,2,2,"
-    b"10,10,10,1\n"
-    b"Style: Colour,Arial,20,&H00FFFFFF,&H000000FF,&H00000000,&H00000000,0,0,0,0,100,100,0,0,1,2,2,2,"
-    b"10,10,10,1\n"
-)
+    "[V4+ Styles]\n" + ass_scripts.STYLE_FORMAT + ass_scripts.style("Default") + ass_scripts.style("Colour")
+).encode()
 HEAD = b"[Script Info]\nTitle: Colour test\nScriptType: v4.00+\n\n" + STYLES + b"\n"
 EVENTS = b"[Events]\n"
-FORMAT = b"Format: Layer, Start, End, Style, Name, MarginL, MarginR, MarginV, Effect, Text\n"
-FIELDS = b"Dialogue: 0,0:00:01.00,0:00:02.00,Default,,0,0,0,,"
+FORMAT = ass_scripts.EVENTS_FORMAT.encode()
+FIELDS = ass_scripts.DIALOGUE_FIELDS.encode()
 WORDS = {"colour": "color"}
 
 

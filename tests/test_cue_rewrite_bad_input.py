@@ -8,16 +8,14 @@ import shutil
 
 import pytest
 
+import ass_scripts
 from c_vernifier import cue_rewrite
 from conftest import TESTS, run_python
 
 FIXTURES = TESTS / "fixtures"
 SANITIZED = os.environ.get("CV_SANITIZED") == "1"
 
-ASS_HEAD = (
-    b"[Script Info]\nScriptType: v4.00+\n\n[Events]\n"
-    b"Format: Layer, Start, End, Style, Name, MarginL, MarginR, MarginV, Effect, Text\n"
-)
+ASS_HEAD = ass_scripts.BARE_HEAD.encode()
 
 
 def words(tmp, mapping):

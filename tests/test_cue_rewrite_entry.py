@@ -8,6 +8,7 @@ import pathlib
 
 import pytest
 
+import ass_scripts
 from c_vernifier import cue_rewrite
 
 MODES = [
@@ -16,18 +17,7 @@ MODES = [
 ]
 
 SRT = b"1\n00:00:01,000 --> 00:00:02,000\nThe colour\n"
-ASS = (
-    b"[Script Info]\nScriptType: v4.00+\n\n"
-    b"[V4+ Styles]\n"
-    b"Format: Name, Fontname, Fontsize, PrimaryColour, SecondaryColour, OutlineColour, BackColour, "
-    b"Bold, Italic, Underline, StrikeOut, ScaleX, ScaleY, Spacing, Angle, BorderStyle, Outline, "
-    b"Shadow, Alignment, MarginL, MarginR, MarginV, Encoding\n"
-    b"Style: Default,Arial,20,&H00FFFFFF,&H000000FF,&H00000000,&H00000000,0,0,0,0,100,100,0,0,1,2,2,2,"
-    b"10,10,10,1\n\n"
-    b"[Events]\n"
-    b"Format: Layer, Start, End, Style, Name, MarginL, MarginR, MarginV, Effect, Text\n"
-    b"Dialogue: 0,0:00:01.00,0:00:02.00,Default,,0,0,0,,The colour\n"
-)
+ASS = (ass_scripts.HEAD + ass_scripts.DIALOGUE_FIELDS + "The colour\n").encode()
 SRT_REWRITTEN = b"1\n00:00:01,000 --> 00:00:02,000\nThe color"
 ASS_REWRITTEN = ASS.replace(b",,The colour", b",,The color")
 JSON_REWRITTEN = b'{\n  "1" : "The color"\n}'

@@ -7,21 +7,12 @@ import pathlib
 
 import pytest
 
+import ass_scripts
 from c_vernifier import cue_rewrite
 from conftest import run_python
 
-ASS_HEAD = (
-    "[Script Info]\nScriptType: v4.00+\n\n"
-    "[V4+ Styles]\n"
-    "Format: Name, Fontname, Fontsize, PrimaryColour, SecondaryColour, OutlineColour, BackColour, "
-    "Bold, Italic, Underline, StrikeOut, ScaleX, ScaleY, Spacing, Angle, BorderStyle, Outline, "
-    "Shadow, Alignment, MarginL, MarginR, MarginV, Encoding\n"
-    "Style: Default,Arial,20,&H00FFFFFF,&H000000FF,&H00000000,&H00000000,0,0,0,0,100,100,0,0,1,2,2,2,"
-    "10,10,10,1\n\n"
-    "[Events]\n"
-    "Format: Layer, Start, End, Style, Name, MarginL, MarginR, MarginV, Effect, Text\n"
-)
-DIALOGUE_FIELDS = "Dialogue: 0,0:00:01.00,0:00:02.00,Default,,0,0,0,,"
+ASS_HEAD = ass_scripts.HEAD
+DIALOGUE_FIELDS = ass_scripts.DIALOGUE_FIELDS
 SRT_TIMES = "00:00:01,000 --> 00:00:02,000"
 
 

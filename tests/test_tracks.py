@@ -4,6 +4,7 @@ import re
 
 import pytest
 
+import ass_scripts
 from c_vernifier.tracks import read_ass, read_srt, read_track
 from conftest import EXAMPLES
 
@@ -71,7 +72,7 @@ def test_read_srt(tmp_path, data, expected):
     assert read_track(str(path)) == expected
 
 
-EVENTS_HEADER = "[Events]\nFormat: Layer, Start, End, Style, Name, MarginL, MarginR, MarginV, Effect, Text\n"
+EVENTS_HEADER = ass_scripts.EVENTS
 
 ASS_CASES = {
     "commas in text, comments skipped, line breaks counted": (
