@@ -3,6 +3,7 @@
 #include <cvkit/cvkit.hpp>
 
 #include "conversions.h"
+#include "converter_call.h"
 #include "list_building.h"
 #include "result_forms.h"
 
@@ -85,11 +86,11 @@ PyObject* cue_record(CueObjects& cue, Converters&, PyObject*) { return cue_dict(
 PyObject* cue_through_interval_to_dict(CueObjects& cue, Converters& converters, PyObject* globals) {
     PyObject* convert = converters.interval_to_dict(globals);
     if (!convert) return nullptr;
-    if (cvkit::is_function_for(convert, interval_to_dict_spec)) {
-        return cue.result ? cue.result.release() : cue_dict(cue, &CueText::as_str);
-    }
-    Owned record(cue_record(cue, converters, nullptr));
-    return record ? converters.call(convert, record.get()) : nullptr;
+    return through_converter(
+        convert, interval_to_dict_spec,
+        [&] { return cue.result ? cue.result.release() : cue_dict(cue, &CueText::as_str); },
+        [&] { return cue_record(cue, converters, nullptr); },
+        [&](PyObject* record) { return converters.call(convert, record); });
 }
 
 using MakeCue = PyObject* (*)(CueObjects&, Converters&, PyObject*);
@@ -143,12 +144,14 @@ PyObject* group_through_match_to_dict(const GroupBounds& bounds, const Members& 
                                       Converters& converters) {
     PyObject* convert = converters.match_to_dict();
     if (!convert) return nullptr;
-    if (cvkit::is_function_for(convert, match_to_dict_spec)) {
-        return group_dict(bounds, original, reference, cue_through_interval_to_dict, converters,
-                          cvkit::function_globals(convert));
-    }
-    Owned group(group_dict(bounds, original, reference, cue_record, converters, nullptr));
-    return group ? converters.call(convert, group.get()) : nullptr;
+    return through_converter(
+        convert, match_to_dict_spec,
+        [&] {
+            return group_dict(bounds, original, reference, cue_through_interval_to_dict, converters,
+                              cvkit::function_globals(convert));
+        },
+        [&] { return group_dict(bounds, original, reference, cue_record, converters, nullptr); },
+        [&](PyObject* group) { return converters.call(convert, group); });
 }
 
 }  // namespace

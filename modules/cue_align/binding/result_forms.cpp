@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "conversions.h"
+#include "converter_call.h"
 #include "list_building.h"
 
 using cvkit::Owned;
@@ -44,14 +45,14 @@ PyObject* results_list(std::size_t count, RecordAt&& record_at, PyObject* global
     Owned convert;
     for (std::size_t k = 0; k < count; ++k) {
         if (!convert && !(convert = Owned(cvkit::lookup_name(globals, interval_to_dict_name)))) return nullptr;
-        PyObject* result = nullptr;
-        if (cvkit::is_function_for(convert.get(), interval_to_dict_spec)) {
-            result = interval_result(record_at(k));
-        } else {
-            Owned record(interval_to_py(record_at(k)));
-            Owned called = std::move(convert);
-            if (record) result = PyObject_CallOneArg(called.get(), record.get());
-        }
+        PyObject* result = through_converter(
+            convert.get(), interval_to_dict_spec, [&] { return interval_result(record_at(k)); },
+            [&] { return interval_to_py(record_at(k)); },
+            [&](PyObject* record) {
+                // Python code runs: the name is looked up again for the next record.
+                Owned called = std::move(convert);
+                return PyObject_CallOneArg(called.get(), record);
+            });
         if (!result) return nullptr;
         PyList_SET_ITEM(list.get(), static_cast<Py_ssize_t>(k), result);
     }
