@@ -1,0 +1,64 @@
+// One key of a replacement rule and what applying it needs: a plain word is
+// matched directly; any other key is compiled into an expression, with the
+// literals that every match holds and the shape of its automaton.
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <regex>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "literal_filter.h"
+#include "match_format.h"
+#include "plain_key.h"
+#include "stack_budget.h"
+
+// The calling thread's stack cannot hold the matcher for a text; the text
+// may be rewritten again on a larger stack.
+class MatcherStackShortage : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+class RuleEntry {
+public:
+    RuleEntry(std::string pattern, std::string format);
+
+    // Compiles the expression of a key that is not a plain word; throws
+    // std::regex_error for an invalid one. Plain words are always ready.
+    void compile();
+    bool ready() const { return plain_.has_value() || compiled_ != nullptr; }
+
+    const std::string& pattern() const { return pattern_; }
+    const std::string& format() const { return format_; }
+
+    // Replaces every match in `text`, whose summary is `summary`, as
+    // std::regex_replace does; false when the text is left as it was. The
+    // entry must be ready. Throws MatcherStackShortage when the calling
+    // thread's stack is too small for the matcher over this text.
+    bool apply(std::string& text, const TextSummary& summary) const;
+
+    // How many matches apply would replace in `text`.
+    size_t count_matches(const std::string& text) const;
+
+private:
+    struct RequiredLiteral {
+        std::string folded;
+        LiteralSignature signature;
+    };
+    bool apply_plain(std::string& text, const TextSummary& summary) const;
+    bool apply_expression(std::string& text, const TextSummary& summary) const;
+    bool may_match(const std::string& text, const TextSummary& summary) const;
+    void require_stack(size_t text_bytes) const;
+
+    std::string pattern_;
+    std::string format_;
+    std::optional<PlainKey> plain_;
+    std::optional<MatchFormat> plain_format_;
+    std::optional<LiteralSignature> plain_signature_;
+    std::unique_ptr<std::regex> compiled_;
+    std::vector<RequiredLiteral> required_;  // any one of them; none: no filter
+    MatcherShape shape_;
+};
