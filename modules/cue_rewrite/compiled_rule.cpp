@@ -33,7 +33,8 @@ bool CompiledRule::apply_all(std::string& text, std::vector<KeyChange>* changes)
         if (entry.apply(text, summary)) {
             summary.assign(text);
             changed = true;
-            if (changes) {
+            // A plain key may replace a match with the same bytes.
+            if (changes && text != before) {
                 changes->push_back({index, entry.count_matches(before)});
             }
         }
@@ -47,7 +48,7 @@ bool CompiledRule::apply_all(std::string& text, std::vector<KeyChange>* changes)
 bool CompiledRule::rewrite_into(const std::string& text, std::string& out, std::vector<KeyChange>* changes) const {
     out = text;
     try {
-        return apply_all(out, changes);
+        return apply_all(out, changes) && out != text;
     } catch (const MatcherStackShortage&) {
     }
     if (changes) {
@@ -56,7 +57,7 @@ bool CompiledRule::rewrite_into(const std::string& text, std::string& out, std::
     out = text;
     bool changed = false;
     runWithLargeStack([&] { changed = apply_all(out, changes); });
-    return changed;
+    return changed && out != text;
 }
 
 bool CompiledRule::rewrite(std::string& text) const {

@@ -86,8 +86,10 @@ PyObject* words_path(PyObject* given, std::string& bytes) {
                      Py_TYPE(path.get())->tp_name);
         return nullptr;
     }
-    Owned encoded(PyUnicode_EncodeFSDefault(path.get()));
-    if (!encoded || cvkit::bytes_from_py(encoded.get(), bytes) < 0) return nullptr;
+    PyObject* encoded = nullptr;  // refuses zero bytes
+    if (!PyUnicode_FSConverter(path.get(), &encoded)) return nullptr;
+    Owned owned(encoded);
+    if (cvkit::bytes_from_py(encoded, bytes) < 0) return nullptr;
     return path.release();
 }
 
