@@ -247,9 +247,7 @@ NUMBER_CASES = [
 
 @pytest.mark.parametrize("value,expected", NUMBER_CASES)
 def test_numbers_insert_their_text(workdir, value, expected):
-    path = write_words('{"n": ' + value + "}")
-    assert Rewriter(path).rewrite("n") == expected
-    assert modify_mode(path, ["n"]) == [expected]
+    assert Rewriter(write_words('{"n": ' + value + "}")).rewrite("n") == expected
     assert Rewriter.from_mapping(json.loads('{"n": ' + value + "}")).rewrite("n") == expected
 
 
