@@ -67,14 +67,7 @@ void RuleEntry::compile() {
     compiled_ = std::move(compiled);
 }
 
-bool RuleEntry::apply(std::string& text, const TextSummary& summary) const {
-    return plain_ ? apply_plain(text, summary) : apply_expression(text, summary);
-}
-
-bool RuleEntry::apply_plain(std::string& text, const TextSummary& summary) const {
-    if (!summary.mayContain(*plain_signature_)) {
-        return false;
-    }
+bool RuleEntry::apply_plain(std::string& text) const {
     std::string rewritten;
     if (!replacePlainMatches(text, *plain_, *plain_format_, rewritten)) {
         return false;

@@ -38,7 +38,13 @@ public:
     // std::regex_replace does; false when the text is left as it was. The
     // entry must be ready. Throws MatcherStackShortage when the calling
     // thread's stack is too small for the matcher over this text.
-    bool apply(std::string& text, const TextSummary& summary) const;
+    bool apply(std::string& text, const TextSummary& summary) const {
+        // Most keys miss most texts: the plain keys' test stays inline.
+        if (plain_) {
+            return summary.mayContain(*plain_signature_) && apply_plain(text);
+        }
+        return apply_expression(text, summary);
+    }
 
     // How many matches apply would replace in `text`.
     size_t count_matches(const std::string& text) const;
@@ -48,7 +54,7 @@ private:
         std::string folded;
         LiteralSignature signature;
     };
-    bool apply_plain(std::string& text, const TextSummary& summary) const;
+    bool apply_plain(std::string& text) const;
     bool apply_expression(std::string& text, const TextSummary& summary) const;
     bool may_match(const std::string& text, const TextSummary& summary) const;
     void require_stack(size_t text_bytes) const;

@@ -193,6 +193,13 @@ PyObject* rewrite_many(PyObject* self, PyObject* const* args, Py_ssize_t nargs, 
     std::vector<Owned> objects;
     std::vector<std::string> texts;
     std::vector<bool> changed;
+    Py_ssize_t expected = PyObject_LengthHint(bound[0], 0);
+    if (expected < 0 || !cvkit::guarded([&] {
+            objects.reserve(static_cast<size_t>(expected));
+            texts.reserve(static_cast<size_t>(expected));
+        })) {
+        return nullptr;
+    }
     if (read_texts(bound[0], objects, texts) < 0) return nullptr;
     const CompiledRule& rule = *as_rewriter(self)->rule;
     if (!without_lock([&] { rule.rewrite_all(texts, changed); })) return nullptr;
