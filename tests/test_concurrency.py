@@ -265,14 +265,15 @@ def test_threads_sharing_one_rewriter_give_the_sequential_results():
 
     # Long texts need more stack than a thread has: they are rewritten on
     # helper threads of their own while the other threads go on.
-    rewriter = Rewriter.from_mapping({**WORDS, "b.*": "B", "\\xa9": "", "o": "0"})
+    rewriter = Rewriter.from_mapping({**WORDS, "q.*": "Q", "\\xa9": "", "o": "0"})
     batches = [
-        [srt_text(worker).replace("\n", " ").strip()] * 20 + ["ab " * (20_000 + worker * 5000)]
+        [f"Onii-chan, worker {worker} line {n}! Sensei-san says hi." for n in range(20)]
+        + ["xq " * (20_000 + worker * 5000)]
         for worker in range(THREADS)
     ]
     sequential = [rewriter_work(rewriter, batch) for batch in batches]
     assert all(result[3] for result in sequential)
-    assert sequential[0][0][-1] == "aB" and "big brother" in sequential[0][0][0]
+    assert sequential[0][0][-1] == "xQ" and sequential[0][0][0] == "big br0ther, w0rker 0 line 0! the teacher says hi."
     concurrent = run_in_threads(lambda worker: [rewriter_work(rewriter, batches[worker]) for _ in range(4)])
     for worker, rounds in enumerate(concurrent):
         assert all(results == sequential[worker] for results in rounds), worker

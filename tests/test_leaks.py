@@ -445,7 +445,7 @@ def rewriter_scenarios():
         "rewrite-many-generator": lambda: rewriter.rewrite_many(t for t in ["colour", "x"]),
         "rewrite-many-not-utf8": raises(ValueError, rewriter.rewrite_many, ["colour", "é"]),
         "rewrite-many-bad-item": raises(TypeError, rewriter.rewrite_many, ["colour", 3]),
-        "rewrite-many-raising-iterator": raises(ValueError, rewriter.rewrite_many, map(refuse, [1])),
+        "rewrite-many-raising-iterator": raises(ValueError, lambda: rewriter.rewrite_many(map(refuse, [1]))),
         "changes": returns([("colour", 1)], rewriter.changes, "colour"),
         "changes-not-utf8": raises(ValueError, rewriter.changes, "é"),
         "repr-keys-len": lambda: (repr(rewriter), rewriter.keys, len(rewriter)),
@@ -453,8 +453,15 @@ def rewriter_scenarios():
     }
 
 
+# Scenarios that read a file or rewrite a long text: fewer calls.
+SLOW_REWRITER_SCENARIOS = {"rewriter-from-file", "rewriter-from-path-object", "rewrite-long"}
+
+
 @pytest.mark.parametrize("name", list(rewriter_scenarios()))
 def test_rewriter_holds_on_to_nothing(episode, name):
     (episode / "nested.json").write_text('{"a": {"b": 1}}')
     call = rewriter_scenarios()[name]
-    assert_no_growth(call, REWRITE_WARM_UP, REWRITE_CALLS)
+    if name in SLOW_REWRITER_SCENARIOS:
+        assert_no_growth(call, REWRITE_WARM_UP, REWRITE_CALLS)
+    else:
+        assert_no_growth(call)

@@ -47,7 +47,7 @@ def test_examples_type_check_strictly(tmp_path):
         ),
         (
             "from c_vernifier import Rewriter\nRewriter.from_mapping({'a': ['b']})\n",
-            'Dict entry 0 has incompatible type',
+            "Dict entry 0 has incompatible type",
         ),
         (
             "from c_vernifier import Rewriter\nx: str = Rewriter('words.json').rewrite_many(['a'])\n",
