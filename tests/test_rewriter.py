@@ -16,7 +16,7 @@ from hypothesis import strategies as st
 
 from c_vernifier import Rewriter, WordsError, cue_rewrite
 from conftest import EXAMPLES, ROOT
-from test_cue_rewrite_words import BAD_KEYS, RULE_CASES
+from test_cue_rewrite_words import BAD_KEYS, NUMBER_CASES, RULE_CASES
 
 sys.path.insert(0, str(ROOT))
 
@@ -226,23 +226,6 @@ def test_the_words_file_is_read_once(workdir):
     rewriter = Rewriter(write_words({"colour": "color"}))
     write_words({"colour": "hue"})
     assert rewriter.rewrite("colour") == "color"
-
-
-NUMBER_CASES = [
-    # (JSON text of the value, the inserted text): reals by "%.17g"
-    pytest.param("2.0", "2", id="integral-real"),
-    pytest.param("1e2", "100", id="exponent"),
-    pytest.param("1E2", "100", id="capital-exponent"),
-    pytest.param("-0.0", "-0", id="negative-zero"),
-    pytest.param("0.1", "0.10000000000000001", id="seventeen-digits"),
-    pytest.param("1.5", "1.5", id="short-fraction"),
-    pytest.param("2.5e-5", "2.5000000000000001e-05", id="small"),
-    pytest.param("1e21", "1e+21", id="large"),
-    pytest.param("123456789012345678901234567890", "1.2345678901234568e+29", id="integer-beyond-64-bits"),
-    pytest.param("18446744073709551615", "18446744073709551615", id="largest-unsigned"),
-    pytest.param("-9223372036854775808", "-9223372036854775808", id="smallest-signed"),
-    pytest.param("12", "12", id="integer"),
-]
 
 
 @pytest.mark.parametrize("value,expected", NUMBER_CASES)

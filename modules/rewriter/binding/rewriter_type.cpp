@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "compiled_rule.h"
-#include "word_list.h"
+#include "matching/compiled_rule.h"
+#include "files/word_list.h"
 #include "word_values.h"
 #include "words_error_type.h"
 

@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "replacement_text.h"
+#include "files/replacement_text.h"
 
 using WordValues = std::vector<std::pair<std::string, WordValue>>;
 

@@ -10,9 +10,9 @@
 
 #include <gtest/gtest.h>
 
-#include "compiled_rule.h"
-#include "replacement_words.h"
-#include "words_error.h"
+#include "matching/compiled_rule.h"
+#include "matching/replacement_words.h"
+#include "files/words_error.h"
 
 namespace {
 

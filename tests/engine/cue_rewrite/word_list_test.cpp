@@ -8,10 +8,10 @@
 
 #include <gtest/gtest.h>
 
-#include "replacement_words.h"
+#include "matching/replacement_words.h"
 #include "test_support.h"
-#include "word_list.h"
-#include "words_error.h"
+#include "files/word_list.h"
+#include "files/words_error.h"
 
 namespace {
 
@@ -31,7 +31,7 @@ TEST_F(WordListTest, NumbersInsertTheirSeventeenDigitText) {
         {"-3", "-3"},   {"2.5e-5", "2.5000000000000001e-05"},
     };
     for (const NumberCase& c : cases) {
-        writeFile("words.json", "{\"n\": " + c.json + "}");
+        write_file("words.json", "{\"n\": " + c.json + "}");
         EXPECT_EQ(load_checked_words("words.json").at("n"), c.text) << c.json;
     }
 }
@@ -52,7 +52,7 @@ TEST_F(WordListTest, ProblemsNameTheFileAndWhereThereIsOneTheKey) {
         {"{\"a\": 1, \"c\": {}}", "the value is an object, not a string, number, boolean or null", "c", 1},
     };
     for (const Case& c : cases) {
-        writeFile("words.json", c.document);
+        write_file("words.json", c.document);
         try {
             load_checked_words("words.json");
             ADD_FAILURE() << "no exception for " << c.document;
@@ -87,7 +87,7 @@ TEST_F(WordListTest, UnreadableFilesGiveTheSystemsReason) {
 }
 
 TEST_F(WordListTest, TheFileGivesTheModesMap) {
-    writeFile("words.json", R"({"b": "x", "B": null, "a": true, "a": 7, "caf\u00e9": 2.0})");
+    write_file("words.json", R"({"b": "x", "B": null, "a": true, "a": 7, "caf\u00e9": 2.0})");
     WordMap expected = loadReplacementWords("words.json");
     EXPECT_EQ(load_checked_words("words.json"), expected);
     EXPECT_EQ(expected, (WordMap{{"B", ""}, {"a", "7"}, {"b", "x"}, {"caf\xC3\xA9", "2"}}));

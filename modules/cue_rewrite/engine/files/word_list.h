@@ -7,8 +7,8 @@
 #include <utility>
 #include <vector>
 
-#include "replacement_text.h"
-#include "word_file.h"
+#include "files/replacement_text.h"
+#include "files/word_file.h"
 
 // The words file at `path`, read with the rewriting modes' JSON reader and
 // settings into the same map, numbers as replacement_text gives them. Throws

@@ -1,5 +1,5 @@
 // Checked word lists.
-#include "word_list.h"
+#include "files/word_list.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -13,8 +13,8 @@
 
 #include <json/reader.h>
 
-#include "whole_file.h"
-#include "words_error.h"
+#include "files/whole_file.h"
+#include "files/words_error.h"
 
 namespace {
 
@@ -37,7 +37,7 @@ std::string unreadable_reason(const std::string& path, ReadOutcome outcome) {
         return system_reason(errno);
     }
     ::close(fd);
-    return outcome == ReadOutcome::readError ? "read error" : "cannot be opened";
+    return outcome == ReadOutcome::read_error ? "read error" : "cannot be opened";
 }
 
 // "line L, column C: reason" from the reader's first reported error
@@ -103,7 +103,7 @@ WordMap load_checked_words(const std::string& path) {
         throw WordsError(source, "embedded null byte");
     }
     std::string content;
-    ReadOutcome outcome = readWholeFile(path, content);
+    ReadOutcome outcome = read_whole_file(path, content);
     if (outcome != ReadOutcome::ok) {
         throw WordsError(source, unreadable_reason(path, outcome));
     }

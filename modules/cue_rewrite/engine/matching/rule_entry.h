@@ -6,21 +6,13 @@
 #include <memory>
 #include <optional>
 #include <regex>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
-#include "literal_filter.h"
-#include "match_format.h"
-#include "plain_key.h"
-#include "stack_budget.h"
-
-// The calling thread's stack cannot hold the matcher for a text; the text
-// may be rewritten again on a larger stack.
-class MatcherStackShortage : public std::runtime_error {
-public:
-    using std::runtime_error::runtime_error;
-};
+#include "matching/literal_filter.h"
+#include "matching/match_format.h"
+#include "matching/plain_key.h"
+#include "matching/stack_budget.h"
 
 class RuleEntry {
 public:
@@ -35,13 +27,14 @@ public:
     const std::string& format() const { return format_; }
 
     // Replaces every match in `text`, whose summary is `summary`, as
-    // std::regex_replace does; false when the text is left as it was. The
-    // entry must be ready. Throws MatcherStackShortage when the calling
-    // thread's stack is too small for the matcher over this text.
+    // std::regex_replace does; false when no key matched (a plain key may
+    // give the same bytes back and still say true). The entry must be ready.
+    // Throws MatcherStackShortage when the calling thread's stack is too
+    // small for the matcher over this text.
     bool apply(std::string& text, const TextSummary& summary) const {
         // Most keys miss most texts: the plain keys' test stays inline.
         if (plain_) {
-            return summary.mayContain(*plain_signature_) && apply_plain(text);
+            return summary.may_contain(*plain_signature_) && apply_plain(text);
         }
         return apply_expression(text, summary);
     }
@@ -57,7 +50,6 @@ private:
     bool apply_plain(std::string& text) const;
     bool apply_expression(std::string& text, const TextSummary& summary) const;
     bool may_match(const std::string& text, const TextSummary& summary) const;
-    void require_stack(size_t text_bytes) const;
 
     std::string pattern_;
     std::string format_;

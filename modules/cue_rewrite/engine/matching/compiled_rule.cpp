@@ -1,12 +1,12 @@
 // Rewriting with a rule compiled ahead of use.
-#include "compiled_rule.h"
+#include "matching/compiled_rule.h"
 
 #include <optional>
 #include <regex>
 
-#include "large_stack.h"
-#include "utf8_check.h"
-#include "words_error.h"
+#include "matching/large_stack.h"
+#include "files/utf8_check.h"
+#include "files/words_error.h"
 
 CompiledRule::CompiledRule(const WordMap& words, const std::string& source) {
     entries_.reserve(words.size());
@@ -56,7 +56,7 @@ bool CompiledRule::rewrite_into(const std::string& text, std::string& out, std::
     }
     out = text;
     bool changed = false;
-    runWithLargeStack([&] { changed = apply_all(out, changes); });
+    run_with_large_stack([&] { changed = apply_all(out, changes); });
     return changed && out != text;
 }
 
@@ -96,14 +96,14 @@ std::vector<KeyChange> CompiledRule::changes(std::string& text) const {
 // else, found by applying the keys again one at a time.
 void CompiledRule::require_utf8(const std::string& original, const std::string& rewritten,
                                 const std::string& what) const {
-    const size_t offset = firstInvalidUtf8(rewritten);
+    const size_t offset = first_invalid_utf8(rewritten);
     if (offset == std::string::npos) {
         return;
     }
     std::optional<size_t> culprit;
     std::string text = original;
-    runWithLargeStack([&] {
-        bool valid = firstInvalidUtf8(text) == std::string::npos;
+    run_with_large_stack([&] {
+        bool valid = first_invalid_utf8(text) == std::string::npos;
         TextSummary summary;
         summary.assign(text);
         for (size_t index = 0; index < entries_.size(); ++index) {
@@ -111,7 +111,7 @@ void CompiledRule::require_utf8(const std::string& original, const std::string& 
                 continue;
             }
             summary.assign(text);
-            const bool now_valid = firstInvalidUtf8(text) == std::string::npos;
+            const bool now_valid = first_invalid_utf8(text) == std::string::npos;
             if (valid && !now_valid) {
                 culprit = index;
             }

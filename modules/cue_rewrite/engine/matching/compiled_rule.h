@@ -8,8 +8,8 @@
 #include <utility>
 #include <vector>
 
-#include "rule_entry.h"
-#include "word_file.h"
+#include "matching/rule_entry.h"
+#include "files/word_file.h"
 
 // A key that changed a text: its index in application order, and how many
 // matches it replaced.

@@ -1,6 +1,6 @@
 // Messages: "<source>: <reason>" and
 // "<source>: key "<key>" (index <n> in application order): <reason>".
-#include "words_error.h"
+#include "files/words_error.h"
 
 WordsError::WordsError(const std::string& source, const std::string& reason)
     : std::invalid_argument(source + ": " + reason), reason_(reason) {}
