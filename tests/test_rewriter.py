@@ -3,9 +3,13 @@ rewrites texts in memory. Its results are compared with the SubRip modify
 mode's, text for text; its errors name the words file, the key and the key's
 position."""
 
+import concurrent.futures
+import copy
 import json
+import multiprocessing
 import os
 import pathlib
+import pickle
 import random
 import re
 import sys
@@ -242,6 +246,25 @@ def test_mapping_values_insert_what_a_words_file_would(value, expected):
     assert Rewriter.from_mapping({"n": value}).rewrite("<n>") == f"<{expected}>"
 
 
+def test_pickles_carry_the_words_not_the_file(workdir):
+    rewriter = Rewriter(write_words({"colour": "color", "\\bsensei\\b": "the teacher", "n": 2.0}))
+    os.remove("words.json")
+    again = pickle.loads(pickle.dumps(rewriter))
+    assert (again.keys, again.path, repr(again)) == (rewriter.keys, "words.json", repr(rewriter))
+    assert again.rewrite("Sensei's colour n") == "the teacher's color 2"
+    assert copy.deepcopy(rewriter).rewrite("colour") == "color"
+    from_mapping = pickle.loads(pickle.dumps(Rewriter.from_mapping({"(a)": "<$1>"})))
+    assert (from_mapping.path, from_mapping.rewrite("a")) == (None, "<a>")
+
+
+def test_a_rewriter_travels_to_worker_processes():
+    rewriter = Rewriter.from_mapping({"(^|\\W)onii-chan\\b": "$1big brother", "-san\\b": ""})
+    texts = [f"Onii-chan and Tanaka-san {n}" for n in range(8)]
+    context = multiprocessing.get_context("spawn")
+    with concurrent.futures.ProcessPoolExecutor(2, mp_context=context) as pool:
+        assert list(pool.map(rewriter.rewrite, texts)) == rewriter.rewrite_many(texts)
+
+
 # ------------------------------------------------------------ errors
 
 
@@ -353,6 +376,10 @@ def test_words_error_is_a_plain_exception_class():
     error = WordsError("message")
     assert (error.path, error.key, error.index) == (None, None, None)
     assert WordsError.__module__ == "c_vernifier" and issubclass(WordsError, ValueError)
+    with pytest.raises(WordsError) as info:
+        Rewriter.from_mapping({"a": "", "(": ""})
+    again = pickle.loads(pickle.dumps(info.value))
+    assert (type(again), str(again), again.key, again.index) == (WordsError, str(info.value), "(", 0)
 
 
 @pytest.mark.parametrize(
