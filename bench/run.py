@@ -13,15 +13,16 @@ import sys
 import tempfile
 import time
 
-from bench import align_section, memory_section, report, rewrite_section
+from bench import align_section, memory_section, report, rewrite_section, rewriter_section
 
-SECTIONS = ("rewrite", "pairing", "index", "memory")
+SECTIONS = ("rewrite", "rewriter", "pairing", "index", "memory")
 FULL = {
     "cues": (400, 2_000, 20_000),
     "keys": (20, 200, 1_000),
     "pairing": (1_000, 10_000, 100_000),
     "index": (100_000, 100_000),
     "memory": 20_000,
+    "rewriter": (20_000, 200),
 }
 QUICK = {
     "cues": (400, 2_000),
@@ -29,6 +30,7 @@ QUICK = {
     "pairing": (1_000, 10_000),
     "index": (10_000, 10_000),
     "memory": 2_000,
+    "rewriter": (2_000, 200),
 }
 
 
@@ -156,6 +158,10 @@ def run_sections(options, out):
         workloads = rewrite_section.plan(options.cues, options.keys, options.mixes, options.kinds, full_grid)
         print("## Rewrite\n", file=out)
         verdicts["rewrite"] = rewrite_section.run(workloads, options, out)
+    if "rewriter" in options.sections:
+        print("## Rewriter\n", file=out)
+        cues, keys = options.sizes["rewriter"]
+        verdicts["rewriter"] = rewriter_section.run(cues, keys, options.mixes, options, out)
     if "pairing" in options.sections:
         print("## Pairing\n", file=out)
         verdicts["pairing"] = align_section.run_pairing(options.sizes["pairing"], options, out)

@@ -237,3 +237,37 @@ def test_pairing_lookups_and_one_shared_index_from_threads():
     concurrent = run_in_threads(lambda _: [pairing_and_lookups(index) for _ in range(3)])
     for rounds in concurrent:
         assert all(results == sequential for results in rounds)
+
+
+def rewriter_work(rewriter, texts):
+    """Every way of using one Rewriter, including a failing call."""
+    bad_text_raised = False
+    try:
+        rewriter.rewrite_many(["é", *texts[:2], "é"])
+    except ValueError:
+        bad_text_raised = True
+    return (
+        rewriter.rewrite_many(texts),
+        [rewriter.rewrite(text) for text in texts],
+        [rewriter.changes(text) for text in texts],
+        bad_text_raised,
+    )
+
+
+def test_threads_sharing_one_rewriter_give_the_sequential_results():
+    from c_vernifier import Rewriter
+
+    # Long texts need more stack than a thread has: they are rewritten on
+    # helper threads of their own while the other threads go on.
+    rewriter = Rewriter.from_mapping({**WORDS, "q.*": "Q", "\\xa9": "", "o": "0"})
+    batches = [
+        [f"Onii-chan, worker {worker} line {n}! Sensei-san says hi." for n in range(20)]
+        + ["xq " * (20_000 + worker * 5000)]
+        for worker in range(THREADS)
+    ]
+    sequential = [rewriter_work(rewriter, batch) for batch in batches]
+    assert all(result[3] for result in sequential)
+    assert sequential[0][0][-1] == "xQ" and sequential[0][0][0] == "big br0ther, w0rker 0 line 0! the teacher says hi."
+    concurrent = run_in_threads(lambda worker: [rewriter_work(rewriter, batches[worker]) for _ in range(4)])
+    for worker, rounds in enumerate(concurrent):
+        assert all(results == sequential[worker] for results in rounds), worker

@@ -91,6 +91,30 @@ RULE_CASES = [
 ]
 
 
+NUMBER_CASES = [
+    # (JSON text of a value, the text it inserts): reals by "%.17g", so that
+    # one written as 2.0 or 1e2 inserts 2 or 100
+    pytest.param("2.0", "2", id="integral-real"),
+    pytest.param("1e2", "100", id="exponent"),
+    pytest.param("1E2", "100", id="capital-exponent"),
+    pytest.param("-0.0", "-0", id="negative-zero"),
+    pytest.param("0.1", "0.10000000000000001", id="seventeen-digits"),
+    pytest.param("1.5", "1.5", id="short-fraction"),
+    pytest.param("2.5e-5", "2.5000000000000001e-05", id="small"),
+    pytest.param("1e21", "1e+21", id="large"),
+    pytest.param("123456789012345678901234567890", "1.2345678901234568e+29", id="integer-beyond-64-bits"),
+    pytest.param("18446744073709551615", "18446744073709551615", id="largest-unsigned"),
+    pytest.param("-9223372036854775808", "-9223372036854775808", id="smallest-signed"),
+    pytest.param("12", "12", id="integer"),
+]
+
+
+@pytest.mark.parametrize("mode", MODES)
+@pytest.mark.parametrize("value,expected", NUMBER_CASES)
+def test_numbers_insert_their_text(workdir, mode, value, expected):
+    assert rewrite("<n>", '{"n": ' + value + "}", mode) == f"<{expected}>"
+
+
 @pytest.mark.parametrize("words,text,expected", RULE_CASES)
 def test_replacement_rule(workdir, words, text, expected):
     assert rewrite(text, words) == expected

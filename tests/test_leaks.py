@@ -6,6 +6,7 @@ interned names) are done."""
 import ctypes
 import gc
 import json
+import pickle
 import shutil
 import sys
 import tracemalloc
@@ -404,3 +405,63 @@ def assert_no_growth(call, warm_up=WARM_UP, calls=CALLS):
     assert growth.blocks < limits.blocks, growth
     assert growth.traced < limits.traced, growth
     assert growth.heap < limits.heap, growth
+
+
+# ------------------------------------------------------------------ Rewriter
+
+REWRITER_WORDS = {"colour": "color", "(^|\\W)onii-chan\\b": "$1big brother", "\\xa9": "", "b.*": "B"}
+
+
+def rewriter_scenarios():
+    from c_vernifier import Rewriter, WordsError
+
+    rewriter = Rewriter.from_mapping(REWRITER_WORDS)
+    unchanged = "nothing to do"
+    long_text = "ab " * 50_000  # rewritten on a large-stack helper thread
+    return {
+        "rewriter-from-file": lambda: Rewriter("words.json"),
+        "rewriter-from-path-object": lambda: Rewriter(EXAMPLES / "words.json"),
+        "rewriter-missing-file": raises(WordsError, Rewriter, "missing.json"),
+        "rewriter-bad-json": raises(WordsError, Rewriter, "bad.json"),
+        "rewriter-invalid-key": raises(WordsError, Rewriter, "bad_regex.json"),
+        "rewriter-nested-value": raises(WordsError, Rewriter, "nested.json"),
+        "rewriter-bytes-path": raises(TypeError, Rewriter, b"words.json"),
+        "rewriter-null-in-path": raises(ValueError, Rewriter, "words\0.json"),
+        "from-mapping": lambda: Rewriter.from_mapping(REWRITER_WORDS),
+        "from-mapping-numbers": lambda: Rewriter.from_mapping({"a": 2.0, "b": 10**30, "c": None, "d": True}),
+        "from-mapping-invalid-key": raises(WordsError, Rewriter.from_mapping, {"a": "", "(": "x"}),
+        "from-mapping-nan": raises(WordsError, Rewriter.from_mapping, {"a": float("nan")}),
+        "from-mapping-list-value": raises(TypeError, Rewriter.from_mapping, {"a": ["b"]}),
+        "from-mapping-int-key": raises(TypeError, Rewriter.from_mapping, {1: "b"}),
+        "from-mapping-not-a-mapping": raises(TypeError, Rewriter.from_mapping, [("a", "b")]),
+        "from-mapping-surrogate": raises(UnicodeEncodeError, Rewriter.from_mapping, {"\ud800": "b"}),
+        "rewrite": returns("the color", rewriter.rewrite, "the colour"),
+        "rewrite-unchanged": returns(unchanged, rewriter.rewrite, unchanged),
+        "rewrite-long": returns("aB", rewriter.rewrite, long_text),
+        "rewrite-not-utf8": raises(ValueError, rewriter.rewrite, "é"),
+        "rewrite-bytes": raises(TypeError, rewriter.rewrite, b"x"),
+        "rewrite-surrogate": raises(UnicodeEncodeError, rewriter.rewrite, "\udc80"),
+        "rewrite-many": returns(["the color", unchanged], rewriter.rewrite_many, ["the colour", unchanged]),
+        "rewrite-many-generator": lambda: rewriter.rewrite_many(t for t in ["colour", "x"]),
+        "rewrite-many-not-utf8": raises(ValueError, rewriter.rewrite_many, ["colour", "é"]),
+        "rewrite-many-bad-item": raises(TypeError, rewriter.rewrite_many, ["colour", 3]),
+        "rewrite-many-raising-iterator": raises(ValueError, lambda: rewriter.rewrite_many(map(refuse, [1]))),
+        "changes": returns([("colour", 1)], rewriter.changes, "colour"),
+        "changes-not-utf8": raises(ValueError, rewriter.changes, "é"),
+        "repr-keys-len": lambda: (repr(rewriter), rewriter.keys, len(rewriter)),
+        "pickle": lambda: pickle.loads(pickle.dumps(rewriter)),
+    }
+
+
+# Scenarios that read a file or rewrite a long text: fewer calls.
+SLOW_REWRITER_SCENARIOS = {"rewriter-from-file", "rewriter-from-path-object", "rewrite-long"}
+
+
+@pytest.mark.parametrize("name", list(rewriter_scenarios()))
+def test_rewriter_holds_on_to_nothing(episode, name):
+    (episode / "nested.json").write_text('{"a": {"b": 1}}')
+    call = rewriter_scenarios()[name]
+    if name in SLOW_REWRITER_SCENARIOS:
+        assert_no_growth(call, REWRITE_WARM_UP, REWRITE_CALLS)
+    else:
+        assert_no_growth(call)

@@ -14,7 +14,14 @@ def run_tool(args, cwd):
 
 def test_stubs_match_the_native_modules(tmp_path):
     proc = run_tool(
-        ["mypy.stubtest", "c_vernifier.cue_rewrite", "c_vernifier.cue_align", "c_vernifier.shapes"], cwd=tmp_path
+        [
+            "mypy.stubtest",
+            "c_vernifier.cue_rewrite",
+            "c_vernifier.cue_align",
+            "c_vernifier._rewriter",
+            "c_vernifier.shapes",
+        ],
+        cwd=tmp_path,
     )
     assert proc.returncode == 0, proc.stdout + proc.stderr
 
@@ -36,6 +43,18 @@ def test_examples_type_check_strictly(tmp_path):
         ("from c_vernifier import cue_align\ncue_align.find_intersections([{'start': 0}], [])\n", "Missing keys"),
         (
             "from c_vernifier import cue_align\nx: int = cue_align.PyIntervalSearch([]).find_overlapping_intervals(0, 1)\n",
+            "Incompatible types in assignment",
+        ),
+        (
+            "from c_vernifier import Rewriter\nRewriter.from_mapping({'a': ['b']})\n",
+            "Dict entry 0 has incompatible type",
+        ),
+        (
+            "from c_vernifier import Rewriter\nx: str = Rewriter('words.json').rewrite_many(['a'])\n",
+            "Incompatible types in assignment",
+        ),
+        (
+            "from c_vernifier import WordsError\ntry:\n    pass\nexcept WordsError as e:\n    x: int = e.key\n",
             "Incompatible types in assignment",
         ),
     ],

@@ -30,6 +30,9 @@ TEST_F(LoadWordsTest, ReadsMembersIntoByteOrderedMap) {
         {"non-string values",
          R"({"n": null, "t": true, "f": false, "i": 12, "neg": -3})",
          {{"f", "false"}, {"i", "12"}, {"n", ""}, {"neg", "-3"}, {"t", "true"}}},
+        {"reals by their %.17g text",
+         R"({"two": 2.0, "hundred": 1e2, "tenth": 0.1, "big": 123456789012345678901234567890})",
+         {{"big", "1.2345678901234568e+29"}, {"hundred", "100"}, {"tenth", "0.10000000000000001"}, {"two", "2"}}},
         {"repeated member keeps the last", R"({"a": "1", "a": "2"})", {{"a", "2"}}},
         {"escapes arrive as UTF-8", R"({"caf\u00e9": "tab\there"})", {{"caf\xC3\xA9", "tab\there"}}},
     };

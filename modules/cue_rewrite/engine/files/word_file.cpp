@@ -6,6 +6,7 @@
 
 #include <json/json.h>
 
+#include "files/replacement_text.h"
 #include "files/whole_file.h"
 
 WordMap loadReplacementWords(const std::string& filename) {
@@ -21,7 +22,7 @@ WordMap loadReplacementWords(const std::string& filename) {
 
     WordMap words;
     for (const std::string& name : root.getMemberNames()) {
-        words[name] = root[name].asString();
+        words[name] = replacement_text(root[name]);
     }
     return words;
 }

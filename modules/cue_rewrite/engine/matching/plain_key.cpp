@@ -113,3 +113,12 @@ bool replace_plain_matches(const std::string& text, const PlainKey& key, const M
     out.append(text, copied, std::string::npos);
     return true;
 }
+
+size_t count_plain_matches(const std::string& text, const PlainKey& key) {
+    size_t count = 0;
+    for (size_t match = find_match(text, key, 0); match != std::string::npos;
+         match = find_match(text, key, match + key.folded.size())) {
+        ++count;
+    }
+    return count;
+}

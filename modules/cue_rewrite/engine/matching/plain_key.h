@@ -24,3 +24,6 @@ std::optional<PlainKey> classify_plain_key(const std::string& pattern);
 // without overlap, written to `out`; false, leaving `out` alone, when there
 // is no match.
 bool replace_plain_matches(const std::string& text, const PlainKey& key, const MatchFormat& format, std::string& out);
+
+// How many matches replace_plain_matches would replace in `text`.
+size_t count_plain_matches(const std::string& text, const PlainKey& key);

@@ -174,9 +174,9 @@ void require_matcher_stack(const std::string& pattern, const MatcherShape& shape
     size_t needed = matcher_stack_estimate(shape, text_bytes);
     size_t left = remaining_stack_bytes();
     if (needed > left) {
-        throw std::runtime_error("Text too long for the regular expression \"" + excerpt(pattern) +
-                                 "\": " + std::to_string(text_bytes) + " bytes would need about " + mebibytes(needed) +
-                                 " of stack, " + mebibytes(left) + " available");
+        throw MatcherStackShortage("Text too long for the regular expression \"" + excerpt(pattern) +
+                                   "\": " + std::to_string(text_bytes) + " bytes would need about " +
+                                   mebibytes(needed) + " of stack, " + mebibytes(left) + " available");
     }
 }
 

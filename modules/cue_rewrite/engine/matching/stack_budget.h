@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstddef>
+#include <stdexcept>
 #include <string>
 
 // What the matcher's recursion depth depends on: the size of the automaton
@@ -15,7 +16,14 @@ struct MatcherShape {
 // process. An invalid pattern throws the std::regex_error that std::regex would.
 MatcherShape matcher_shape(const std::string& pattern);
 
-// Throws std::runtime_error naming the expression and the text size when the
+// The calling thread's stack cannot hold the matcher over a text: a rule
+// that runs on the caller's own stack may try again on a larger one.
+class MatcherStackShortage : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// Throws MatcherStackShortage naming the expression and the text size when the
 // calling thread's remaining stack cannot hold the matcher's worst-case
 // recursion for `pattern`, of the given shape, over a text of `text_bytes`
 // bytes. The second form finds the shape itself.

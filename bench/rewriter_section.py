@@ -1,0 +1,167 @@
+"""Rewriter section: Rewriter.rewrite_many over the cue texts of one episode,
+beside the file modes on that episode and the pure-Python peer on the same
+texts; then the same batch split over several threads, beside one thread."""
+
+import json
+import os
+import sys
+import threading
+import time
+
+from bench import episodes, report
+from bench.rewrite_peers import apply_rules, compile_rules
+from bench.timing import best_times, timed
+from c_vernifier import Rewriter, cue_rewrite
+
+THREADS = 4
+THREAD_TARGET = 1.6
+
+
+def cue_texts(count):
+    """The SubRip episode's cue texts as the modes read them: lines joined by
+    one blank, italics as <i>."""
+    texts = []
+    for _, _, lines, italic in episodes.cue_lines(count):
+        if italic:
+            lines = [f"<i>{lines[0]}</i>"] + lines[1:]
+        texts.append(" ".join(lines))
+    return texts
+
+
+def _write_inputs(cues, keys, mixes):
+    subfile = f"ep{cues}.srt"
+    with open(subfile, "wb") as stream:
+        stream.write(episodes.srt_episode(cues))
+    paths = {}
+    for mix in mixes:
+        paths[mix] = f"words-{keys}-{mix}.json"
+        with open(paths[mix], "wb") as stream:
+            stream.write(episodes.words_file(keys, mix))
+    return subfile, paths
+
+
+def _check(what, texts):
+    def check(results):
+        with open(results["modify"], "rb") as stream:
+            document = json.load(stream)
+        expected = [document[str(n)] for n in range(1, len(texts) + 1)]
+        for name in ("rewrite_many", "python"):
+            got = results[name]
+            if got != expected:
+                k = next(k for k, (x, y) in enumerate(zip(expected, got)) if x != y)
+                raise report.Mismatch(f"{what}: {name}'s text {k + 1} differs from the modify mode's: {got[k]!r}")
+
+    return check
+
+
+def _split(texts, parts):
+    size = -(-len(texts) // parts)
+    return [texts[k : k + size] for k in range(0, len(texts), size)]
+
+
+def threaded(rewriter, texts, threads):
+    """Seconds for `threads` threads started together, each rewriting its
+    share of `texts` with one rewrite_many call; checks the joined results."""
+    shares = _split(texts, threads)
+    results = [None] * len(shares)
+    barrier = threading.Barrier(len(shares) + 1)
+
+    def work(k):
+        barrier.wait()
+        results[k] = rewriter.rewrite_many(shares[k])
+
+    workers = [threading.Thread(target=work, args=(k,)) for k in range(len(shares))]
+    for worker in workers:
+        worker.start()
+    started = time.perf_counter()
+    barrier.wait()
+    for worker in workers:
+        worker.join()
+    seconds = time.perf_counter() - started
+    return seconds, [text for share in results for text in share]
+
+
+def best_threaded(rewriter, texts, threads, rounds):
+    best, expected = None, rewriter.rewrite_many(texts)
+    for _ in range(rounds):
+        _, (seconds, got) = timed(threaded, rewriter, texts, threads)
+        if got != expected:
+            raise report.Mismatch(f"{threads} threads: the joined results differ from one rewrite_many call")
+        best = seconds if best is None else min(best, seconds)
+    return best
+
+
+def run(cues, keys, mixes, options, out):
+    subfile, paths = _write_inputs(cues, keys, mixes)
+    texts = cue_texts(cues)
+    rows, thread_rows, met = [], [], True
+    for mix in mixes:
+        words = paths[mix]
+        rewriter = Rewriter(words)
+        rules = compile_rules(words, as_bytes=False)
+        runners = {
+            "modify": lambda w=words: cue_rewrite.cue_rewrite_py(subfile, w),
+            "overwrite": lambda w=words: cue_rewrite.overwrite_subs(subfile, w),
+            "rewrite_many": lambda r=rewriter: r.rewrite_many(texts),
+            "made+rewrite_many": lambda w=words: Rewriter(w).rewrite_many(texts),
+            "python": lambda r=rules: [apply_rules(text, r) for text in texts],
+        }
+        what = f"{cues} cues x {keys} keys ({mix})"
+        times = best_times(runners, _check(what, texts), options.budget, options.rounds)
+        if options.check_only:
+            continue
+        fastest_mode = min(times["modify"], times["overwrite"])
+        ok = times["rewrite_many"] <= fastest_mode
+        met &= ok
+        rows.append(
+            [
+                mix,
+                report.micro(times["rewrite_many"] / cues),
+                report.micro(times["made+rewrite_many"] / cues),
+                report.micro(times["modify"] / cues),
+                report.micro(times["overwrite"] / cues),
+                report.micro(times["python"] / cues),
+                report.ratio(times["python"], times["rewrite_many"]),
+                report.verdict(ok, "≤ file modes"),
+            ]
+        )
+        one = best_threaded(rewriter, texts, 1, options.rounds)
+        many = best_threaded(rewriter, texts, THREADS, options.rounds)
+        speedup = one / many
+        enough_cores = (os.cpu_count() or 1) >= 2
+        thread_ok = speedup >= THREAD_TARGET or not enough_cores
+        met &= thread_ok
+        thread_rows.append(
+            [
+                mix,
+                report.seconds(one),
+                report.seconds(many),
+                f"{speedup:.2f}×",
+                report.verdict(thread_ok, f"≥ {THREAD_TARGET}× on 2+ cores"),
+            ]
+        )
+        print(f"  rewriter {what}: done", file=sys.stderr, flush=True)
+    print(
+        f"Rewriter: rewrite_many over the {cues:,} cue texts of the SubRip episode gives the modify mode's texts, "
+        "and so does the pure-Python peer (the words compiled with `re`, applied in memory).",
+        file=out,
+    )
+    if not rows:
+        return met
+    print(
+        "Time per cue. rewrite_many: the Rewriter made beforehand; made+rewrite_many: made from the words file in "
+        "the timed call; the file modes read the episode and write their result file.\n",
+        file=out,
+    )
+    report.table(
+        ["mix", "rewrite_many", "made+rewrite_many", "modify", "overwrite", "pure Python", "vs Python", "target"],
+        rows,
+        out,
+    )
+    print(
+        f"The same batch split into {THREADS} equal shares, each rewritten by one rewrite_many call on its own "
+        f"thread (all started together), beside one thread rewriting it all; {os.cpu_count()} cores.\n",
+        file=out,
+    )
+    report.table(["mix", "1 thread", f"{THREADS} threads", "speed-up", "target"], thread_rows, out)
+    return met

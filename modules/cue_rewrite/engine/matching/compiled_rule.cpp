@@ -1,0 +1,127 @@
+// Rewriting with a rule compiled ahead of use.
+#include "matching/compiled_rule.h"
+
+#include <optional>
+#include <regex>
+
+#include "matching/large_stack.h"
+#include "files/utf8_check.h"
+#include "files/words_error.h"
+
+CompiledRule::CompiledRule(const WordMap& words, const std::string& source) {
+    entries_.reserve(words.size());
+    for (const auto& [pattern, format] : words) {
+        entries_.emplace_back(pattern, format);
+        try {
+            entries_.back().compile();
+        } catch (const std::regex_error& error) {
+            throw WordsError(source, error.what(), pattern, entries_.size() - 1);
+        }
+    }
+}
+
+bool CompiledRule::apply_all(std::string& text, std::vector<KeyChange>* changes) const {
+    TextSummary summary;
+    summary.assign(text);
+    bool changed = false;
+    std::string before;
+    for (size_t index = 0; index < entries_.size(); ++index) {
+        const RuleEntry& entry = entries_[index];
+        if (changes) {
+            before = text;
+        }
+        if (entry.apply(text, summary)) {
+            summary.assign(text);
+            changed = true;
+            // A plain key may replace a match with the same bytes.
+            if (changes && text != before) {
+                changes->push_back({index, entry.count_matches(before)});
+            }
+        }
+    }
+    return changed;
+}
+
+// The calling thread first; when its stack is too small for some key's
+// matcher over the text, the whole text again on a large stack, where a
+// shortage is final.
+bool CompiledRule::rewrite_into(const std::string& text, std::string& out, std::vector<KeyChange>* changes) const {
+    out = text;
+    try {
+        return apply_all(out, changes) && out != text;
+    } catch (const MatcherStackShortage&) {
+    }
+    if (changes) {
+        changes->clear();
+    }
+    out = text;
+    bool changed = false;
+    run_with_large_stack([&] { changed = apply_all(out, changes); });
+    return changed && out != text;
+}
+
+bool CompiledRule::rewrite(std::string& text) const {
+    std::string out;
+    if (!rewrite_into(text, out, nullptr)) {
+        return false;
+    }
+    require_utf8(text, out, "Rewritten text");
+    text.swap(out);
+    return true;
+}
+
+void CompiledRule::rewrite_all(std::vector<std::string>& texts, std::vector<bool>& changed) const {
+    changed.assign(texts.size(), false);
+    std::string out;
+    for (size_t i = 0; i < texts.size(); ++i) {
+        if (rewrite_into(texts[i], out, nullptr)) {
+            require_utf8(texts[i], out, "Rewritten text " + std::to_string(i));
+            texts[i].swap(out);
+            changed[i] = true;
+        }
+    }
+}
+
+std::vector<KeyChange> CompiledRule::changes(std::string& text) const {
+    std::vector<KeyChange> found;
+    std::string out;
+    if (rewrite_into(text, out, &found)) {
+        require_utf8(text, out, "Rewritten text");
+        text.swap(out);
+    }
+    return found;
+}
+
+// Names the key after which the text last turned from UTF-8 into something
+// else, found by applying the keys again one at a time.
+void CompiledRule::require_utf8(const std::string& original, const std::string& rewritten,
+                                const std::string& what) const {
+    const size_t offset = first_invalid_utf8(rewritten);
+    if (offset == std::string::npos) {
+        return;
+    }
+    std::optional<size_t> culprit;
+    std::string text = original;
+    run_with_large_stack([&] {
+        bool valid = first_invalid_utf8(text) == std::string::npos;
+        TextSummary summary;
+        summary.assign(text);
+        for (size_t index = 0; index < entries_.size(); ++index) {
+            if (!entries_[index].apply(text, summary)) {
+                continue;
+            }
+            summary.assign(text);
+            const bool now_valid = first_invalid_utf8(text) == std::string::npos;
+            if (valid && !now_valid) {
+                culprit = index;
+            }
+            valid = now_valid;
+        }
+    });
+    const std::string where = " (first invalid byte at offset " + std::to_string(offset) + ")";
+    if (!culprit) {
+        throw std::invalid_argument(what + " is not valid UTF-8" + where);
+    }
+    throw std::invalid_argument(what + " is not valid UTF-8 after key " + quoted_key(pattern(*culprit)) + " (index " +
+                                std::to_string(*culprit) + " in application order)" + where);
+}

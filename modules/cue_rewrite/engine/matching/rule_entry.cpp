@@ -1,0 +1,72 @@
+// Applying one key of a replacement rule.
+#include "matching/rule_entry.h"
+
+#include <iterator>
+
+#include "matching/required_literal.h"
+
+RuleEntry::RuleEntry(std::string pattern, std::string format)
+    : pattern_(std::move(pattern)), format_(std::move(format)), plain_(classify_plain_key(pattern_)) {
+    if (plain_) {
+        plain_format_.emplace(format_);
+        plain_signature_.emplace(plain_->folded);
+    }
+}
+
+void RuleEntry::compile() {
+    if (ready()) {
+        return;
+    }
+    auto compiled = std::make_unique<std::regex>(pattern_, std::regex_constants::icase);
+    for (std::string& literal : required_literals(pattern_)) {
+        LiteralSignature signature(literal);
+        required_.push_back({std::move(literal), std::move(signature)});
+    }
+    shape_ = matcher_shape(pattern_);
+    compiled_ = std::move(compiled);
+}
+
+bool RuleEntry::apply_plain(std::string& text) const {
+    std::string rewritten;
+    if (!replace_plain_matches(text, *plain_, *plain_format_, rewritten)) {
+        return false;
+    }
+    text.swap(rewritten);
+    return true;
+}
+
+// A text that holds none of the key's required literals cannot match and is
+// left as regex_replace would leave it.
+bool RuleEntry::may_match(const std::string& text, const TextSummary& summary) const {
+    if (required_.empty()) {
+        return true;
+    }
+    for (const RequiredLiteral& literal : required_) {
+        if (summary.may_contain(literal.signature) && contains_folded(text, literal.folded)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+bool RuleEntry::apply_expression(std::string& text, const TextSummary& summary) const {
+    if (!may_match(text, summary)) {
+        return false;
+    }
+    require_matcher_stack(pattern_, shape_, text.size());
+    std::string rewritten = std::regex_replace(text, *compiled_, format_);
+    if (rewritten == text) {
+        return false;
+    }
+    text.swap(rewritten);
+    return true;
+}
+
+size_t RuleEntry::count_matches(const std::string& text) const {
+    if (plain_) {
+        return count_plain_matches(text, *plain_);
+    }
+    require_matcher_stack(pattern_, shape_, text.size());
+    return static_cast<size_t>(
+        std::distance(std::sregex_iterator(text.begin(), text.end(), *compiled_), std::sregex_iterator()));
+}

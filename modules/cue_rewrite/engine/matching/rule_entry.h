@@ -1,0 +1,62 @@
+// One key of a replacement rule and what applying it needs: a plain word is
+// matched directly; any other key is compiled into an expression, with the
+// literals that every match holds and the shape of its automaton.
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "matching/literal_filter.h"
+#include "matching/match_format.h"
+#include "matching/plain_key.h"
+#include "matching/stack_budget.h"
+
+class RuleEntry {
+public:
+    RuleEntry(std::string pattern, std::string format);
+
+    // Compiles the expression of a key that is not a plain word; throws
+    // std::regex_error for an invalid one. Plain words are always ready.
+    void compile();
+    bool ready() const { return plain_.has_value() || compiled_ != nullptr; }
+
+    const std::string& pattern() const { return pattern_; }
+    const std::string& format() const { return format_; }
+
+    // Replaces every match in `text`, whose summary is `summary`, as
+    // std::regex_replace does; false when no key matched (a plain key may
+    // give the same bytes back and still say true). The entry must be ready.
+    // Throws MatcherStackShortage when the calling thread's stack is too
+    // small for the matcher over this text.
+    bool apply(std::string& text, const TextSummary& summary) const {
+        // Most keys miss most texts: the plain keys' test stays inline.
+        if (plain_) {
+            return summary.may_contain(*plain_signature_) && apply_plain(text);
+        }
+        return apply_expression(text, summary);
+    }
+
+    // How many matches apply would replace in `text`.
+    size_t count_matches(const std::string& text) const;
+
+private:
+    struct RequiredLiteral {
+        std::string folded;
+        LiteralSignature signature;
+    };
+    bool apply_plain(std::string& text) const;
+    bool apply_expression(std::string& text, const TextSummary& summary) const;
+    bool may_match(const std::string& text, const TextSummary& summary) const;
+
+    std::string pattern_;
+    std::string format_;
+    std::optional<PlainKey> plain_;
+    std::optional<MatchFormat> plain_format_;
+    std::optional<LiteralSignature> plain_signature_;
+    std::unique_ptr<std::regex> compiled_;
+    std::vector<RequiredLiteral> required_;  // any one of them; none: no filter
+    MatcherShape shape_;
+};

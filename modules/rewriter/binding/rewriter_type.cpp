@@ -1,0 +1,363 @@
+// A Rewriter owns its rule, which never changes once made: the interpreter
+// lock is released while the rule works, and any number of threads may use
+// one Rewriter at the same time.
+#include "rewriter_type.h"
+
+#include <cvkit/cvkit.hpp>
+
+#include <exception>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "matching/compiled_rule.h"
+#include "files/word_list.h"
+#include "word_values.h"
+#include "words_error_type.h"
+
+using cvkit::Owned;
+
+namespace {
+
+struct RewriterObject {
+    PyObject_HEAD
+    const CompiledRule* rule;
+    PyObject* path;  // the words file as given (a str), or None
+    PyObject* keys;  // tuple of str, in application order
+};
+
+PyTypeObject* rewriter_type;  // kept for the process
+PyObject* restore_function;   // the module's _restore
+
+RewriterObject* as_rewriter(PyObject* obj) { return reinterpret_cast<RewriterObject*>(obj); }
+
+const char* const kMappingSource = "word mapping";
+
+// Engine bytes as str; patterns may hold any bytes a words file holds.
+PyObject* str_from_engine(const std::string& bytes) {
+    return PyUnicode_DecodeUTF8(bytes.data(), static_cast<Py_ssize_t>(bytes.size()), "surrogateescape");
+}
+
+PyObject* keys_of(const CompiledRule& rule) {
+    Owned keys(PyTuple_New(static_cast<Py_ssize_t>(rule.size())));
+    if (!keys) return nullptr;
+    for (size_t k = 0; k < rule.size(); ++k) {
+        PyObject* key = str_from_engine(rule.pattern(k));
+        if (!key) return nullptr;
+        PyTuple_SET_ITEM(keys.get(), static_cast<Py_ssize_t>(k), key);
+    }
+    return keys.release();
+}
+
+// A new instance owning `rule`.
+PyObject* new_rewriter(PyTypeObject* type, std::unique_ptr<CompiledRule> rule, PyObject* path) {
+    Owned keys(keys_of(*rule));
+    if (!keys) return nullptr;
+    PyObject* self = type->tp_alloc(type, 0);
+    if (!self) return nullptr;
+    as_rewriter(self)->rule = rule.release();
+    as_rewriter(self)->path = Py_NewRef(path);
+    as_rewriter(self)->keys = keys.release();
+    return self;
+}
+
+// Runs the engine without the interpreter lock; its exception, if any, is
+// raised once the lock is back. False after a failure.
+template <class Body>
+bool without_lock(Body&& body) {
+    std::exception_ptr failure;
+    Py_BEGIN_ALLOW_THREADS try { body(); } catch (...) {
+        failure = std::current_exception();
+    }
+    Py_END_ALLOW_THREADS return !failure || cvkit::guarded([&] { std::rethrow_exception(failure); });
+}
+
+// ------------------------------------------------------------ construction
+
+const char* const path_params[] = {"path"};
+const cvkit::Signature constructor_signature = {"Rewriter", path_params, 1};
+
+// os.fspath(path) as an exact str, and its file-system bytes.
+PyObject* words_path(PyObject* given, std::string& bytes) {
+    Owned path(PyOS_FSPath(given));
+    if (!path) return nullptr;
+    if (!PyUnicode_Check(path.get())) {
+        PyErr_Format(PyExc_TypeError, "Rewriter() path must be str or os.PathLike[str], not %.200s",
+                     Py_TYPE(path.get())->tp_name);
+        return nullptr;
+    }
+    PyObject* encoded = nullptr;  // refuses zero bytes
+    if (!PyUnicode_FSConverter(path.get(), &encoded)) return nullptr;
+    Owned owned(encoded);
+    if (cvkit::bytes_from_py(encoded, bytes) < 0) return nullptr;
+    return path.release();
+}
+
+PyObject* rewriter_new(PyTypeObject* type, PyObject* args, PyObject* kwds) {
+    PyObject* bound[1];
+    if (cvkit::bind_tuple_arguments(constructor_signature, args, kwds, bound) < 0) return nullptr;
+    std::string bytes;
+    Owned path(words_path(bound[0], bytes));
+    if (!path) return nullptr;
+    std::unique_ptr<CompiledRule> rule;
+    if (!guarded_words([&] { rule = std::make_unique<CompiledRule>(load_checked_words(bytes), "words file " + bytes); },
+                       path.get())) {
+        return nullptr;
+    }
+    return new_rewriter(type, std::move(rule), path.get());
+}
+
+const char* const mapping_params[] = {"mapping"};
+const cvkit::Signature from_mapping_signature = {"from_mapping", mapping_params, 1};
+
+PyObject* from_mapping(PyObject* type, PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames) {
+    PyObject* bound[1];
+    if (cvkit::bind_arguments(from_mapping_signature, args, nargs, kwnames, bound) < 0) return nullptr;
+    WordValues values;
+    if (word_values_from_mapping(bound[0], values) < 0) return nullptr;
+    std::unique_ptr<CompiledRule> rule;
+    if (!guarded_words(
+            [&] { rule = std::make_unique<CompiledRule>(words_from_values(values, kMappingSource), kMappingSource); },
+            Py_None)) {
+        return nullptr;
+    }
+    return new_rewriter(reinterpret_cast<PyTypeObject*>(type), std::move(rule), Py_None);
+}
+
+void rewriter_dealloc(PyObject* self) {
+    PyTypeObject* type = Py_TYPE(self);
+    delete as_rewriter(self)->rule;
+    Py_XDECREF(as_rewriter(self)->path);
+    Py_XDECREF(as_rewriter(self)->keys);
+    type->tp_free(self);
+    Py_DECREF(type);
+}
+
+// ---------------------------------------------------------------- rewriting
+
+const char* const text_params[] = {"text"};
+const char* const texts_params[] = {"texts"};
+const cvkit::Signature rewrite_signature = {"rewrite", text_params, 1};
+const cvkit::Signature rewrite_many_signature = {"rewrite_many", texts_params, 1};
+const cvkit::Signature changes_signature = {"changes", text_params, 1};
+
+int text_argument(const char* function, PyObject* text, std::string& out) {
+    if (!PyUnicode_Check(text)) {
+        PyErr_Format(PyExc_TypeError, "%s() argument 'text' must be str, not %.200s", function, Py_TYPE(text)->tp_name);
+        return -1;
+    }
+    return cvkit::utf8_from_str(text, out);
+}
+
+// The original object when it is an exact str and nothing changed.
+PyObject* result_text(PyObject* original, const std::string& text, bool changed) {
+    if (!changed && PyUnicode_CheckExact(original)) return Py_NewRef(original);
+    return cvkit::str_from_utf8(text);
+}
+
+PyObject* rewrite(PyObject* self, PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames) {
+    PyObject* bound[1];
+    std::string text;
+    if (cvkit::bind_arguments(rewrite_signature, args, nargs, kwnames, bound) < 0 ||
+        text_argument("rewrite", bound[0], text) < 0) {
+        return nullptr;
+    }
+    const CompiledRule& rule = *as_rewriter(self)->rule;
+    bool changed = false;
+    if (!without_lock([&] { changed = rule.rewrite(text); })) return nullptr;
+    return result_text(bound[0], text, changed);
+}
+
+// The texts of an iterable of str, kept (for the unchanged ones) and as bytes.
+int read_texts(PyObject* iterable, std::vector<Owned>& objects, std::vector<std::string>& texts) {
+    return cvkit::for_each_element(iterable, [&](PyObject* item) {
+        if (!PyUnicode_Check(item)) {
+            PyErr_Format(PyExc_TypeError, "rewrite_many() texts must be str, not %.200s (at position %zu)",
+                         Py_TYPE(item)->tp_name, texts.size());
+            return -1;
+        }
+        std::string text;
+        if (cvkit::utf8_from_str(item, text) < 0) return -1;
+        return cvkit::guarded([&] {
+            texts.push_back(std::move(text));
+            objects.push_back(Owned::borrow(item));
+        })
+                   ? 0
+                   : -1;
+    });
+}
+
+PyObject* rewrite_many(PyObject* self, PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames) {
+    PyObject* bound[1];
+    if (cvkit::bind_arguments(rewrite_many_signature, args, nargs, kwnames, bound) < 0) return nullptr;
+    std::vector<Owned> objects;
+    std::vector<std::string> texts;
+    std::vector<bool> changed;
+    Py_ssize_t expected = PyObject_LengthHint(bound[0], 0);
+    if (expected < 0 || !cvkit::guarded([&] {
+            objects.reserve(static_cast<size_t>(expected));
+            texts.reserve(static_cast<size_t>(expected));
+        })) {
+        return nullptr;
+    }
+    if (read_texts(bound[0], objects, texts) < 0) return nullptr;
+    const CompiledRule& rule = *as_rewriter(self)->rule;
+    if (!without_lock([&] { rule.rewrite_all(texts, changed); })) return nullptr;
+    Owned results(PyList_New(static_cast<Py_ssize_t>(texts.size())));
+    if (!results) return nullptr;
+    for (size_t k = 0; k < texts.size(); ++k) {
+        PyObject* text = result_text(objects[k].get(), texts[k], changed[k]);
+        if (!text) return nullptr;
+        PyList_SET_ITEM(results.get(), static_cast<Py_ssize_t>(k), text);
+        std::string().swap(texts[k]);  // the result holds it now
+    }
+    return results.release();
+}
+
+PyObject* changes(PyObject* self, PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames) {
+    PyObject* bound[1];
+    std::string text;
+    if (cvkit::bind_arguments(changes_signature, args, nargs, kwnames, bound) < 0 ||
+        text_argument("changes", bound[0], text) < 0) {
+        return nullptr;
+    }
+    RewriterObject* rewriter = as_rewriter(self);
+    std::vector<KeyChange> found;
+    if (!without_lock([&] { found = rewriter->rule->changes(text); })) return nullptr;
+    Owned result(PyList_New(static_cast<Py_ssize_t>(found.size())));
+    if (!result) return nullptr;
+    for (size_t k = 0; k < found.size(); ++k) {
+        PyObject* key = PyTuple_GET_ITEM(rewriter->keys, static_cast<Py_ssize_t>(found[k].index));  // borrowed
+        PyObject* pair = Py_BuildValue("(On)", key, static_cast<Py_ssize_t>(found[k].matches));
+        if (!pair) return nullptr;
+        PyList_SET_ITEM(result.get(), static_cast<Py_ssize_t>(k), pair);
+    }
+    return result.release();
+}
+
+// ---------------------------------------------------------------- the rest
+
+Py_ssize_t rewriter_length(PyObject* self) { return PyTuple_GET_SIZE(as_rewriter(self)->keys); }
+
+PyObject* rewriter_repr(PyObject* self) {
+    RewriterObject* rewriter = as_rewriter(self);
+    Py_ssize_t count = PyTuple_GET_SIZE(rewriter->keys);
+    const char* noun = count == 1 ? "key" : "keys";
+    if (rewriter->path == Py_None) return PyUnicode_FromFormat("<Rewriter from a word mapping, %zd %s>", count, noun);
+    return PyUnicode_FromFormat("<Rewriter from %R, %zd %s>", rewriter->path, count, noun);
+}
+
+PyObject* get_keys(PyObject* self, void*) { return Py_NewRef(as_rewriter(self)->keys); }
+PyObject* get_path(PyObject* self, void*) { return Py_NewRef(as_rewriter(self)->path); }
+
+// (_restore, (path, ((pattern bytes, replacement bytes), ...))): the words
+// themselves travel, not the file, which may have changed or be elsewhere.
+PyObject* rewriter_reduce(PyObject* self, PyObject*) {
+    RewriterObject* rewriter = as_rewriter(self);
+    const CompiledRule& rule = *rewriter->rule;
+    Owned words(PyTuple_New(static_cast<Py_ssize_t>(rule.size())));
+    if (!words) return nullptr;
+    for (size_t k = 0; k < rule.size(); ++k) {
+        const std::string& pattern = rule.pattern(k);
+        const std::string& format = rule.format(k);
+        PyObject* pair = Py_BuildValue("(y#y#)", pattern.data(), static_cast<Py_ssize_t>(pattern.size()), format.data(),
+                                       static_cast<Py_ssize_t>(format.size()));
+        if (!pair) return nullptr;
+        PyTuple_SET_ITEM(words.get(), static_cast<Py_ssize_t>(k), pair);
+    }
+    return Py_BuildValue("(O(OO))", restore_function, rewriter->path, words.get());
+}
+
+PyMethodDef rewriter_methods[] = {
+    {"rewrite", reinterpret_cast<PyCFunction>(reinterpret_cast<void (*)()>(rewrite)), METH_FASTCALL | METH_KEYWORDS,
+     "rewrite($self, /, text)\n--\n\n"
+     "The text after every key in turn, as the modify mode rewrites a cue's text."},
+    {"rewrite_many", reinterpret_cast<PyCFunction>(reinterpret_cast<void (*)()>(rewrite_many)),
+     METH_FASTCALL | METH_KEYWORDS,
+     "rewrite_many($self, /, texts)\n--\n\n"
+     "A list of the texts, each rewritten; the interpreter lock is released while the rule works."},
+    {"changes", reinterpret_cast<PyCFunction>(reinterpret_cast<void (*)()>(changes)), METH_FASTCALL | METH_KEYWORDS,
+     "changes($self, /, text)\n--\n\n"
+     "The keys that change the text, in application order, each with how many matches it replaced."},
+    {"from_mapping", reinterpret_cast<PyCFunction>(reinterpret_cast<void (*)()>(from_mapping)),
+     METH_FASTCALL | METH_KEYWORDS | METH_CLASS,
+     "from_mapping($type, /, mapping)\n--\n\n"
+     "A Rewriter from a dict of pattern to replacement (str; None deletes; numbers and booleans as their text)."},
+    {"__reduce__", rewriter_reduce, METH_NOARGS, nullptr},
+    {nullptr, nullptr, 0, nullptr},
+};
+
+PyGetSetDef rewriter_getset[] = {
+    {"keys", get_keys, nullptr, "The patterns, in application order.", nullptr},
+    {"path", get_path, nullptr, "The words file as given, or None for a mapping.", nullptr},
+    {nullptr, nullptr, nullptr, nullptr, nullptr},
+};
+
+const char* const rewriter_doc =
+    "Rewriter(path)\n--\n\n"
+    "The replacement rule of a words file, every key compiled, for rewriting texts in memory.";
+
+PyType_Slot rewriter_slots[] = {
+    {Py_tp_new, reinterpret_cast<void*>(rewriter_new)},
+    {Py_tp_dealloc, reinterpret_cast<void*>(rewriter_dealloc)},
+    {Py_tp_repr, reinterpret_cast<void*>(rewriter_repr)},
+    {Py_tp_doc, const_cast<char*>(rewriter_doc)},
+    {Py_tp_methods, rewriter_methods},
+    {Py_tp_getset, rewriter_getset},
+    {Py_sq_length, reinterpret_cast<void*>(rewriter_length)},
+    {0, nullptr},
+};
+
+PyType_Spec rewriter_spec = {
+    "c_vernifier.Rewriter", sizeof(RewriterObject), 0, Py_TPFLAGS_DEFAULT | Py_TPFLAGS_IMMUTABLETYPE, rewriter_slots,
+};
+
+// _restore(path, words): a Rewriter from pickled words.
+PyObject* restore(PyObject*, PyObject* args) {
+    PyObject* path;
+    PyObject* words;
+    if (!PyArg_ParseTuple(args, "OO!:_restore", &path, &PyTuple_Type, &words)) return nullptr;
+    WordMap map;
+    for (Py_ssize_t k = 0; k < PyTuple_GET_SIZE(words); ++k) {
+        std::string pattern, format;
+        PyObject* pair = PyTuple_GET_ITEM(words, k);  // borrowed
+        if (!PyTuple_Check(pair) || PyTuple_GET_SIZE(pair) != 2 ||
+            cvkit::bytes_from_py(PyTuple_GET_ITEM(pair, 0), pattern) < 0 ||
+            cvkit::bytes_from_py(PyTuple_GET_ITEM(pair, 1), format) < 0) {
+            if (!PyErr_Occurred()) PyErr_SetString(PyExc_TypeError, "_restore() expects (bytes, bytes) pairs");
+            return nullptr;
+        }
+        if (!cvkit::guarded([&] { map[pattern] = format; })) return nullptr;
+    }
+    std::string source = kMappingSource;
+    if (path != Py_None) {
+        Owned encoded(PyUnicode_Check(path) ? PyUnicode_EncodeFSDefault(path) : nullptr);
+        if (!encoded) {
+            if (!PyErr_Occurred()) PyErr_SetString(PyExc_TypeError, "_restore() path must be str or None");
+            return nullptr;
+        }
+        source = std::string("words file ") + PyBytes_AS_STRING(encoded.get());
+    }
+    std::unique_ptr<CompiledRule> rule;
+    if (!guarded_words([&] { rule = std::make_unique<CompiledRule>(map, source); }, path)) return nullptr;
+    return new_rewriter(rewriter_type, std::move(rule), path);
+}
+
+PyMethodDef restore_def = {"_restore", restore, METH_VARARGS, "Unpickles a Rewriter."};
+
+}  // namespace
+
+PyTypeObject* add_rewriter_type(PyObject* module) {
+    Owned type(PyType_FromModuleAndSpec(module, &rewriter_spec, nullptr));
+    if (!type) return nullptr;
+    Owned module_name(PyModule_GetNameObject(module));
+    if (!module_name) return nullptr;
+    Owned restorer(PyCFunction_NewEx(&restore_def, nullptr, module_name.get()));
+    if (!restorer || PyModule_AddObjectRef(module, "Rewriter", type.get()) < 0 ||
+        PyModule_AddObjectRef(module, "_restore", restorer.get()) < 0) {
+        return nullptr;
+    }
+    Py_XSETREF(restore_function, restorer.release());
+    Py_XSETREF(rewriter_type, reinterpret_cast<PyTypeObject*>(type.release()));
+    return rewriter_type;
+}

@@ -1,0 +1,151 @@
+// The rule compiled ahead of use: the rewriting modes' results, keys checked
+// when it is made, counts of what each key replaced, texts that need a large
+// stack, results that are not UTF-8, and use from several threads.
+#include <random>
+#include <regex>
+#include <stdexcept>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "matching/compiled_rule.h"
+#include "matching/replacement_words.h"
+#include "files/words_error.h"
+
+namespace {
+
+std::string rewritten(const CompiledRule& rule, std::string text) {
+    rule.rewrite(text);
+    return text;
+}
+
+TEST(CompiledRule, GivesTheModesRuleOnRandomTexts) {
+    const std::vector<WordMap> word_maps = {
+        {{"a", "b"}, {"b", "c"}, {"ca", "$&$&"}},
+        {{"", "."}, {"A", "$'"}, {"\\.", "$`"}},
+        {{"(a)(b)?", "<$2$1>"}, {"B+", ""}, {"c|a", "C"}},
+        {{"\\bab\\b", "x"}, {"AB", "y"}, {"b\\b", "$&$&"}},
+    };
+    std::mt19937 random(20261215);
+    const std::string alphabet = "abcAB. $";
+    for (const WordMap& words : word_maps) {
+        CompiledRule rule(words, "test");
+        ReplacementRule modes_rule(words);
+        for (int n = 0; n < 300; ++n) {
+            std::string text;
+            const int length = static_cast<int>(random() % 9);
+            for (int i = 0; i < length; ++i) {
+                text += alphabet[random() % alphabet.size()];
+            }
+            std::string mine = text;
+            const bool changed = rule.rewrite(mine);
+            ASSERT_EQ(mine, modes_rule.apply(text)) << text;
+            ASSERT_EQ(changed, mine != text) << text;
+        }
+    }
+}
+
+TEST(CompiledRule, InvalidKeyFailsWhenMadeNamingIt) {
+    const WordMap words = {{"A", "1"}, {"[a", "2"}, {"b", "3"}, {"(", "4"}};
+    try {
+        CompiledRule rule(words, "words file w.json");
+        FAIL() << "no exception";
+    } catch (const WordsError& error) {
+        ASSERT_TRUE(error.key() && error.index());
+        EXPECT_EQ(*error.key(), "(");  // the first invalid key in application order
+        EXPECT_EQ(*error.index(), 0u);
+        std::string reason;
+        try {
+            std::regex("(", std::regex_constants::icase);
+        } catch (const std::regex_error& regex_error) {
+            reason = regex_error.what();
+        }
+        EXPECT_EQ(error.reason(), reason);
+        EXPECT_EQ(std::string(error.what()), "words file w.json: key \"(\" (index 0 in application order): " + reason);
+    }
+}
+
+TEST(CompiledRule, ChangesCountWhatEachKeyReplaced) {
+    CompiledRule rule({{"a", "b"}, {"b", "c"}, {"zz", "y"}, {"x*", "-"}, {"sc", "sc"}}, "test");
+    std::string text = "a b x same";
+    const std::vector<KeyChange> found = rule.changes(text);
+    // "a" twice; then "b" three times (each "a" became "b"); "sc" gives the
+    // same bytes back; "x*" matches the "x" and, empty, every other position
+    // of "c c x scme", its end included.
+    const size_t positions = std::string("c c x scme").size() + 1;
+    EXPECT_EQ(found, (std::vector<KeyChange>{{0, 2}, {1, 3}, {3, positions}}));
+    EXPECT_EQ(text, rewritten(rule, "a b x same"));
+}
+
+TEST(CompiledRule, LongTextsMoveToALargeStack) {
+    // ".*" recurses once per byte it covers: far more than a thread's 8 MiB.
+    CompiledRule rule({{"b.*", "B"}, {"a", "A"}}, "test");
+    std::string text;
+    for (int n = 0; n < 200000; ++n) {
+        text += "ab ";
+    }
+    std::vector<KeyChange> found;
+    std::thread([&] { found = rule.changes(text); }).join();
+    EXPECT_EQ(text, "AB");
+    EXPECT_EQ(found, (std::vector<KeyChange>{{0, 200000}, {1, 1}}));
+}
+
+TEST(CompiledRule, ResultsThatAreNotUtf8NameTheKey) {
+    CompiledRule rule({{"A", "b"}, {"\\xa9", ""}}, "test");
+    std::string text = "\xC3\xA9 a";
+    try {
+        rule.rewrite(text);
+        FAIL() << "no exception";
+    } catch (const std::invalid_argument& error) {
+        EXPECT_STREQ(error.what(), "Rewritten text is not valid UTF-8 after key \"\\\\xa9\" (index 1 in application "
+                                   "order) (first invalid byte at offset 0)");
+    }
+    EXPECT_EQ(text, "\xC3\xA9 a") << "a failed rewrite leaves the text alone";
+    std::vector<std::string> texts = {"fine", "\xC3\xA9"};
+    std::vector<bool> changed;
+    EXPECT_THROW(
+        {
+            try {
+                rule.rewrite_all(texts, changed);
+            } catch (const std::invalid_argument& error) {
+                EXPECT_EQ(std::string(error.what()).rfind("Rewritten text 1 is not valid UTF-8", 0), 0u);
+                throw;
+            }
+        },
+        std::invalid_argument);
+}
+
+TEST(CompiledRule, ThreadsSharingOneRuleGetTheSequentialResults) {
+    CompiledRule rule({{"(^|\\W)onii-chan\\b", "$1big brother"}, {"-(san|kun)\\b", ""}, {"o", "0"}}, "test");
+    std::vector<std::string> texts;
+    for (int n = 0; n < 400; ++n) {
+        texts.push_back("Onii-chan, Tanaka-san " + std::to_string(n) + " is here");
+    }
+    std::vector<std::string> expected = texts;
+    std::vector<bool> changed;
+    rule.rewrite_all(expected, changed);
+    std::vector<std::vector<std::string>> results(4, texts);
+    std::vector<std::thread> threads;
+    for (auto& result : results) {
+        threads.emplace_back([&rule, &result] {
+            std::vector<bool> ignored;
+            for (int round = 0; round < 20; ++round) {
+                std::vector<std::string> batch = result;
+                rule.rewrite_all(batch, ignored);
+                if (round == 19) {
+                    result = batch;
+                }
+            }
+        });
+    }
+    for (std::thread& thread : threads) {
+        thread.join();
+    }
+    for (const auto& result : results) {
+        EXPECT_EQ(result, expected);
+    }
+}
+
+}  // namespace

@@ -1,0 +1,114 @@
+// Word lists checked as a whole: the words file with a diagnosis, word
+// values given in memory, and the replacement text of each kind of value.
+#include <cmath>
+#include <filesystem>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "matching/replacement_words.h"
+#include "test_support.h"
+#include "files/word_list.h"
+#include "files/words_error.h"
+
+namespace {
+
+class WordListTest : public WorkDirTest {};
+
+struct NumberCase {
+    std::string json;
+    std::string text;
+};
+
+TEST_F(WordListTest, NumbersInsertTheirSeventeenDigitText) {
+    const std::vector<NumberCase> cases = {
+        {"2.0", "2"},   {"1e2", "100"},
+        {"-0.0", "-0"}, {"0.1", "0.10000000000000001"},
+        {"1.5", "1.5"}, {"123456789012345678901234567890", "1.2345678901234568e+29"},
+        {"12", "12"},   {"18446744073709551615", "18446744073709551615"},
+        {"-3", "-3"},   {"2.5e-5", "2.5000000000000001e-05"},
+    };
+    for (const NumberCase& c : cases) {
+        write_file("words.json", "{\"n\": " + c.json + "}");
+        EXPECT_EQ(load_checked_words("words.json").at("n"), c.text) << c.json;
+    }
+}
+
+TEST_F(WordListTest, ProblemsNameTheFileAndWhereThereIsOneTheKey) {
+    struct Case {
+        std::string document;
+        std::string reason;
+        std::string key;  // empty: the whole file
+        size_t index;
+    };
+    const std::vector<Case> cases = {
+        {"", "line 1, column 1: Syntax error: value, object or array expected.", "", 0},
+        {"{\n \"a\": 1,\n x}", "line 3, column 2: Missing '}' or object member name", "", 0},
+        {"[1]", "the top-level value is an array, not an object", "", 0},
+        {"\"x\"", "the top-level value is a string, not an object", "", 0},
+        {"{\"b\": 1, \"a\": [1]}", "the value is an array, not a string, number, boolean or null", "a", 0},
+        {"{\"a\": 1, \"c\": {}}", "the value is an object, not a string, number, boolean or null", "c", 1},
+    };
+    for (const Case& c : cases) {
+        write_file("words.json", c.document);
+        try {
+            load_checked_words("words.json");
+            ADD_FAILURE() << "no exception for " << c.document;
+        } catch (const WordsError& error) {
+            EXPECT_EQ(error.reason(), c.reason) << c.document;
+            EXPECT_EQ(error.key().value_or(""), c.key) << c.document;
+            EXPECT_EQ(error.index().has_value(), !c.key.empty()) << c.document;
+            if (error.index()) {
+                EXPECT_EQ(*error.index(), c.index) << c.document;
+            }
+            EXPECT_EQ(std::string(error.what()).rfind("words file words.json: ", 0), 0u) << error.what();
+        }
+    }
+}
+
+TEST_F(WordListTest, UnreadableFilesGiveTheSystemsReason) {
+    ASSERT_TRUE(std::filesystem::create_directory("dir.json"));
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"missing.json", "No such file or directory"},
+        {"dir.json", "Is a directory"},
+        {std::string("w\0.json", 7), "embedded null byte"},
+    };
+    for (const auto& [path, reason] : cases) {
+        try {
+            load_checked_words(path);
+            ADD_FAILURE() << "no exception for " << path;
+        } catch (const WordsError& error) {
+            EXPECT_EQ(error.reason(), reason);
+            EXPECT_FALSE(error.key().has_value());
+        }
+    }
+}
+
+TEST_F(WordListTest, TheFileGivesTheModesMap) {
+    write_file("words.json", R"({"b": "x", "B": null, "a": true, "a": 7, "caf\u00e9": 2.0})");
+    WordMap expected = loadReplacementWords("words.json");
+    EXPECT_EQ(load_checked_words("words.json"), expected);
+    EXPECT_EQ(expected, (WordMap{{"B", ""}, {"a", "7"}, {"b", "x"}, {"caf\xC3\xA9", "2"}}));
+}
+
+TEST(WordValues, MakeTheMapInApplicationOrder) {
+    const std::vector<std::pair<std::string, WordValue>> values = {
+        {"b", std::string("x")}, {"B", nullptr}, {"t", true}, {"i", int64_t{-4}}, {"u", uint64_t{1} << 63}, {"r", 1e2},
+    };
+    EXPECT_EQ(words_from_values(values, "word mapping"),
+              (WordMap{{"B", ""}, {"b", "x"}, {"i", "-4"}, {"r", "100"}, {"t", "true"}, {"u", "9223372036854775808"}}));
+    const std::vector<std::pair<std::string, WordValue>> bad = {
+        {"z", std::string("x")}, {"n", std::nan("")}, {"a", std::numeric_limits<double>::infinity()}};
+    try {
+        words_from_values(bad, "word mapping");
+        FAIL() << "no exception";
+    } catch (const WordsError& error) {
+        EXPECT_EQ(error.key().value_or(""), "a");
+        EXPECT_EQ(error.index().value_or(9), 0u);
+        EXPECT_EQ(error.reason(), "the value is not a finite number");
+    }
+}
+
+}  // namespace
