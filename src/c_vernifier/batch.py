@@ -1,212 +1,148 @@
-"""Rewriting many subtitle files: discovery, worker processes and the summary.
+"""Rewriting many subtitle files: one job per file, run in worker processes.
 
-The rewriting engine names its result after the path it is given and
-resolves it against the working directory, so every file is rewritten with
-its own directory as the working directory and its base name as the path:
-the result lands beside the input. The engine also reports problems on the
-process's own file descriptors 1 and 2; each call runs with both redirected
-to a temporary file, so every file's lines stay with that file's outcome.
+A job reads its input, decodes it when its encoding is named, rewrites a
+private copy (:mod:`c_vernifier.staging`), compares the cue texts before and
+after, encodes an overwrite result back into the input's encoding, and puts
+the result in place (:mod:`c_vernifier.outputs`) unless it is a dry run.
 """
 
 from __future__ import annotations
 
 import concurrent.futures
-import contextlib
+import json
 import multiprocessing
 import os
 import sys
-import tempfile
-from collections.abc import Callable, Iterator, Sequence
-from dataclasses import dataclass
-from typing import Literal, TextIO
+from collections.abc import Callable, Sequence
+from dataclasses import dataclass, replace
 
 from tqdm import tqdm
 
-__all__ = ["Job", "Outcome", "RESULT_TAG", "check_words_file", "plan", "run_jobs", "write_summary"]
+from c_vernifier import encodings, outputs, preview
+from c_vernifier.discovery import subtitle_kind
+from c_vernifier.encodings import EncodingProblem
+from c_vernifier.planning import Job, Outcome, Settings
+from c_vernifier.staging import EngineFailure, Stage, one_line, read_regular_file
 
-Mode = Literal["overwrite", "modify"]
-Status = Literal["rewritten", "skipped", "failed"]
+__all__ = ["rewrite", "run_jobs"]
 
-RESULT_TAG = "[Vernified] "
-SUBTITLE_EXTENSIONS = (".srt", ".ass")
-_PROBE_CUE = "1\n00:00:01,000 --> 00:00:02,000\nprobe\n"
-
-
-@dataclass(frozen=True)
-class Job:
-    """One file to rewrite; `source` is the path as the user sees it."""
-
-    mode: Mode
-    words: str  # absolute, since workers change directory
-    source: str
-    directory: str  # absolute
-    name: str
+_ENCODING_HINT = "not UTF-8 text: name its encoding with --encoding NAME, or try --encoding auto"
 
 
-@dataclass(frozen=True)
-class Outcome:
-    source: str
-    status: Status
-    result: str = ""  # path of the written file, beside `source`
-    reason: str = ""
-    diagnostics: str = ""  # what the engine printed while rewriting this file
-
-
-class _Captured:
-    text = ""
-
-
-@contextlib.contextmanager
-def captured_output() -> Iterator[_Captured]:
-    """Sends file descriptors 1 and 2 to a temporary file for the duration."""
-    captured = _Captured()
-    sys.stdout.flush()
-    sys.stderr.flush()
-    with tempfile.TemporaryFile() as sink:
-        saved = os.dup(1), os.dup(2)
-        try:
-            os.dup2(sink.fileno(), 1)
-            os.dup2(sink.fileno(), 2)
-            yield captured
-        finally:
-            sys.stdout.flush()
-            sys.stderr.flush()
-            os.dup2(saved[0], 1)
-            os.dup2(saved[1], 2)
-            os.close(saved[0])
-            os.close(saved[1])
-            sink.seek(0)
-            captured.text = sink.read().decode("utf-8", "replace")
-
-
-@contextlib.contextmanager
-def working_directory(path: str) -> Iterator[None]:
-    previous = os.getcwd()
-    os.chdir(path)
-    try:
-        yield
-    finally:
-        os.chdir(previous)
-
-
-def _engine(mode: Mode) -> Callable[[str, str], str]:
-    from c_vernifier import cue_rewrite
-
-    return cue_rewrite.overwrite_subs if mode == "overwrite" else cue_rewrite.cue_rewrite_py
-
-
-def check_words_file(words: str) -> str | None:
-    """Rewrites a one-cue probe in a private directory with `words`.
-
-    Returns None when the words file loads and its patterns compile, else
-    the loader's message on one line. Nothing outside the private directory
-    is touched.
-    """
-    words = os.path.abspath(words)
-    with tempfile.TemporaryDirectory(prefix="vernify-probe-") as scratch:
-        with open(os.path.join(scratch, "probe.srt"), "w", encoding="utf-8") as probe:
-            probe.write(_PROBE_CUE)
-        try:
-            with working_directory(scratch), captured_output():
-                _engine("overwrite")("probe.srt", words)
-        except Exception as error:  # the engine's exceptions carry the loader's message
-            return _one_line(error)
-    return None
-
-
-def result_name(name: str, mode: Mode) -> str:
-    """The engine's result name for a base name ending in .srt or .ass."""
-    if mode == "modify":
-        name = os.path.splitext(name)[0] + ".json"
-    return RESULT_TAG + name
-
-
-def _directory_files(directory: str, recursive: bool) -> Iterator[str]:
-    """Subtitle files below `directory`, results left out, in name order."""
-    for root, subdirectories, names in os.walk(directory):
-        subdirectories.sort()
-        for name in sorted(names):
-            if name.endswith(SUBTITLE_EXTENSIONS) and not name.startswith(RESULT_TAG):
-                yield os.path.join(root, name)
-        if not recursive:
-            return
-
-
-def _skip_reason(name: str) -> str | None:
-    if name.startswith(RESULT_TAG):
-        return "already a rewritten result"
-    if not name.endswith(SUBTITLE_EXTENSIONS):
-        return "not a .srt or .ass file"
-    return None
-
-
-def plan(mode: Mode, words: str, paths: Sequence[str], recursive: bool) -> list[Job | Outcome]:
-    """Turns the command line's paths into jobs, and outcomes for files not run.
-
-    A directory contributes its direct .srt and .ass files, or with
-    `recursive` those of its whole tree; files named "[Vernified] ..." are
-    results of an earlier run and are left out there. A file named
-    explicitly is skipped, with the reason, when it is such a result or has
-    another extension. Each file is planned once; in modify mode the second
-    of two files that would share a result name (ep01.srt and ep01.ass) is
-    skipped rather than let one result replace the other.
-    """
-    words = os.path.abspath(words)
-    planned: list[Job | Outcome] = []
-    seen: set[str] = set()
-    results: dict[str, str] = {}
-    for source in _expand(paths, recursive):
-        # abspath, not realpath: a result goes beside the link that was named
-        absolute = os.path.abspath(source)
-        if absolute in seen:
-            continue
-        seen.add(absolute)
-        if not os.path.exists(source):
-            planned.append(Outcome(source, "failed", reason="no such file or directory"))
-            continue
-        directory, name = os.path.split(absolute)
-        reason = _skip_reason(name)
-        if reason is not None:
-            planned.append(Outcome(source, "skipped", reason=reason))
-            continue
-        result = os.path.join(directory, result_name(name, mode))
-        if result in results:
-            planned.append(Outcome(source, "skipped", reason=f"its result would replace that of {results[result]}"))
-            continue
-        results[result] = source
-        planned.append(Job(mode, words, source, directory, name))
-    return planned
-
-
-def _expand(paths: Sequence[str], recursive: bool) -> Iterator[str]:
-    for path in paths:
-        if os.path.isdir(path):
-            yield from _directory_files(path, recursive)
-        else:
-            yield path
-
-
-def _one_line(error: BaseException) -> str:
-    if isinstance(error, OSError) and error.strerror:
-        return error.strerror
-    text = " ".join(line.strip() for line in str(error).splitlines() if line.strip())
-    return text or type(error).__name__
+@dataclass
+class _Produced:
+    data: bytes
+    before: dict[str, str] | None  # cue texts; None when they could not be read
+    after: dict[str, str] | None
+    changed: bool
 
 
 def rewrite(job: Job) -> Outcome:
-    """Rewrites one file in its own directory, keeping what the engine printed."""
-    engine = _engine(job.mode)
-    reason = ""
-    with captured_output() as captured:
+    """Rewrites one file; never raises for a problem of the file itself."""
+    settings = job.settings
+    try:
+        data = read_regular_file(job.source)
+    except OSError as error:
+        return Outcome(job.source, "failed", message=one_line(error))
+    try:
+        choice = encodings.choose(data, settings.encoding)
+        text = data if choice.encoding is None else encodings.decode(data, choice.encoding).encode("utf-8")
+    except EncodingProblem as problem:
+        return Outcome(job.source, "failed", message=str(problem))
+    name = os.path.basename(job.source)
+    kind = subtitle_kind(name) or "srt"
+    stage = Stage(text, os.path.splitext(name)[0], kind)
+    try:
+        with stage:
+            produced = _produce(stage, settings)
+        if choice.encoding is not None and settings.mode == "overwrite":
+            produced.data = _encode_back(produced.data, choice.encoding, kind)
+    except (EngineFailure, EncodingProblem) as failure:
+        message = str(failure)
+        if settings.encoding is None and not _readable_as_it_is(data):
+            message += f"; {_ENCODING_HINT}"
+        return Outcome(job.source, "failed", message=message, diagnostics=stage.diagnostics)
+    outcome = _described(job, produced, choice, stage.diagnostics)
+    if settings.dry_run or outcome.status == "failed":
+        return outcome
+    return _put_in_place(job, produced.data, outcome)
+
+
+def _produce(stage: Stage, settings: Settings) -> _Produced:
+    data = stage.run(settings.mode, settings.words)
+    try:
+        before = stage.cue_texts()
+        after = json.loads(data) if settings.mode == "modify" else stage.cue_texts(settings.words)
+    except EngineFailure:
+        if settings.mode == "modify":
+            raise
+        # The overwrite mode takes bytes the modify mode refuses (text that is not
+        # UTF-8): tell a change from the result without rewriting.
+        return _Produced(data, None, None, data != stage.run("overwrite", stage.no_words()))
+    return _Produced(data, before, after, before != after)
+
+
+def _encode_back(data: bytes, encoding: str, kind: str) -> bytes:
+    try:
+        text = data.decode("utf-8")
+    except UnicodeDecodeError:
+        raise EncodingProblem("the rewritten text is not UTF-8, so it cannot be written back") from None
+    return encodings.encode_back(text, encoding, kind)
+
+
+def _readable_as_it_is(data: bytes) -> bool:
+    try:
+        data.decode("utf-8")
+    except UnicodeDecodeError:
+        return encodings.has_byte_order_mark(data)
+    return True
+
+
+def _described(job: Job, produced: _Produced, choice: encodings.Choice, diagnostics: str) -> Outcome:
+    settings = job.settings
+    notes = [note for note in (choice.describe(),) if note]
+    outcome = Outcome(
+        job.source,
+        "changed" if produced.changed else "unchanged",
+        result=job.result,
+        diagnostics=diagnostics,
+    )
+    if produced.before is None or produced.after is None:
+        notes.append("cues not counted: not UTF-8 text")
+        return replace(outcome, message="; ".join(notes))
+    before, after = produced.before, produced.after
+    changed = preview.changed_cues(before, after)
+    outcome = replace(outcome, cues_changed=len(changed), cues=len(before), message="; ".join(notes))
+    if settings.dry_run and changed:
         try:
-            with working_directory(job.directory):
-                result = engine(job.name, job.words)
-        except Exception as error:
-            result, reason = "", _one_line(error)
-    if not result:
-        return Outcome(job.source, "failed", reason=reason or "no result written", diagnostics=captured.text)
-    shown = os.path.join(os.path.dirname(job.source), result)
-    return Outcome(job.source, "rewritten", result=shown, diagnostics=captured.text)
+            outcome = replace(outcome, keys=tuple(preview.key_counts(settings.words, changed)))
+        except ValueError as error:
+            return replace(outcome, status="failed", message=one_line(error))
+    if settings.diff and changed:
+        outcome = replace(outcome, diff=preview.cue_diff(before, after, job.source, job.result))
+    return outcome
+
+
+def _put_in_place(job: Job, data: bytes, outcome: Outcome) -> Outcome:
+    destination = job.settings.destination
+    source = os.path.abspath(job.source)
+    if destination.in_place and outcome.status == "unchanged":
+        return replace(outcome, result="", message=_joined(outcome.message, "left as it was"))
+    backup = source + outputs.BACKUP_SUFFIX if destination.in_place and destination.backup else None
+    try:
+        backed_up = outputs.place(
+            data, os.path.abspath(job.result), like=source if destination.in_place else None, backup=backup
+        )
+    except OSError as error:
+        return replace(outcome, status="failed", result="", message=f"cannot write {job.result}: {one_line(error)}")
+    if backup is not None:
+        note = f"kept as {job.source}{outputs.BACKUP_SUFFIX}" if backed_up else "an earlier backup was kept"
+        outcome = replace(outcome, message=_joined(outcome.message, note))
+    return outcome
+
+
+def _joined(*notes: str) -> str:
+    return "; ".join(note for note in notes if note)
 
 
 def run_jobs(planned: Sequence[Job | Outcome], workers: int, progress: bool) -> list[Outcome]:
@@ -239,27 +175,5 @@ def _run_in_pool(
             try:
                 outcomes[index] = future.result()
             except Exception as error:  # a worker that died takes its job with it
-                outcomes[index] = Outcome(job.source, "failed", reason=f"worker failed: {error}")
+                outcomes[index] = Outcome(job.source, "failed", message=f"worker failed: {error}")
             advance()
-
-
-def _indented(diagnostics: str) -> str:
-    return "".join(f"    {line}\n" for line in diagnostics.splitlines())
-
-
-def write_summary(outcomes: Sequence[Outcome], out: TextIO, err: TextIO, verbose: bool) -> None:
-    """Rewritten files on `out`, skipped and failed ones on `err`, then the counts."""
-    for outcome in outcomes:
-        if outcome.status == "rewritten":
-            out.write(f"rewrote {outcome.source} -> {outcome.result}\n")
-            if verbose:
-                out.write(_indented(outcome.diagnostics))
-        else:
-            err.write(f"{outcome.status}: {outcome.source}: {outcome.reason}\n")
-            err.write(_indented(outcome.diagnostics))
-    err.flush()
-    counts = {
-        status: sum(outcome.status == status for outcome in outcomes) for status in ("rewritten", "skipped", "failed")
-    }
-    out.write(", ".join(f"{count} {status}" for status, count in counts.items()) + "\n")
-    out.flush()

@@ -1,62 +1,79 @@
-"""The ``vernify`` command: rewrite subtitle files, or pair the cues of two tracks.
+"""The ``vernify`` command: rewrite subtitle files, pair two tracks, or merge them.
 
-Exit status: 0 when every file was rewritten (or the pairing was printed),
-1 when a file failed or was skipped (or a track could not be read), 2 for
-usage errors, an unusable words file and an unusable margin.
+Exit status: 0 when every file was rewritten or left unchanged (or the
+pairing was printed, the merged file written), 1 when a file failed or was
+skipped (or a track could not be read), 2 for usage errors, an unusable
+words file, an unusable margin and results that would collide.
 """
 
 from __future__ import annotations
 
 import argparse
-import json
 import os
-import shutil
 import sys
 from collections.abc import Sequence
-from itertools import zip_longest
-from typing import TYPE_CHECKING, NoReturn
+from typing import NoReturn
 
-from c_vernifier import __version__, batch
-from c_vernifier.tracks import read_track
-
-if TYPE_CHECKING:
-    from c_vernifier.shapes import CueResult, MatchResult
+from c_vernifier import __version__, batch, encodings, merge, outputs, pair_formats, planning, report, words_check
+from c_vernifier.pairing import Pairing, pair
+from c_vernifier.track_input import Track, open_track
 
 __all__ = ["main"]
 
 EXIT_OK, EXIT_FAILED, EXIT_USAGE = 0, 1, 2
 INT32_MIN, INT32_MAX = -(2**31), 2**31 - 1
 
+# kept importable from here
+format_table = pair_formats.format_table
+format_time = pair_formats.format_time
+
 _TOP_EXAMPLES = """\
 examples:
   vernify overwrite words.json ep01.srt ep02.ass
-  vernify modify words.json --recursive season1/
+  vernify overwrite words.json --in-place --recursive season1/
+  vernify modify words.json --dry-run --diff season1/
   vernify pair ep01.srt ep01.ass --format table
+  vernify merge ep01.en.srt ep01.ja.srt -o ep01.en-ja.ass
 
 Run 'vernify COMMAND --help' for the options of a command."""
 
 _REWRITE_NOTES = """\
-Each result is written beside its input, named {result}.
-A directory contributes its .srt and .ass files (its whole tree with
---recursive); files already named "[Vernified] ..." are left out, so a
-second run does not rewrite results. The words file is checked before any
-file is touched.{extra}
+By default each result is written beside its input, named {result}.
+A directory contributes its .srt, .ass and .ssa files, endings in any
+case (its whole tree with --recursive); files already named
+"[Vernified] ..." and results of other inputs are left out, so a second
+run does not rewrite results. The words file is checked before any file
+is touched, and results that would collide stop the run before anything
+is written. Every result is written to a temporary file and renamed into
+place. A file where no cue changed is reported "unchanged".
+Template fields for --name: {{stem}} (ep01), {{ext}} (the result's ending,
+{ext}) and {{name}} (ep01.srt).{extra}
 
-Exit status: 0 every file rewritten, 1 a file failed or was skipped,
-2 usage error or unusable words file.
+Exit status: 0 every file rewritten or unchanged, 1 a file failed or was
+skipped, 2 usage error, unusable words file or colliding results.
 
 examples:
   vernify {command} words.json ep01.srt
   vernify {command} words.json --jobs 4 --recursive season1/
-  vernify {command} words.json -v subs/*.ass"""
+  vernify {command} words.json --dry-run --diff season1/
+  vernify {command} words.json --out rewritten/ --name "{{stem}}.en{{ext}}" season1/
+  vernify {command} words.json --encoding auto --json old/*.srt"""
 
 _REWRITE_COMMANDS = {
-    "overwrite": ("write rewritten copies of SubRip and ASS files", '"[Vernified] <name>"', ""),
+    "overwrite": (
+        "write rewritten copies of SubRip and ASS files",
+        '"[Vernified] <name>"',
+        ".srt, .ass or .ssa as the input",
+        "\nWith --in-place an input is replaced by its result, after being kept\n"
+        "as <name>.orig (an existing backup is never replaced); an input where\n"
+        "no cue changed is left as it was. With --encoding, an input is\n"
+        "decoded in that encoding and its result written back in it.",
+    ),
     "modify": (
         "write the rewritten cue texts of each file as JSON",
         '"[Vernified] <stem>.json"',
-        "\nWhen two files would share a result (ep01.srt and ep01.ass), the\n"
-        "first one met is rewritten and the other is skipped.",
+        ".json",
+        "\nResults are UTF-8 JSON, also for inputs read with --encoding.",
     ),
 }
 
@@ -64,13 +81,33 @@ _PAIR_NOTES = """\
 Each track is read into cues (times in milliseconds) and cues of A are
 grouped with the cues of B that overlap them or start or end within the
 margin of them. JSON output is the list of groups, each with "start",
-"end", "original" (cues of A) and "reference" (cues of B).
+"end", "original" (cues of A) and "reference" (cues of B); CSV output has
+one row per cue: group, track (A or B), start, end, text. With
+--unmatched, each cue that pairs with nothing is a group of its own, with
+the other side empty, in time order with the rest.
 
 Exit status: 0 printed, 1 a track could not be read, 2 usage error.
 
 examples:
   vernify pair ep01.srt ep01.ass
-  vernify pair ep01.srt ep01.ass --margin 250 --format table"""
+  vernify pair ep01.srt ep01.ass --margin 250 --format table
+  vernify pair en.srt ja.srt --unmatched --format csv > alignment.csv"""
+
+_MERGE_NOTES = """\
+Each group of cues that pair becomes one cue spanning the group, with the
+top track's lines above the other's; a cue that pairs with nothing is kept
+alone at its own times, so no line of either track is lost. Formatting
+tags of ASS inputs are left out. The result's format follows the ending
+of OUT: an ASS result has one style per track (A and B) and carries A's
+script info when A is an ASS script.
+
+Exit status: 0 written, 1 a track could not be read or OUT not written,
+2 usage error.
+
+examples:
+  vernify merge ep01.en.srt ep01.ja.srt -o ep01.en-ja.srt
+  vernify merge ep01.en.ass ep01.ja.srt -o ep01.bilingual.ass --top a --size-b 40
+  vernify merge en.srt ja.srt -o both.ass --color-b "#80ff80" --encoding auto"""
 
 
 class _Parser(argparse.ArgumentParser):
@@ -100,53 +137,133 @@ def _margin(text: str) -> int:
     return value
 
 
+def _encoding(text: str) -> str:
+    try:
+        return encodings.known(text)
+    except ValueError as error:
+        raise argparse.ArgumentTypeError(str(error)) from None
+
+
+def _template(text: str) -> str:
+    try:
+        outputs.check_template(text)
+    except outputs.TemplateError as error:
+        raise argparse.ArgumentTypeError(f"{text!r}: {error}") from None
+    return text
+
+
+def _size(text: str) -> float:
+    try:
+        value = float(text)
+    except ValueError:
+        value = 0.0
+    if not 0 < value < 10000:
+        raise argparse.ArgumentTypeError(f"expected a font size above 0, got {text!r}")
+    return value
+
+
+def _colour(text: str) -> str:
+    try:
+        return merge.ass_colour(text)
+    except ValueError as error:
+        raise argparse.ArgumentTypeError(str(error)) from None
+
+
+_ENCODING_HELP = "encoding of files without a byte order mark (a name such as cp1252, or auto to detect it)"
+
+
+def _add_rewrite_command(commands: argparse._SubParsersAction[_Parser], command: str) -> None:
+    summary, result, ext, extra = _REWRITE_COMMANDS[command]
+    sub = commands.add_parser(
+        command,
+        help=summary,
+        description=summary[0].upper() + summary[1:] + ".",
+        formatter_class=argparse.RawDescriptionHelpFormatter,
+        epilog=_REWRITE_NOTES.format(command=command, result=result, ext=ext, extra=extra),
+    )
+    sub.add_argument("words", metavar="WORDS", help="JSON file of pattern -> replacement")
+    sub.add_argument("files", metavar="FILE", nargs="+", help=".srt, .ass or .ssa file, or a directory")
+    sub.add_argument(
+        "-r", "--recursive", action="store_true", help="walk directories' whole trees, not just their own files"
+    )
+    sub.add_argument(
+        "-j",
+        "--jobs",
+        type=_job_count,
+        default=os.process_cpu_count() or 1,
+        metavar="N",
+        help="rewrite in N processes (default: the number of cores)",
+    )
+    where = sub.add_argument_group("where results go")
+    where.add_argument("--out", metavar="DIR", help="write results into DIR, the trees of given folders mirrored")
+    where.add_argument("--name", type=_template, metavar="TEMPLATE", help='name results, e.g. "{stem}.en{ext}"')
+    where.add_argument("--in-place", action="store_true", help="replace each input, keeping it as <name>.orig")
+    where.add_argument("--no-backup", action="store_true", help="with --in-place: keep no .orig copy")
+    sub.add_argument("--dry-run", action="store_true", help="write nothing; show what would change")
+    sub.add_argument("--diff", action="store_true", help="show a diff of the changed cue texts")
+    sub.add_argument("--encoding", type=_encoding, metavar="NAME|auto", help=_ENCODING_HELP)
+    shown = sub.add_mutually_exclusive_group()
+    shown.add_argument("-q", "--quiet", action="store_true", help="print only skipped and failed files")
+    shown.add_argument("--json", action="store_true", help="print a JSON summary on standard output")
+    sub.add_argument(
+        "-v", "--verbose", action="store_true", help="also show what the engine printed for rewritten files"
+    )
+
+
+def _add_track_arguments(sub: argparse.ArgumentParser) -> None:
+    sub.add_argument("track_a", metavar="A", help="first track (.srt, .ass or .ssa)")
+    sub.add_argument("track_b", metavar="B", help="second track (.srt, .ass or .ssa)")
+    sub.add_argument(
+        "--margin", type=_margin, metavar="MS", help="tolerance in milliseconds (default: $PAIR_MARGIN, else 1000)"
+    )
+    sub.add_argument("--encoding", type=_encoding, metavar="NAME|auto", help=_ENCODING_HELP)
+
+
 def build_parser() -> argparse.ArgumentParser:
     formatter = argparse.RawDescriptionHelpFormatter
     parser = _Parser(
         prog="vernify",
         formatter_class=formatter,
         epilog=_TOP_EXAMPLES,
-        description="Rewrite subtitle files with a words file, or pair two tracks.",
+        description="Rewrite subtitle files with a words file, or pair or merge two tracks.",
     )
     parser.add_argument("--version", action="version", version=f"%(prog)s {__version__}")
     commands = parser.add_subparsers(dest="command", required=True, metavar="COMMAND")
-    for command, (summary, result, extra) in _REWRITE_COMMANDS.items():
-        sub = commands.add_parser(
-            command,
-            help=summary,
-            description=summary[0].upper() + summary[1:] + ".",
-            formatter_class=formatter,
-            epilog=_REWRITE_NOTES.format(command=command, result=result, extra=extra),
-        )
-        sub.add_argument("words", metavar="WORDS", help="JSON file of pattern -> replacement")
-        sub.add_argument("files", metavar="FILE", nargs="+", help=".srt or .ass file, or a directory")
-        sub.add_argument(
-            "-r", "--recursive", action="store_true", help="walk directories' whole trees, not just their own files"
-        )
-        sub.add_argument(
-            "-j",
-            "--jobs",
-            type=_job_count,
-            default=os.process_cpu_count() or 1,
-            metavar="N",
-            help="rewrite in N processes (default: the number of cores)",
-        )
-        sub.add_argument(
-            "-v", "--verbose", action="store_true", help="also show what the engine printed for rewritten files"
-        )
-    pair = commands.add_parser(
+    for command in _REWRITE_COMMANDS:
+        _add_rewrite_command(commands, command)
+    pair_parser = commands.add_parser(
         "pair",
         help="pair the cues of two tracks",
-        description="Pair the cues of two .srt or .ass tracks.",
+        description="Pair the cues of two subtitle tracks.",
         formatter_class=formatter,
         epilog=_PAIR_NOTES,
     )
-    pair.add_argument("track_a", metavar="A", help="first track (.srt or .ass)")
-    pair.add_argument("track_b", metavar="B", help="second track (.srt or .ass)")
-    pair.add_argument(
-        "--margin", type=_margin, metavar="MS", help="tolerance in milliseconds (default: $PAIR_MARGIN, else 1000)"
+    _add_track_arguments(pair_parser)
+    pair_parser.add_argument(
+        "--format", choices=("json", "table", "csv"), default="json", help="output format (default: json)"
     )
-    pair.add_argument("--format", choices=("json", "table"), default="json", help="output format (default: json)")
+    pair_parser.add_argument("--unmatched", action="store_true", help="also show the cues that pair with nothing")
+    merge_parser = commands.add_parser(
+        "merge",
+        help="write one bilingual file from two tracks",
+        description="Write one bilingual subtitle file from two tracks.",
+        formatter_class=formatter,
+        epilog=_MERGE_NOTES,
+    )
+    _add_track_arguments(merge_parser)
+    merge_parser.add_argument("-o", "--output", required=True, metavar="OUT", help="result, ending in .srt or .ass")
+    merge_parser.add_argument("--top", choices=("a", "b"), default="b", help="track shown above (default: b)")
+    looks = merge_parser.add_argument_group("ASS result")
+    for track in ("a", "b"):
+        looks.add_argument(f"--size-{track}", type=_size, metavar="PT", help=f"font size of track {track.upper()}")
+        looks.add_argument(
+            f"--color-{track}",
+            f"--colour-{track}",
+            dest=f"colour_{track}",
+            type=_colour,
+            metavar="#RRGGBB",
+            help=f"text colour of track {track.upper()}",
+        )
     return parser
 
 
@@ -155,87 +272,145 @@ def _fail(message: str, status: int) -> int:
     return status
 
 
+def _destination(args: argparse.Namespace) -> outputs.Destination | str:
+    """The results' destination, or a usage problem."""
+    if args.in_place:
+        if args.command == "modify":
+            return "--in-place: modify writes JSON, which cannot replace a subtitle file"
+        if args.out is not None or args.name is not None:
+            return "--in-place cannot go with --out or --name"
+    elif args.no_backup:
+        return "--no-backup only goes with --in-place"
+    return outputs.Destination(out=args.out, template=args.name, in_place=args.in_place, backup=not args.no_backup)
+
+
 def rewrite_command(args: argparse.Namespace) -> int:
-    problem = batch.check_words_file(args.words)
+    destination = _destination(args)
+    if isinstance(destination, str):
+        return _fail(destination, EXIT_USAGE)
+    problem = words_check.problem(args.words)
     if problem is not None:
-        return _fail(f"words file {args.words}: {problem}", EXIT_USAGE)
-    planned = batch.plan(args.command, args.words, args.files, args.recursive)
-    outcomes = batch.run_jobs(planned, args.jobs, progress=sys.stderr.isatty())
-    batch.write_summary(outcomes, sys.stdout, sys.stderr, args.verbose)
-    return EXIT_OK if all(outcome.status == "rewritten" for outcome in outcomes) else EXIT_FAILED
+        return _fail(problem, EXIT_USAGE)
+    settings = planning.Settings(
+        mode=args.command,
+        words=os.path.abspath(args.words),
+        destination=destination,
+        encoding=args.encoding,
+        dry_run=args.dry_run,
+        diff=args.diff,
+    )
+    try:
+        planned = planning.plan(settings, args.files, args.recursive)
+    except planning.Collision as collision:
+        return _fail(f"{collision}; nothing was written", EXIT_USAGE)
+    outcomes = batch.run_jobs(planned, args.jobs, progress=sys.stderr.isatty() and not args.quiet)
+    if args.json:
+        report.write_json(outcomes, sys.stdout, dry_run=args.dry_run)
+    else:
+        colour = sys.stdout.isatty() and "NO_COLOR" not in os.environ
+        report.write_text(
+            outcomes,
+            sys.stdout,
+            sys.stderr,
+            dry_run=args.dry_run,
+            verbose=args.verbose,
+            quiet=args.quiet,
+            colour=colour,
+        )
+    good = all(outcome.status in ("changed", "unchanged") for outcome in outcomes)
+    return EXIT_OK if good else EXIT_FAILED
+
+
+def _set_margin(margin: int | None) -> str | None:
+    """Loads the pairing module with `margin`; returns a usage problem, if any."""
+    if margin is not None:
+        if "c_vernifier.cue_align" in sys.modules and os.environ.get("PAIR_MARGIN") != str(margin):
+            return "--margin cannot change: the pairing module is already loaded"
+        # read once, when the module is first imported
+        os.environ["PAIR_MARGIN"] = str(margin)
+    try:
+        from c_vernifier import cue_align  # noqa: F401
+    except ValueError as error:  # an unusable PAIR_MARGIN
+        return str(error)
+    return None
+
+
+def _read_tracks(args: argparse.Namespace) -> tuple[Track, Track] | int:
+    """Both tracks, or the exit status once the problem is reported."""
+    tracks = []
+    for path in (args.track_a, args.track_b):
+        try:
+            track = open_track(path, args.encoding)
+        except OSError as error:
+            return _fail(f"cannot read {error.filename}: {error.strerror}", EXIT_FAILED)
+        except ValueError as error:
+            return _fail(str(error), EXIT_FAILED)
+        if track.choice.detected:
+            print(f"vernify: {path}: {track.choice.describe()}", file=sys.stderr)
+        tracks.append(track)
+    return tracks[0], tracks[1]
+
+
+def _paired(args: argparse.Namespace) -> tuple[Track, Track, Pairing] | int:
+    problem = _set_margin(args.margin)
+    if problem is not None:
+        return _fail(problem, EXIT_USAGE)
+    tracks = _read_tracks(args)
+    if isinstance(tracks, int):
+        return tracks
+    try:
+        pairing = pair(tracks[0].cues, tracks[1].cues)
+    except OverflowError:
+        return _fail("a cue time is too large to pair (over 596 hours)", EXIT_FAILED)
+    return tracks[0], tracks[1], pairing
 
 
 def pair_command(args: argparse.Namespace) -> int:
-    if args.margin is not None:
-        if "c_vernifier.cue_align" in sys.modules and os.environ.get("PAIR_MARGIN") != str(args.margin):
-            return _fail("--margin cannot change: the pairing module is already loaded", EXIT_USAGE)
-        # read once, when the module is first imported
-        os.environ["PAIR_MARGIN"] = str(args.margin)
-    try:
-        track_a, track_b = read_track(args.track_a), read_track(args.track_b)
-    except OSError as error:
-        return _fail(f"cannot read {error.filename}: {error.strerror}", EXIT_FAILED)
-    except ValueError as error:
-        return _fail(str(error), EXIT_FAILED)
-    try:
-        from c_vernifier import cue_align
-    except ValueError as error:  # an unusable PAIR_MARGIN
-        return _fail(str(error), EXIT_USAGE)
-    try:
-        groups = cue_align.find_intersections(track_a, track_b)
-    except OverflowError:
-        return _fail("a cue time is too large to pair (over 596 hours)", EXIT_FAILED)
+    paired = _paired(args)
+    if isinstance(paired, int):
+        return paired
+    _, _, pairing = paired
+    groups = pairing.with_unmatched() if args.unmatched else pairing.groups()
     if args.format == "json":
-        print(json.dumps(groups, ensure_ascii=False, indent=2))
+        print(pair_formats.format_json(groups), end="")
+    elif args.format == "csv":
+        print(pair_formats.format_csv(groups), end="")
     else:
-        print(format_table(groups, args.track_a, args.track_b), end="")
+        print(pair_formats.format_table(groups, args.track_a, args.track_b), end="")
     return EXIT_OK
 
 
-def format_time(ms: int) -> str:
-    """Milliseconds as H:MM:SS.mmm."""
-    sign = "-" if ms < 0 else ""
-    seconds, millis = divmod(abs(ms), 1000)
-    minutes, seconds = divmod(seconds, 60)
-    hours, minutes = divmod(minutes, 60)
-    return f"{sign}{hours}:{minutes:02}:{seconds:02}.{millis:03}"
+def merge_command(args: argparse.Namespace) -> int:
+    out_kind = os.path.splitext(args.output)[1].lower()
+    if out_kind not in (".srt", ".ass"):
+        return _fail(f"{args.output}: the merged file must end in .srt or .ass", EXIT_USAGE)
+    paired = _paired(args)
+    if isinstance(paired, int):
+        return paired
+    track_a, track_b, pairing = paired
+    result = merge.entries(pairing, track_a.kind, track_b.kind)
+    if out_kind == ".srt":
+        text = merge.render_srt(result, args.top)
+    else:
+        colours = {name: value for name in ("colour_a", "colour_b") if (value := getattr(args, name))}
+        look = merge.Look(top=args.top, size_a=args.size_a, size_b=args.size_b, **colours)
+        info = track_a.text() if track_a.kind == "ass" else None
+        text = merge.render_ass(result, look, info)
+    try:
+        outputs.place(text.encode("utf-8"), os.path.abspath(args.output))
+    except OSError as error:
+        return _fail(f"cannot write {args.output}: {error.strerror}", EXIT_FAILED)
+    print(f"merged {args.track_a} and {args.track_b} -> {args.output}: {len(result)} cues")
+    return EXIT_OK
 
 
-def _fit(text: str, width: int) -> str:
-    if len(text) > width:
-        text = text[: width - 1].rstrip() + "\u2026"
-    return text.ljust(width)
-
-
-def format_table(groups: Sequence[MatchResult], name_a: str, name_b: str, width: int | None = None) -> str:
-    """One block per group: its span, then its cues of A (left) beside those of B."""
-    if width is None:
-        columns = shutil.get_terminal_size((120, 24)).columns
-        width = max(10, (columns - 57) // 2)  # text room once times and separators are placed
-    side = 23 + 2 + width
-
-    def cell(cue: CueResult | None) -> str:
-        if cue is None:
-            return " " * side
-        span = f"{format_time(cue['start'])}-{format_time(cue['end'])}".ljust(23)
-        return f"{span}  {_fit(cue['text'], width)}"
-
-    lines = [f"  {_fit('A: ' + name_a, side)}  |  B: {name_b}"]
-    for number, group in enumerate(groups, start=1):
-        lines.append(f"group {number}  {format_time(group['start'])} - {format_time(group['end'])}")
-        for left, right in zip_longest(group["original"], group["reference"]):
-            lines.append(f"  {cell(left)}  |  {cell(right)}".rstrip())
-    if not groups:
-        lines.append("no groups")
-    return "\n".join(lines) + "\n"
+_COMMANDS = {"pair": pair_command, "merge": merge_command, "overwrite": rewrite_command, "modify": rewrite_command}
 
 
 def main(argv: Sequence[str] | None = None) -> int:
     args = build_parser().parse_args(argv)
     try:
-        if args.command == "pair":
-            return pair_command(args)
-        return rewrite_command(args)
+        return _COMMANDS[args.command](args)
     except KeyboardInterrupt:
         return _fail("interrupted", 130)
     except BrokenPipeError:

@@ -1,12 +1,13 @@
 """Reading subtitle tracks into cue dictionaries for pairing.
 
-``read_track`` reads a SubRip (``.srt``) or ASS (``.ass``) file, chosen by
-its extension in any letter case, into a list of :class:`Cue` dictionaries
+``read_track`` reads a SubRip (``.srt``) or ASS (``.ass``, ``.ssa``) file,
+chosen by its extension in any letter case, into a list of :class:`Cue` dictionaries
 in the form that ``cue_align.find_intersections`` takes: times in
 milliseconds, sorted by start (stable, so cues with the same start keep
 their file order).
 
-Both readers decode UTF-8 (a byte order mark is dropped) and accept LF or
+Both readers decode UTF-8 (a byte order mark is dropped), or the
+``encoding`` given for a file without a byte order mark, and accept LF or
 CRLF line ends. Malformed input raises :class:`ValueError` with a message
 that starts with ``"<file>:<line>: "``.
 
@@ -47,6 +48,7 @@ Example::
 
 from __future__ import annotations
 
+import codecs
 import os
 import re
 
@@ -66,20 +68,20 @@ _ASS_BREAK = re.compile(r"\\[Nn]")
 _ASS_BLANKS = re.compile(r"\\[Nnh]")
 
 
-def read_track(path: str | os.PathLike[str]) -> list[Cue]:
-    """Reads a ``.srt`` or ``.ass`` file into cues sorted by start."""
+def read_track(path: str | os.PathLike[str], encoding: str | None = None) -> list[Cue]:
+    """Reads a ``.srt``, ``.ass`` or ``.ssa`` file into cues sorted by start."""
     extension = os.path.splitext(os.fspath(path))[1].lower()
     if extension == ".srt":
-        return read_srt(path)
-    if extension == ".ass":
-        return read_ass(path)
-    raise ValueError(f"{os.fspath(path)}: not a .srt or .ass file")
+        return read_srt(path, encoding)
+    if extension in (".ass", ".ssa"):
+        return read_ass(path, encoding)
+    raise ValueError(f"{os.fspath(path)}: not a .srt, .ass or .ssa file")
 
 
-def read_srt(path: str | os.PathLike[str]) -> list[Cue]:
+def read_srt(path: str | os.PathLike[str], encoding: str | None = None) -> list[Cue]:
     """Reads a SubRip file into cues sorted by start."""
     name = os.fspath(path)
-    lines = _read_lines(name)
+    lines = _read_lines(name, encoding)
     cues: list[Cue] = []
     index = 0
     while index < len(lines):
@@ -112,10 +114,10 @@ def read_srt(path: str | os.PathLike[str]) -> list[Cue]:
     return sorted(cues, key=lambda cue: cue["start"])
 
 
-def read_ass(path: str | os.PathLike[str]) -> list[Cue]:
+def read_ass(path: str | os.PathLike[str], encoding: str | None = None) -> list[Cue]:
     """Reads the Dialogue events of an ASS script into cues sorted by start."""
     name = os.fspath(path)
-    events = _events_section(_read_lines(name))
+    events = _events_section(_read_lines(name, encoding))
     if events is None:
         raise ValueError(f"{name}: not an ASS script: no [Events] section")
     cues: list[Cue] = []
@@ -133,14 +135,17 @@ def read_ass(path: str | os.PathLike[str]) -> list[Cue]:
     return sorted(cues, key=lambda cue: cue["start"])
 
 
-def _read_lines(name: str) -> list[str]:
+def _read_lines(name: str, encoding: str | None = None) -> list[str]:
     with open(name, "rb") as stream:
         data = stream.read()
+    if encoding is None or data.startswith(codecs.BOM_UTF8):
+        encoding = "utf-8-sig"
     try:
-        text = data.decode("utf-8-sig")
+        text = data.decode(encoding)
     except UnicodeDecodeError as error:
         line = data.count(b"\n", 0, error.start) + 1
-        raise ValueError(f"{name}:{line}: not UTF-8 text ({error.reason})") from None
+        what = "UTF-8" if encoding == "utf-8-sig" else encoding
+        raise ValueError(f"{name}:{line}: not {what} text ({error.reason})") from None
     lines = text.split("\n")
     if lines[-1] == "":
         lines.pop()

@@ -1,0 +1,62 @@
+"""Finding the subtitle files named on the command line, in folders or directly.
+
+Endings are matched without regard to case: ``.srt``, ``.ass`` and ``.ssa``.
+A folder contributes its own subtitle files, or with ``recursive`` those of
+its whole tree, in name order; results of an earlier run (named
+``"[Vernified] ..."``) are left out there.
+"""
+
+from __future__ import annotations
+
+import os
+from collections.abc import Iterable, Iterator, Sequence
+from dataclasses import dataclass
+
+__all__ = ["Found", "RESULT_TAG", "SUBTITLE_ENDINGS", "find", "is_subtitle", "subtitle_kind"]
+
+RESULT_TAG = "[Vernified] "
+SUBTITLE_ENDINGS = (".srt", ".ass", ".ssa")
+
+
+@dataclass(frozen=True)
+class Found:
+    """A path to rewrite; `root` is the folder it was found in (None when named directly)."""
+
+    path: str
+    root: str | None = None
+
+
+def subtitle_kind(name: str) -> str | None:
+    """``"srt"`` or ``"ass"`` (for .ass and .ssa), by the ending in any case; None otherwise."""
+    ending = os.path.splitext(name)[1].lower()
+    if ending == ".srt":
+        return "srt"
+    if ending in (".ass", ".ssa"):
+        return "ass"
+    return None
+
+
+def is_subtitle(name: str) -> bool:
+    return subtitle_kind(name) is not None
+
+
+def find(paths: Sequence[str], recursive: bool, leave_out: Iterable[str] = ()) -> Iterator[Found]:
+    """The files named in `paths`, folders expanded; `leave_out` folders are not entered."""
+    excluded = {os.path.realpath(folder) for folder in leave_out}
+    for path in paths:
+        if os.path.isdir(path):
+            yield from _folder_files(path, recursive, excluded)
+        else:
+            yield Found(path)
+
+
+def _folder_files(folder: str, recursive: bool, excluded: set[str]) -> Iterator[Found]:
+    for current, subfolders, names in os.walk(folder):
+        subfolders[:] = sorted(
+            name for name in subfolders if os.path.realpath(os.path.join(current, name)) not in excluded
+        )
+        for name in sorted(names):
+            if is_subtitle(name) and not name.startswith(RESULT_TAG):
+                yield Found(os.path.join(current, name), folder)
+        if not recursive:
+            return

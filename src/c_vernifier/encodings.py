@@ -1,0 +1,103 @@
+"""Legacy 8-bit subtitle files: choosing their encoding, decoding, encoding back.
+
+A file that starts with a byte order mark says its own encoding and is
+never decoded here. With ``"auto"``, a file that is valid UTF-8 is kept as
+it is and any other one is given to charset-normalizer for a guess.
+"""
+
+from __future__ import annotations
+
+import codecs
+from dataclasses import dataclass
+
+__all__ = ["AUTO", "Choice", "EncodingProblem", "choose", "decode", "encode_back", "has_byte_order_mark", "known"]
+
+AUTO = "auto"
+_MARKS = (codecs.BOM_UTF8, codecs.BOM_UTF32_LE, codecs.BOM_UTF32_BE, codecs.BOM_UTF16_LE, codecs.BOM_UTF16_BE)
+
+
+class EncodingProblem(ValueError):
+    """A file that cannot be decoded, or a result that cannot be encoded back."""
+
+
+@dataclass(frozen=True)
+class Choice:
+    """The encoding a file is read in; None when it is used as it is (UTF-8 or marked)."""
+
+    encoding: str | None
+    detected: bool = False
+
+    def describe(self) -> str:
+        if self.encoding is None:
+            return ""
+        return f"read as {self.encoding}" + (" (detected)" if self.detected else "")
+
+
+def known(name: str) -> str:
+    """The codec's own name for `name` (or "auto"); ValueError for an unknown one."""
+    if name.lower() == AUTO:
+        return AUTO
+    try:
+        return codecs.lookup(name).name
+    except LookupError:
+        raise ValueError(f"unknown encoding {name!r}") from None
+
+
+def has_byte_order_mark(data: bytes) -> bool:
+    return data.startswith(_MARKS)
+
+
+def choose(data: bytes, requested: str | None) -> Choice:
+    """The encoding to read `data` in, for `requested` (a codec name, "auto" or None)."""
+    if requested is None or has_byte_order_mark(data):
+        return Choice(None)
+    if requested != AUTO:
+        return Choice(requested)
+    try:
+        data.decode("utf-8")
+    except UnicodeDecodeError:
+        pass
+    else:
+        return Choice(None)
+    from charset_normalizer import from_bytes
+
+    best = from_bytes(data).best()
+    if best is None:
+        raise EncodingProblem("cannot tell its encoding; name it with --encoding")
+    return Choice(known(best.encoding), detected=True)
+
+
+def decode(data: bytes, encoding: str) -> str:
+    """`data` decoded, or EncodingProblem naming the line of the first bad byte."""
+    try:
+        return data.decode(encoding)
+    except UnicodeDecodeError as error:
+        line = data.count(b"\n", 0, error.start) + 1
+        raise EncodingProblem(
+            f"line {line}: byte 0x{data[error.start]:02x} is not {encoding} text ({error.reason})"
+        ) from None
+
+
+def encode_back(text: str, encoding: str, kind: str) -> bytes:
+    """A rewritten file's text in its input's encoding.
+
+    A character the encoding cannot hold raises EncodingProblem naming the
+    cue: its number in a SubRip file, the line of its event in an ASS script.
+    """
+    try:
+        return text.encode(encoding)
+    except UnicodeEncodeError as error:
+        where = _cue_at(text, error.start, kind)
+        raise EncodingProblem(f"{where}: {text[error.start : error.end]!r} cannot be written in {encoding}") from None
+
+
+def _cue_at(text: str, position: int, kind: str) -> str:
+    lines = text[:position].split("\n")
+    if kind == "ass":
+        return f"event on line {len(lines)}"
+    # SubRip: the cue's number is the line above its time line
+    for index in range(len(lines) - 1, 0, -1):
+        if "-->" in lines[index]:
+            number = lines[index - 1].strip()
+            return f"cue {number}" if number.isdigit() else f"cue on line {index + 1}"
+    return f"line {len(lines)}"

@@ -1,0 +1,207 @@
+"""One bilingual subtitle file from two tracks.
+
+Each group of the pairing becomes one cue (SubRip) or event (ASS) from the
+earliest start to the latest end of its cues, the top track's lines above
+the other's; a cue that pairs with nothing is kept alone at its own times,
+so every line of both tracks is in the result. A cue that the pairing puts
+twice into one group is written once. Formatting tags of ASS inputs
+(override blocks) are left out; SubRip's ``<i> <b> <u> <s>`` are kept, and
+turned into override tags in an ASS result, where ``<font>`` is dropped.
+
+An ASS result has one style per track, ``A`` and ``B``; an event of a group
+starts in the top track's style and switches with ``{\\rA}`` or ``{\\rB}``.
+It carries the ``[Script Info]`` of track A when that is an ASS script.
+"""
+
+from __future__ import annotations
+
+import re
+from collections.abc import Iterator, Sequence
+from dataclasses import dataclass
+
+from c_vernifier.pairing import Pairing
+from c_vernifier.shapes import Cue
+
+__all__ = ["Entry", "Look", "entries", "render_ass", "render_srt"]
+
+_OVERRIDE = re.compile(r"\{[^{}]*\}")
+_ASS_BREAK = re.compile(r"\\[Nn]")
+_SRT_TAG = re.compile(r"<(/?)([ibus])>", re.IGNORECASE)
+_SRT_FONT = re.compile(r"</?font(?:\s[^<>]*)?>", re.IGNORECASE)
+_SECTION = re.compile(r"\s*\[([^\]]*)\]\s*")
+DEFAULT_PLAY_RES_Y = 288
+
+
+@dataclass(frozen=True)
+class Entry:
+    """One cue of the result: its span and the lines of each track."""
+
+    start: int
+    end: int
+    lines_a: tuple[str, ...]
+    lines_b: tuple[str, ...]
+    tracks: str = "ab"  # the tracks it holds cues of: "ab", "a" or "b"
+
+
+def cue_lines(cue: Cue, kind: str) -> tuple[str, ...]:
+    """The display lines of a cue read from a track of `kind` ("srt" or "ass"), tags left out."""
+    text = _OVERRIDE.sub("", cue["original"])
+    if kind == "ass":
+        lines = _ASS_BREAK.split(text.replace("\\h", " "))
+    else:
+        lines = text.split("\n")
+    return tuple(line.strip() for line in lines if line.strip())
+
+
+def entries(pairing: Pairing, kind_a: str, kind_b: str) -> list[Entry]:
+    """The result's cues in time order: one per group, one per cue that pairs with nothing."""
+    found = [_group_entry(pairing, positions, kind_a, kind_b) for positions in pairing.members]
+    singles = [_single(pairing.track_a[i], kind_a, True) for i in pairing.unmatched("a")]
+    singles += [_single(pairing.track_b[i], kind_b, False) for i in pairing.unmatched("b")]
+    singles.sort(key=lambda entry: (entry.start, entry.tracks))
+    return list(_merged(found, singles))
+
+
+def _merged(groups: list[Entry], singles: list[Entry]) -> Iterator[Entry]:
+    # Groups keep the pairing's order; each single goes before the first group that starts later.
+    position = 0
+    for group in groups:
+        while position < len(singles) and singles[position].start < group.start:
+            yield singles[position]
+            position += 1
+        yield group
+    yield from singles[position:]
+
+
+def _group_entry(pairing: Pairing, positions: tuple[list[int], list[int]], kind_a: str, kind_b: str) -> Entry:
+    cues_a = [pairing.track_a[i] for i in sorted(set(positions[0]))]
+    cues_b = [pairing.track_b[i] for i in sorted(set(positions[1]))]
+    cues = cues_a + cues_b
+    return Entry(
+        start=min(cue["start"] for cue in cues),
+        end=max(cue["end"] for cue in cues),
+        lines_a=tuple(line for cue in cues_a for line in cue_lines(cue, kind_a)),
+        lines_b=tuple(line for cue in cues_b for line in cue_lines(cue, kind_b)),
+    )
+
+
+def _single(cue: Cue, kind: str, from_a: bool) -> Entry:
+    lines = cue_lines(cue, kind)
+    if from_a:
+        return Entry(cue["start"], cue["end"], lines, (), "a")
+    return Entry(cue["start"], cue["end"], (), lines, "b")
+
+
+def _stacked(entry: Entry, top: str) -> tuple[tuple[str, ...], tuple[str, ...]]:
+    """(top lines, bottom lines)."""
+    return (entry.lines_b, entry.lines_a) if top == "b" else (entry.lines_a, entry.lines_b)
+
+
+def _srt_time(ms: int) -> str:
+    seconds, millis = divmod(ms, 1000)
+    minutes, seconds = divmod(seconds, 60)
+    hours, minutes = divmod(minutes, 60)
+    return f"{hours:02}:{minutes:02}:{seconds:02},{millis:03}"
+
+
+def render_srt(result: Sequence[Entry], top: str = "b") -> str:
+    blocks = []
+    for number, entry in enumerate(result, start=1):
+        upper, lower = _stacked(entry, top)
+        text = "\n".join(upper + lower) or " "  # a cue without text still needs a text line
+        blocks.append(f"{number}\n{_srt_time(entry.start)} --> {_srt_time(entry.end)}\n{text}\n")
+    return "\n".join(blocks)
+
+
+@dataclass(frozen=True)
+class Look:
+    """The two styles of an ASS result; sizes default to the script's height."""
+
+    top: str = "b"
+    size_a: float | None = None
+    size_b: float | None = None
+    colour_a: str = "&H00FFFFFF"  # white
+    colour_b: str = "&H0099FFFF"  # pale yellow
+    font: str = "Arial"
+
+
+def ass_colour(text: str) -> str:
+    """``#RRGGBB`` (or ``RRGGBB``) as an ASS colour; ValueError otherwise."""
+    digits = text.removeprefix("#")
+    if not re.fullmatch(r"[0-9A-Fa-f]{6}", digits):
+        raise ValueError(f"expected a colour as #RRGGBB, got {text!r}")
+    red, green, blue = digits[0:2], digits[2:4], digits[4:6]
+    return f"&H00{blue}{green}{red}".upper()
+
+
+def script_info(text: str | None) -> list[str]:
+    """The lines of the ``[Script Info]`` section of an ASS script's text, ScriptType left out."""
+    if text is None:
+        return []
+    lines: list[str] = []
+    inside = False
+    for line in text.lstrip("\ufeff").splitlines():
+        header = _SECTION.fullmatch(line)
+        if header is not None:
+            inside = header.group(1).strip().lower() == "script info"
+        elif inside and line.strip() and not line.lower().startswith("scripttype:"):
+            lines.append(line.rstrip())
+    return lines
+
+
+def _play_res_y(info: list[str]) -> int:
+    for line in info:
+        name, _, value = line.partition(":")
+        if name.strip().lower() == "playresy" and value.strip().isdigit() and int(value) > 0:
+            return int(value)
+    return DEFAULT_PLAY_RES_Y
+
+
+def _ass_time(ms: int, round_up: bool) -> str:
+    centis = -(-ms // 10) if round_up else ms // 10
+    seconds, centis = divmod(centis, 100)
+    minutes, seconds = divmod(seconds, 60)
+    hours, minutes = divmod(minutes, 60)
+    return f"{hours}:{minutes:02}:{seconds:02}.{centis:02}"
+
+
+def _ass_text(lines: tuple[str, ...]) -> str:
+    text = "\\N".join(lines)
+    text = _SRT_FONT.sub("", text)
+    return _SRT_TAG.sub(lambda m: "{\\" + m.group(2).lower() + ("0" if m.group(1) else "1") + "}", text)
+
+
+def _size(value: float | None, default: float) -> str:
+    return f"{value if value is not None else default:g}"
+
+
+def render_ass(result: Sequence[Entry], look: Look, info_a: str | None = None) -> str:
+    """An ASS script of `result`; `info_a` is track A's script text when A is ASS."""
+    info = script_info(info_a) or ["Title: bilingual subtitles", "PlayResX: 384", "PlayResY: 288"]
+    default_size = round(_play_res_y(info) * 20 / DEFAULT_PLAY_RES_Y)
+    style = (
+        "Style: {name},{font},{size},{colour},&H000000FF,&H00000000,&H80000000,0,0,0,0,100,100,0,0,1,2,1,2,20,20,20,1"
+    )
+    lines = ["[Script Info]", "ScriptType: v4.00+", *info, ""]
+    lines += [
+        "[V4+ Styles]",
+        "Format: Name, Fontname, Fontsize, PrimaryColour, SecondaryColour, OutlineColour, BackColour, Bold, Italic, "
+        "Underline, StrikeOut, ScaleX, ScaleY, Spacing, Angle, BorderStyle, Outline, Shadow, Alignment, MarginL, "
+        "MarginR, MarginV, Encoding",
+        style.format(name="A", font=look.font, size=_size(look.size_a, default_size), colour=look.colour_a),
+        style.format(name="B", font=look.font, size=_size(look.size_b, default_size), colour=look.colour_b),
+        "",
+        "[Events]",
+        "Format: Layer, Start, End, Style, Name, MarginL, MarginR, MarginV, Effect, Text",
+    ]
+    top, bottom = look.top.upper(), "A" if look.top == "b" else "B"
+    for entry in result:
+        upper, lower = _stacked(entry, look.top)
+        if upper and lower:
+            name, text = top, f"{_ass_text(upper)}\\N{{\\r{bottom}}}{_ass_text(lower)}"
+        else:
+            style_of = {"a": "A", "b": "B"}.get(entry.tracks, top)
+            name, text = ("A" if entry.lines_a else "B" if entry.lines_b else style_of), _ass_text(upper or lower)
+        times = f"{_ass_time(entry.start, False)},{_ass_time(entry.end, True)}"
+        lines.append(f"Dialogue: 0,{times},{name},,0,0,0,,{text}")
+    return "\n".join(lines) + "\n"

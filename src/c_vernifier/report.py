@@ -1,0 +1,97 @@
+"""What a rewriting run prints: a line per file and the counts, or one JSON document.
+
+Text: files that were (or in a dry run would be) written go to standard
+output with the number of cues changed; skipped and failed files go to
+standard error with their reason and what the engine printed for them.
+JSON: one object on standard output, ``{"dry_run", "files", "changed",
+"unchanged", "skipped", "failed"}``; each file is ``{"input", "result",
+"status", "cues_changed", "message"}``, plus ``"keys"`` in a dry run.
+"""
+
+from __future__ import annotations
+
+import json
+from collections.abc import Sequence
+from typing import TextIO
+
+from c_vernifier import preview
+from c_vernifier.planning import Outcome
+
+__all__ = ["STATUSES", "counts", "write_json", "write_text"]
+
+STATUSES = ("changed", "unchanged", "skipped", "failed")
+
+
+def counts(outcomes: Sequence[Outcome]) -> dict[str, int]:
+    return {status: sum(outcome.status == status for outcome in outcomes) for status in STATUSES}
+
+
+def _cues(outcome: Outcome) -> str:
+    if outcome.cues_changed is None:
+        return ""
+    if outcome.cues_changed == 0:
+        return "no cue changed"
+    return f"{outcome.cues_changed} of {outcome.cues} cue{'s' if outcome.cues != 1 else ''} changed"
+
+
+def _headline(outcome: Outcome, dry_run: bool) -> str:
+    verb = {"changed": "would rewrite" if dry_run else "rewrote", "unchanged": "unchanged"}[outcome.status]
+    line = f"{verb} {outcome.source}"
+    if outcome.result and outcome.result != outcome.source:
+        line += f" -> {outcome.result}"
+    details = "; ".join(part for part in (_cues(outcome), outcome.message) if part)
+    return f"{line}: {details}" if details else line
+
+
+def _indented(text: str) -> str:
+    return "".join(f"    {line}\n" for line in text.splitlines())
+
+
+def write_text(
+    outcomes: Sequence[Outcome], out: TextIO, err: TextIO, *, dry_run: bool, verbose: bool, quiet: bool, colour: bool
+) -> None:
+    """One line per file (keys and diff below it), then the counts; `quiet` keeps only problems."""
+    for outcome in outcomes:
+        if outcome.status in ("skipped", "failed"):
+            err.write(f"{outcome.status}: {outcome.source}: {outcome.message}\n")
+            err.write(_indented(outcome.diagnostics))
+            continue
+        if quiet:
+            continue
+        out.write(_headline(outcome, dry_run) + "\n")
+        for key, count in outcome.keys:
+            out.write(f"    {count:>4}  {preview.printable(key)}\n")
+        if verbose:
+            out.write(_indented(outcome.diagnostics))
+        if outcome.diff:
+            out.write(preview.colour_diff(outcome.diff) if colour else outcome.diff)
+    err.flush()
+    if not quiet:
+        totals = ", ".join(f"{count} {status}" for status, count in counts(outcomes).items())
+        out.write(f"dry run, nothing written: {totals}\n" if dry_run else totals + "\n")
+    out.flush()
+
+
+def _with_diagnostics(outcome: Outcome) -> str:
+    lines = [line.strip() for line in outcome.diagnostics.splitlines() if line.strip()]
+    if outcome.status != "failed" or not lines:
+        return outcome.message
+    return f"{outcome.message} ({' / '.join(lines)})"
+
+
+def write_json(outcomes: Sequence[Outcome], out: TextIO, *, dry_run: bool) -> None:
+    files = []
+    for outcome in outcomes:
+        entry: dict[str, object] = {
+            "input": outcome.source,
+            "result": outcome.result or None,
+            "status": outcome.status,
+            "cues_changed": outcome.cues_changed,
+            "message": _with_diagnostics(outcome),
+        }
+        if dry_run:
+            entry["keys"] = dict(outcome.keys)
+        files.append(entry)
+    document = {"dry_run": dry_run, "files": files, **counts(outcomes)}
+    out.write(json.dumps(document, ensure_ascii=False, indent=2) + "\n")
+    out.flush()
