@@ -11,6 +11,7 @@ import pytest
 TESTS = pathlib.Path(__file__).resolve().parent
 ROOT = TESTS.parent
 EXAMPLES = ROOT / "examples"
+WORDS = EXAMPLES / "words.json"
 
 # Set by scripts/sanitize.sh, which runs this suite against modules built with
 # AddressSanitizer and UndefinedBehaviorSanitizer.
@@ -84,3 +85,40 @@ def workdir(tmp_path, monkeypatch):
     """Runs the test inside an empty working directory (result names are relative)."""
     monkeypatch.chdir(tmp_path)
     return tmp_path
+
+
+def vernify(*args, cwd, env=None, stderr=subprocess.PIPE):
+    """Runs the command line tool as `python -m c_vernifier` in `cwd`."""
+    full_env = {k: v for k, v in os.environ.items() if k != "PAIR_MARGIN"}
+    full_env.update(env or {})
+    return subprocess.run(
+        [sys.executable, "-m", "c_vernifier", *map(str, args)],
+        cwd=cwd,
+        env=full_env,
+        stdout=subprocess.PIPE,
+        stderr=stderr,
+        text=True,
+        timeout=120,
+    )
+
+
+def tree(root):
+    """Every file below `root` with its bytes."""
+    return {str(p.relative_to(root)): p.read_bytes() for p in sorted(root.rglob("*")) if p.is_file()}
+
+
+def engine_result(tmp_path, mode, name, data, words=WORDS):
+    """What the engine writes for `name` when called directly in a private directory."""
+    from c_vernifier import cue_rewrite
+
+    reference = tmp_path / "reference"
+    reference.mkdir(parents=True, exist_ok=True)
+    (reference / name).write_bytes(data)
+    previous = os.getcwd()
+    os.chdir(reference)
+    try:
+        engine = cue_rewrite.overwrite_subs if mode == "overwrite" else cue_rewrite.cue_rewrite_py
+        result = engine(name, str(words))
+        return result, (reference / result).read_bytes()
+    finally:
+        os.chdir(previous)

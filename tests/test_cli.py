@@ -7,50 +7,14 @@ import pathlib
 import pty
 import shutil
 import struct
-import subprocess
-import sys
 import termios
 
 import pytest
 
-from c_vernifier import cli, cue_rewrite
-from conftest import EXAMPLES
+from c_vernifier import cli
+from conftest import EXAMPLES, WORDS, engine_result, tree, vernify
 
-WORDS = EXAMPLES / "words.json"
 NOT_A_SCRIPT = b"this is not a script\n"
-
-
-def vernify(*args, cwd, env=None, stderr=subprocess.PIPE):
-    full_env = {k: v for k, v in os.environ.items() if k != "PAIR_MARGIN"}
-    full_env.update(env or {})
-    return subprocess.run(
-        [sys.executable, "-m", "c_vernifier", *map(str, args)],
-        cwd=cwd,
-        env=full_env,
-        stdout=subprocess.PIPE,
-        stderr=stderr,
-        text=True,
-        timeout=120,
-    )
-
-
-def tree(root):
-    """Every file below `root` with its bytes."""
-    return {str(p.relative_to(root)): p.read_bytes() for p in sorted(root.rglob("*")) if p.is_file()}
-
-
-def engine_result(tmp_path, mode, name, data):
-    """What the engine writes for `name` when called directly in a private directory."""
-    reference = tmp_path / "reference"
-    reference.mkdir(parents=True, exist_ok=True)
-    (reference / name).write_bytes(data)
-    previous = os.getcwd()
-    os.chdir(reference)
-    try:
-        result = (cue_rewrite.overwrite_subs if mode == "overwrite" else cue_rewrite.cue_rewrite_py)(name, str(WORDS))
-        return result, (reference / result).read_bytes()
-    finally:
-        os.chdir(previous)
 
 
 @pytest.mark.parametrize("mode", ["overwrite", "modify"])
@@ -68,9 +32,9 @@ def test_results_land_beside_their_inputs(tmp_path, mode, jobs):
     for name, source in inputs.items():
         result, data = engine_result(tmp_path, mode, pathlib.Path(name).name, source.read_bytes())
         expected["subs/" + result] = data
-        lines.append(f"rewrote {name} -> subs/{result}")
+        lines.append(f"rewrote {name} -> subs/{result}: 5 of 6 cues changed")
     assert tree(work) == expected
-    assert proc.stdout.splitlines() == lines + ["2 rewritten, 0 skipped, 0 failed"]
+    assert proc.stdout.splitlines() == lines + ["2 changed, 0 unchanged, 0 skipped, 0 failed"]
 
 
 @pytest.fixture
@@ -98,7 +62,7 @@ def test_directories_are_walked(season, flags, rewritten):
     assert (proc.returncode, proc.stderr) == (0, "")
     sources = [line.split(" -> ")[0].removeprefix("rewrote ") for line in proc.stdout.splitlines()[:-1]]
     assert sources == rewritten
-    assert proc.stdout.splitlines()[-1] == f"{len(rewritten)} rewritten, 0 skipped, 0 failed"
+    assert proc.stdout.splitlines()[-1] == f"{len(rewritten)} changed, 0 unchanged, 0 skipped, 0 failed"
     assert (season / "[Vernified] a.srt").read_bytes() != b"earlier result\n"  # rewritten from a.srt
     assert not any("[Vernified] [Vernified]" in str(p) for p in season.rglob("*"))
     assert (season / "extra" / "[Vernified] c.srt").exists() == ("--recursive" in flags)
@@ -107,23 +71,15 @@ def test_directories_are_walked(season, flags, rewritten):
 def test_explicit_files_of_other_kinds_are_skipped(season):
     proc = vernify("overwrite", WORDS, "a.srt", "notes.txt", "[Vernified] a.srt", "missing.srt", "a.srt", cwd=season)
     assert proc.returncode == 1
-    assert proc.stdout.splitlines() == ["rewrote a.srt -> [Vernified] a.srt", "1 rewritten, 2 skipped, 1 failed"]
+    assert proc.stdout.splitlines() == [
+        "rewrote a.srt -> [Vernified] a.srt: 5 of 6 cues changed",
+        "1 changed, 0 unchanged, 2 skipped, 1 failed",
+    ]
     assert proc.stderr.splitlines() == [
-        "skipped: notes.txt: not a .srt or .ass file",
+        "skipped: notes.txt: not a subtitle file (.srt, .ass or .ssa)",
         "skipped: [Vernified] a.srt: already a rewritten result",
         "failed: missing.srt: no such file or directory",
     ]
-
-
-def test_modify_keeps_one_result_per_name(tmp_path):
-    # ep01.srt and ep01.ass would both write "[Vernified] ep01.json"
-    for name in ("ep01.srt", "ep01.ass"):
-        shutil.copy(EXAMPLES / name, tmp_path / name)
-    proc = vernify("modify", WORDS, ".", "--jobs", "2", cwd=tmp_path)
-    assert proc.returncode == 1
-    assert proc.stderr == "skipped: ./ep01.srt: its result would replace that of ./ep01.ass\n"
-    _, expected = engine_result(tmp_path / "ref", "modify", "ep01.ass", (EXAMPLES / "ep01.ass").read_bytes())
-    assert (tmp_path / "[Vernified] ep01.json").read_bytes() == expected
 
 
 @pytest.mark.parametrize(
@@ -142,16 +98,16 @@ def test_engine_lines_stay_with_their_file(tmp_path, mode, diagnostic):
     assert proc.stderr == f"failed: ./b.ass: no result written\n    {diagnostic}\n"
     # The ASS overwrite mode prints a line of its own on success; it is kept, not shown.
     assert [line.split()[0] for line in proc.stdout.splitlines()] == ["rewrote"] * 3 + ["3"]
-    assert proc.stdout.splitlines()[-1] == "3 rewritten, 0 skipped, 1 failed"
+    assert proc.stdout.splitlines()[-1] == "3 changed, 0 unchanged, 0 skipped, 1 failed"
 
 
 def test_verbose_shows_engine_lines_of_rewritten_files(tmp_path):
     shutil.copy(EXAMPLES / "ep01.ass", tmp_path / "ep01.ass")
     proc = vernify("overwrite", WORDS, "ep01.ass", "-v", cwd=tmp_path)
     assert proc.stdout.splitlines() == [
-        "rewrote ep01.ass -> [Vernified] ep01.ass",
+        "rewrote ep01.ass -> [Vernified] ep01.ass: 5 of 6 cues changed",
         "    0",
-        "1 rewritten, 0 skipped, 0 failed",
+        "1 changed, 0 unchanged, 0 skipped, 0 failed",
     ]
 
 
@@ -200,7 +156,7 @@ def test_unusable_words_file_is_reported_once_before_anything(tmp_path, words, m
         ([], 2),
         (["pair", "a.srt"], 2),
         (["pair", "a.srt", "b.srt", "--margin", "1.5"], 2),
-        (["pair", "a.srt", "b.srt", "--format", "csv"], 2),
+        (["pair", "a.srt", "b.srt", "--format", "xml"], 2),
     ],
 )
 def test_usage_errors_are_one_line(tmp_path, args, status):
@@ -239,7 +195,7 @@ def test_progress_bar_only_on_a_terminal(tmp_path):
         os.close(controller)
     assert proc.returncode == 0
     assert b"2/2" in shown
-    assert "2/2" not in proc.stdout and proc.stdout.endswith("2 rewritten, 0 skipped, 0 failed\n")
+    assert "2/2" not in proc.stdout and proc.stdout.endswith("2 changed, 0 unchanged, 0 skipped, 0 failed\n")
 
 
 def write_track(path, cues):

@@ -95,7 +95,12 @@ def place(data: bytes, target: str, *, like: str | None = None, backup: str | No
         if like is not None:
             shutil.copymode(like, temporary)
         backed_up = backup is not None and _keep_backup(target, backup)
-        os.replace(temporary, target)
+        try:
+            os.replace(temporary, target)
+        except BaseException:
+            if backup is not None and backed_up:
+                os.unlink(backup)
+            raise
     return backed_up
 
 

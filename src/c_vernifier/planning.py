@@ -70,15 +70,15 @@ def plan(settings: Settings, paths: Sequence[str], recursive: bool) -> list[Job 
     planned: list[Job | Outcome] = []
     taken: dict[str, str] = {}
     for item in found:
+        outcome = _not_to_rewrite(item.path)
+        if outcome is not None:
+            planned.append(outcome)
+            continue
         absolute = os.path.abspath(item.path)
         producer = results.get(absolute)
         if producer is not None and os.path.abspath(producer) != absolute and not destination.in_place:
             if item.root is None:
                 planned.append(Outcome(item.path, "skipped", message=f"a result of {producer}"))
-            continue
-        outcome = _not_to_rewrite(item.path)
-        if outcome is not None:
-            planned.append(outcome)
             continue
         result = _result(item, settings)
         _check_collision(item.path, result, taken, destination)
