@@ -122,3 +122,12 @@ def engine_result(tmp_path, mode, name, data, words=WORDS):
         return result, (reference / result).read_bytes()
     finally:
         os.chdir(previous)
+
+
+def write_track(path, cues):
+    """A SubRip track from (start ms, end ms, text) triples."""
+
+    def stamp(ms):
+        return f"{ms // 3600000:02}:{ms // 60000 % 60:02}:{ms // 1000 % 60:02},{ms % 1000:03}"
+
+    path.write_text("\n".join(f"{i}\n{stamp(s)} --> {stamp(e)}\n{t}\n" for i, (s, e, t) in enumerate(cues, 1)))

@@ -12,7 +12,7 @@ import termios
 import pytest
 
 from c_vernifier import cli
-from conftest import EXAMPLES, WORDS, engine_result, tree, vernify
+from conftest import EXAMPLES, WORDS, engine_result, tree, vernify, write_track
 
 NOT_A_SCRIPT = b"this is not a script\n"
 
@@ -196,15 +196,6 @@ def test_progress_bar_only_on_a_terminal(tmp_path):
     assert proc.returncode == 0
     assert b"2/2" in shown
     assert "2/2" not in proc.stdout and proc.stdout.endswith("2 changed, 0 unchanged, 0 skipped, 0 failed\n")
-
-
-def write_track(path, cues):
-    """A SubRip track from (start ms, end ms, text) triples."""
-
-    def stamp(ms):
-        return f"{ms // 3600000:02}:{ms // 60000 % 60:02}:{ms // 1000 % 60:02},{ms % 1000:03}"
-
-    path.write_text("\n".join(f"{i}\n{stamp(s)} --> {stamp(e)}\n{t}\n" for i, (s, e, t) in enumerate(cues, 1)))
 
 
 def test_pair_json_groups_the_example_tracks(tmp_path):

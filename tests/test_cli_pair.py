@@ -1,0 +1,99 @@
+"""vernify pair: cues that pair with nothing, CSV output; the pairing wrapper against the module."""
+
+import csv
+import io
+import json
+import random
+
+import pytest
+
+from c_vernifier import cue_align
+from c_vernifier.pairing import pair
+from c_vernifier.tracks import read_track
+from conftest import EXAMPLES, vernify, write_track
+
+# A: 0-1000 pairs with B's 0-1000; A's 10000-11000 and B's 5000-6000 pair with nothing;
+# B's 20000-21000 is met after the last group.
+TRACK_A = [(0, 1000, "one"), (10000, 11000, "ten, alone")]
+TRACK_B = [(0, 1000, "uno"), (5000, 6000, "cinco"), (20000, 21000, "veinte")]
+
+
+@pytest.fixture
+def tracks(tmp_path):
+    write_track(tmp_path / "a.srt", TRACK_A)
+    write_track(tmp_path / "b.srt", TRACK_B)
+    return tmp_path
+
+
+def spans(groups):
+    return [
+        ([c["text"] for c in g["original"]], [c["text"] for c in g["reference"]], g["start"], g["end"]) for g in groups
+    ]
+
+
+def test_unmatched_cues_join_the_groups_in_time_order(tracks):
+    plain = vernify("pair", "a.srt", "b.srt", cwd=tracks)
+    assert spans(json.loads(plain.stdout)) == [(["one"], ["uno"], 0, 1000)]
+    proc = vernify("pair", "a.srt", "b.srt", "--unmatched", cwd=tracks)
+    assert (proc.returncode, proc.stderr) == (0, "")
+    assert spans(json.loads(proc.stdout)) == [
+        (["one"], ["uno"], 0, 1000),
+        ([], ["cinco"], 5000, 6000),
+        (["ten, alone"], [], 10000, 11000),
+        ([], ["veinte"], 20000, 21000),
+    ]
+
+
+def test_csv_has_one_row_per_cue(tracks):
+    proc = vernify("pair", "a.srt", "b.srt", "--unmatched", "--format", "csv", cwd=tracks)
+    assert (proc.returncode, proc.stderr) == (0, "")
+    assert list(csv.reader(io.StringIO(proc.stdout))) == [
+        ["group", "track", "start", "end", "text"],
+        ["1", "A", "0", "1000", "one"],
+        ["1", "B", "0", "1000", "uno"],
+        ["2", "B", "5000", "6000", "cinco"],
+        ["3", "A", "10000", "11000", "ten, alone"],
+        ["4", "B", "20000", "21000", "veinte"],
+    ]
+
+
+def test_table_marks_one_sided_groups(tracks):
+    proc = vernify("pair", "a.srt", "b.srt", "--unmatched", "--format", "table", cwd=tracks, env={"COLUMNS": "97"})
+    heads = [line for line in proc.stdout.splitlines() if line.startswith("group")]
+    assert heads == [
+        "group 1  0:00:00.000 - 0:00:01.000",
+        "group 2  0:00:05.000 - 0:00:06.000  (B only)",
+        "group 3  0:00:10.000 - 0:00:11.000  (A only)",
+        "group 4  0:00:20.000 - 0:00:21.000  (B only)",
+    ]
+
+
+def random_track(rng, count):
+    cues, start = [], 0
+    for index in range(count):
+        start += rng.randrange(0, 2500)
+        cues.append(
+            {"start": start, "end": start + rng.randrange(0, 4000), "text": f"t{index}", "original": "", "nl": 1}
+        )
+    return cues
+
+
+@pytest.mark.parametrize("seed", range(40))
+def test_wrapper_keeps_the_groups_and_finds_every_lone_cue(seed):
+    rng = random.Random(seed)
+    track_a, track_b = random_track(rng, rng.randrange(0, 30)), random_track(rng, rng.randrange(0, 30))
+    pairing = pair(track_a, track_b)
+    assert pairing.groups() == cue_align.find_intersections(track_a, track_b)
+    grouped = {(side, c["text"]) for g in pairing.groups() for side in ("original", "reference") for c in g[side]}
+    for side, track, name in (("original", track_a, "a"), ("reference", track_b, "b")):
+        lone = [track[i]["text"] for i in pairing.unmatched(name)]
+        assert sorted(lone) == sorted(c["text"] for c in track if (side, c["text"]) not in grouped)
+    every = pairing.with_unmatched()
+    assert sum(len(g["original"]) + len(g["reference"]) for g in every) == sum(
+        len(g["original"]) + len(g["reference"]) for g in pairing.groups()
+    ) + len(pairing.unmatched("a")) + len(pairing.unmatched("b"))
+
+
+def test_example_tracks_pair_fully():
+    pairing = pair(read_track(EXAMPLES / "ep01.srt"), read_track(EXAMPLES / "ep01.ass"))
+    assert (pairing.unmatched("a"), pairing.unmatched("b")) == ([], [])

@@ -1,0 +1,136 @@
+"""vernify merge: one bilingual file that keeps every line of both tracks."""
+
+import re
+
+import pysubs2
+import pytest
+
+from c_vernifier import merge
+from c_vernifier.pairing import pair
+from c_vernifier.tracks import read_track
+from conftest import EXAMPLES, tree, vernify, write_track
+
+JAPANESE = [
+    (1250, 3300, "お兄ちゃん、起きて！\nまた遅刻だよ。"),
+    (4100, 6400, "田中さんはもう駅で待ってるよ。"),
+    (30000, 31000, "（ドアの音）"),
+]
+
+
+@pytest.fixture
+def work(tmp_path):
+    for name in ("ep01.srt", "ep01.ass"):
+        (tmp_path / name).write_bytes((EXAMPLES / name).read_bytes())
+    write_track(tmp_path / "ja.srt", JAPANESE)
+    return tmp_path
+
+
+def lines_of(path):
+    """Every text line of a track, formatting left out (as pysubs2 shows it)."""
+    kind = "ass" if path.suffix == ".ass" else "srt"
+    return [re.sub(r"</?[ibus]>", "", line) for cue in read_track(path) for line in merge.cue_lines(cue, kind)]
+
+
+@pytest.mark.parametrize("track_a", ["ep01.srt", "ep01.ass"])
+@pytest.mark.parametrize("out", ["both.srt", "both.ass"])
+def test_every_line_of_both_tracks_is_kept(work, track_a, out):
+    proc = vernify("merge", track_a, "ja.srt", "-o", out, cwd=work)
+    assert (proc.returncode, proc.stderr) == (0, "")
+    assert proc.stdout == f"merged {track_a} and ja.srt -> {out}: 7 cues\n"
+    pairing = pair(read_track(work / track_a), read_track(work / "ja.srt"))
+    expected = len(pairing.members) + len(pairing.unmatched("a")) + len(pairing.unmatched("b"))
+    assert (len(pairing.members), expected) == (2, 7)
+    events = pysubs2.load(str(work / out))
+    assert len(events) == expected
+    shown = [line for event in events for line in event.plaintext.split("\n")]
+    assert sorted(shown) == sorted(lines_of(work / track_a) + lines_of(work / "ja.srt"))
+
+
+def test_subrip_result_puts_the_top_track_first(work):
+    vernify("merge", "ep01.srt", "ja.srt", "-o", "b-top.srt", cwd=work)
+    vernify("merge", "ep01.srt", "ja.srt", "-o", "a-top.srt", "--top", "a", cwd=work)
+    first = "1\n00:00:01,200 --> 00:00:03,400\n"
+    assert (
+        (work / "b-top.srt")
+        .read_text()
+        .startswith(first + "お兄ちゃん、起きて！\nまた遅刻だよ。\nOnii-chan, wake up!\nWe're late again.\n\n")
+    )
+    assert (
+        (work / "a-top.srt")
+        .read_text()
+        .startswith(first + "Onii-chan, wake up!\nWe're late again.\nお兄ちゃん、起きて！\nまた遅刻だよ。\n\n")
+    )
+    # a cue alone keeps its own times and its SubRip tags
+    assert "3\n00:00:07,100 --> 00:00:09,000\n<i>Five more minutes...</i>\n" in (work / "b-top.srt").read_text()
+
+
+def test_ass_result_has_a_style_per_track_and_the_script_info_of_a(work):
+    args = ["--top", "a", "--size-b", "40", "--color-b", "#80ff00"]
+    proc = vernify("merge", "ep01.ass", "ja.srt", "-o", "both.ass", *args, cwd=work)
+    assert proc.returncode == 0, proc.stderr
+    script = pysubs2.load(str(work / "both.ass"))
+    assert script.info["PlayResY"] == "1080" and script.info["Title"] == "Episode 01"
+    assert set(script.styles) == {"A", "B"}
+    assert script.styles["B"].fontsize == 40 and script.styles["A"].fontsize == 75  # 20 at a height of 288
+    assert (script.styles["B"].primarycolor.r, script.styles["B"].primarycolor.g) == (0x80, 0xFF)
+    first = script.events[0]
+    assert (first.start, first.end, first.style) == (1250, 3300, "A")
+    assert first.text == "Onii-chan, wake up!\\NWe're late again.\\N{\\rB}お兄ちゃん、起きて！\\Nまた遅刻だよ。"
+    italic = next(event for event in script.events if "minutes" in event.text)
+    assert (italic.text, italic.style) == ("Five more minutes...", "A")  # ASS override tags left out
+    assert script.events[-1].style == "B"
+
+
+def test_subrip_tags_become_override_tags_in_an_ass_result(work):
+    vernify("merge", "ep01.srt", "ja.srt", "-o", "both.ass", cwd=work)
+    script = pysubs2.load(str(work / "both.ass"))
+    assert "{\\i1}Five more minutes...{\\i0}" in [event.text for event in script.events]
+    assert [line for line in (work / "both.ass").read_text().splitlines() if line.startswith("PlayResY")] == [
+        "PlayResY: 288"
+    ]
+
+
+def test_a_cue_listed_twice_in_a_group_is_written_once(tmp_path):
+    # The pairing lists B's 4000-5000 twice in the group of A's 0-10000 and leaves 2000-12000 out.
+    write_track(tmp_path / "a.srt", [(0, 10000, "long")])
+    write_track(tmp_path / "b.srt", [(0, 3000, "b1"), (2000, 12000, "b2"), (4000, 5000, "b3")])
+    proc = vernify("merge", "a.srt", "b.srt", "-o", "both.srt", "--top", "a", cwd=tmp_path)
+    assert proc.returncode == 0, proc.stderr
+    assert (tmp_path / "both.srt").read_text() == (
+        "1\n00:00:00,000 --> 00:00:10,000\nlong\nb1\nb3\n\n2\n00:00:02,000 --> 00:00:12,000\nb2\n"
+    )
+
+
+@pytest.mark.parametrize(
+    "args,status,message",
+    [
+        (["ep01.srt", "ja.srt", "-o", "both.txt"], 2, "must end in .srt or .ass"),
+        (["ep01.srt", "ja.srt"], 2, "required: -o/--output"),
+        (["ep01.srt", "ja.srt", "-o", "x.ass", "--color-a", "red"], 2, "expected a colour as #RRGGBB"),
+        (["ep01.srt", "ja.srt", "-o", "x.ass", "--size-a", "0"], 2, "expected a font size above 0"),
+        (["ep01.srt", "missing.srt", "-o", "x.srt"], 1, "cannot read missing.srt"),
+        (["ep01.srt", "notes.txt", "-o", "x.srt"], 1, "notes.txt: not a subtitle file"),
+    ],
+)
+def test_problems_write_nothing(work, args, status, message):
+    (work / "notes.txt").write_text("notes")
+    before = tree(work)
+    proc = vernify("merge", *args, cwd=work)
+    assert (proc.returncode, proc.stdout) == (status, "")
+    assert len(proc.stderr.splitlines()) == 1 and message in proc.stderr
+    assert tree(work) == before
+
+
+@pytest.mark.parametrize(
+    "original,kind,lines",
+    [
+        ("{\\an8}Top\\Nline{\\i1} two{\\i0}", "ass", ("Top", "line two")),
+        ("hard\\hspace\\nsoft", "ass", ("hard space", "soft")),
+        ("<i>one</i>\n\n  two  ", "srt", ("<i>one</i>", "two")),
+        ("{\\an8}<b>up</b>", "srt", ("<b>up</b>",)),
+        ("{\\p1}m 0 0 l 1 1{\\p0}", "ass", ("m 0 0 l 1 1",)),
+    ],
+)
+def test_cue_lines(original, kind, lines):
+    cue = {"start": 0, "end": 1, "text": "", "original": original, "nl": 1}
+    assert merge.cue_lines(cue, kind) == lines
