@@ -277,3 +277,18 @@ def test_margin_cannot_change_once_the_pairing_module_is_loaded(tmp_path, monkey
     write_track(tmp_path / "a.srt", [(0, 1000, "x")])
     assert cli.main(["pair", str(tmp_path / "a.srt"), str(tmp_path / "a.srt"), "--margin", "5"]) == 2
     assert "already loaded" in capsys.readouterr().err
+
+
+@pytest.mark.parametrize("mode", ["overwrite", "modify"])
+def test_ssa_files_and_endings_in_any_case(tmp_path, mode):
+    sources = {"EP01.SRT": "ep01.srt", "ep02.ssa": "ep01.ass", "ep03.Ass": "ep01.ass"}
+    for name, example in sources.items():
+        shutil.copy(EXAMPLES / example, tmp_path / name)
+    (tmp_path / "notes.TXT").write_bytes(b"notes\n")
+    proc = vernify(mode, WORDS, ".", cwd=tmp_path)
+    assert (proc.returncode, proc.stderr) == (0, "")
+    assert proc.stdout.splitlines()[-1] == "3 changed, 0 unchanged, 0 skipped, 0 failed"
+    for name, example in sources.items():
+        _, data = engine_result(tmp_path / "ref", mode, example, (EXAMPLES / example).read_bytes())
+        stem, ending = os.path.splitext(name)
+        assert (tmp_path / f"[Vernified] {stem}{'.json' if mode == 'modify' else ending}").read_bytes() == data
