@@ -36,7 +36,7 @@ def lines_of(path):
 def test_every_line_of_both_tracks_is_kept(work, track_a, out):
     proc = vernify("merge", track_a, "ja.srt", "-o", out, cwd=work)
     assert (proc.returncode, proc.stderr) == (0, "")
-    assert proc.stdout == f"merged {track_a} and ja.srt -> {out}: 7 cues\n"
+    assert proc.stdout == f"merged {track_a} and ja.srt -> {out}: 7 cues (5 alone)\n"
     pairing = pair(read_track(work / track_a), read_track(work / "ja.srt"))
     expected = len(pairing.members) + len(pairing.unmatched("a")) + len(pairing.unmatched("b"))
     assert (len(pairing.members), expected) == (2, 7)

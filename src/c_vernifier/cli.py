@@ -400,7 +400,8 @@ def merge_command(args: argparse.Namespace) -> int:
         outputs.place(text.encode("utf-8"), os.path.abspath(args.output))
     except OSError as error:
         return _fail(f"cannot write {args.output}: {error.strerror}", EXIT_FAILED)
-    print(f"merged {args.track_a} and {args.track_b} -> {args.output}: {len(result)} cues")
+    alone = len(result) - len(pairing.members)
+    print(f"merged {args.track_a} and {args.track_b} -> {args.output}: {len(result)} cues ({alone} alone)")
     return EXIT_OK
 
 
