@@ -131,3 +131,17 @@ def write_track(path, cues):
         return f"{ms // 3600000:02}:{ms // 60000 % 60:02}:{ms // 1000 % 60:02},{ms % 1000:03}"
 
     path.write_text("\n".join(f"{i}\n{stamp(s)} --> {stamp(e)}\n{t}\n" for i, (s, e, t) in enumerate(cues, 1)))
+
+
+def read_terminal(controller):
+    """Everything shown on a pseudo-terminal until its far side is closed."""
+    shown = b""
+    while True:
+        try:
+            chunk = os.read(controller, 4096)
+        except OSError:  # the terminal's far side is closed
+            break
+        if not chunk:
+            break
+        shown += chunk
+    return shown

@@ -12,7 +12,7 @@ import termios
 import pytest
 
 from c_vernifier import cli
-from conftest import EXAMPLES, WORDS, engine_result, tree, vernify, write_track
+from conftest import EXAMPLES, WORDS, engine_result, read_terminal, tree, vernify, write_track
 
 NOT_A_SCRIPT = b"this is not a script\n"
 
@@ -182,15 +182,7 @@ def test_progress_bar_only_on_a_terminal(tmp_path):
     try:
         proc = vernify("overwrite", WORDS, ".", "-j", "2", cwd=tmp_path, stderr=terminal)
         os.close(terminal)
-        shown = b""
-        while True:
-            try:
-                chunk = os.read(controller, 4096)
-            except OSError:  # the terminal's far side is closed
-                break
-            if not chunk:
-                break
-            shown += chunk
+        shown = read_terminal(controller)
     finally:
         os.close(controller)
     assert proc.returncode == 0

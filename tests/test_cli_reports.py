@@ -7,7 +7,7 @@ import shutil
 
 import pytest
 
-from conftest import EXAMPLES, WORDS, tree, vernify
+from conftest import EXAMPLES, WORDS, read_terminal, tree, vernify
 
 NO_MATCH = b"1\n00:00:01,000 --> 00:00:02,000\nNothing to rewrite here.\n"
 NOT_A_SCRIPT = b"this is not a script\n"
@@ -89,25 +89,12 @@ def test_diff_in_a_real_run_and_colours_on_a_terminal(folder):
     try:
         proc = vernify("overwrite", WORDS, "ep01.srt", "--dry-run", "--diff", cwd=folder, stdout=terminal)
         os.close(terminal)
-        shown = _read_all(controller)
+        shown = read_terminal(controller).decode()
     finally:
         os.close(controller)
     assert proc.returncode == 0
     assert "\x1b[31m-4: Sensei said" in shown and "\x1b[32m+4: The teacher said" in shown
     assert "\x1b[36m@@ -1,2 +1,2 @@" in shown
-
-
-def _read_all(controller):
-    shown = b""
-    while True:
-        try:
-            chunk = os.read(controller, 4096)
-        except OSError:  # the terminal's far side is closed
-            break
-        if not chunk:
-            break
-        shown += chunk
-    return shown.decode()
 
 
 def test_json_summary(folder):

@@ -152,7 +152,7 @@ def test_malformed_input_names_file_and_line(tmp_path, name, data, line, message
     [
         ("script.ass", b"not a script at all\n", "no [Events] section"),
         ("script.ass", b"", "no [Events] section"),
-        ("notes.txt", b"1\n00:00:01,000 --> 00:00:02,000\nx\n", "not a .srt or .ass file"),
+        ("notes.txt", b"1\n00:00:01,000 --> 00:00:02,000\nx\n", "not a .srt, .ass or .ssa file"),
     ],
 )
 def test_unusable_files_are_named(tmp_path, name, data, message):
@@ -166,6 +166,38 @@ def test_extension_is_matched_in_any_case(tmp_path):
     path = tmp_path / "EP01.SRT"
     path.write_bytes(b"1\n00:00:01,000 --> 00:00:02,000\nx\n")
     assert read_track(path) == [cue(1000, 2000, "x", "x", 1)]
+
+
+def test_ssa_scripts_are_read_as_ass(tmp_path):
+    path = tmp_path / "EP01.SSA"
+    path.write_bytes(
+        b"[Script Info]\nScriptType: v4.00\n\n[Events]\n"
+        b"Format: Marked, Start, End, Style, Name, MarginL, MarginR, MarginV, Effect, Text\n"
+        b"Dialogue: Marked=0,0:00:01.00,0:00:02.00,Default,,0,0,0,,Old, but {\\i1}fine\n"
+    )
+    assert read_track(path) == [cue(1000, 2000, "Old, but fine", "Old, but {\\i1}fine", 1)]
+
+
+@pytest.mark.parametrize(
+    "data,encoding,text",
+    [
+        (b"1\n00:00:01,000 --> 00:00:02,000\nCaf\xe9 \x80\n", "cp1252", "Caf\u00e9 \u20ac"),
+        (b"1\n00:00:01,000 --> 00:00:02,000\n\xca\xe8\xf2\n", "cp1251", "\u041a\u0438\u0442"),
+        # a byte order mark says UTF-8 whatever the encoding given
+        (b"\xef\xbb\xbf1\n00:00:01,000 --> 00:00:02,000\nCaf\xc3\xa9\n", "cp1252", "Caf\u00e9"),
+    ],
+)
+def test_encoding_of_files_without_a_byte_order_mark(tmp_path, data, encoding, text):
+    path = tmp_path / "legacy.srt"
+    path.write_bytes(data)
+    assert read_track(path, encoding)[0]["text"] == text
+
+
+def test_undecodable_bytes_name_the_encoding_and_line(tmp_path):
+    path = tmp_path / "legacy.srt"
+    path.write_bytes(b"1\n00:00:01,000 --> 00:00:02,000\n\x81\n")
+    with pytest.raises(ValueError, match=r"legacy\.srt:3: not cp1252 text"):
+        read_track(path, "cp1252")
 
 
 def test_missing_file_raises_os_error(tmp_path):

@@ -11,7 +11,7 @@ from __future__ import annotations
 import argparse
 import os
 import sys
-from collections.abc import Sequence
+from collections.abc import Callable, Sequence
 from typing import NoReturn
 
 from c_vernifier import __version__, batch, encodings, merge, outputs, pair_formats, planning, report, words_check
@@ -137,18 +137,23 @@ def _margin(text: str) -> int:
     return value
 
 
-def _encoding(text: str) -> str:
-    try:
-        return encodings.known(text)
-    except ValueError as error:
-        raise argparse.ArgumentTypeError(str(error)) from None
+def _checked[T](convert: Callable[[str], T]) -> Callable[[str], T]:
+    """`convert` for argparse: its ValueError becomes a usage error with the same message."""
+
+    def parse(text: str) -> T:
+        try:
+            return convert(text)
+        except ValueError as error:
+            raise argparse.ArgumentTypeError(str(error)) from None
+
+    return parse
 
 
 def _template(text: str) -> str:
     try:
         outputs.check_template(text)
     except outputs.TemplateError as error:
-        raise argparse.ArgumentTypeError(f"{text!r}: {error}") from None
+        raise ValueError(f"{text!r}: {error}") from None
     return text
 
 
@@ -160,13 +165,6 @@ def _size(text: str) -> float:
     if not 0 < value < 10000:
         raise argparse.ArgumentTypeError(f"expected a font size above 0, got {text!r}")
     return value
-
-
-def _colour(text: str) -> str:
-    try:
-        return merge.ass_colour(text)
-    except ValueError as error:
-        raise argparse.ArgumentTypeError(str(error)) from None
 
 
 _ENCODING_HELP = "encoding of files without a byte order mark (a name such as cp1252, or auto to detect it)"
@@ -196,12 +194,14 @@ def _add_rewrite_command(commands: argparse._SubParsersAction[_Parser], command:
     )
     where = sub.add_argument_group("where results go")
     where.add_argument("--out", metavar="DIR", help="write results into DIR, the trees of given folders mirrored")
-    where.add_argument("--name", type=_template, metavar="TEMPLATE", help='name results, e.g. "{stem}.en{ext}"')
+    where.add_argument(
+        "--name", type=_checked(_template), metavar="TEMPLATE", help='name results, e.g. "{stem}.en{ext}"'
+    )
     where.add_argument("--in-place", action="store_true", help="replace each input, keeping it as <name>.orig")
     where.add_argument("--no-backup", action="store_true", help="with --in-place: keep no .orig copy")
     sub.add_argument("--dry-run", action="store_true", help="write nothing; show what would change")
     sub.add_argument("--diff", action="store_true", help="show a diff of the changed cue texts")
-    sub.add_argument("--encoding", type=_encoding, metavar="NAME|auto", help=_ENCODING_HELP)
+    sub.add_argument("--encoding", type=_checked(encodings.known), metavar="NAME|auto", help=_ENCODING_HELP)
     shown = sub.add_mutually_exclusive_group()
     shown.add_argument("-q", "--quiet", action="store_true", help="print only skipped and failed files")
     shown.add_argument("--json", action="store_true", help="print a JSON summary on standard output")
@@ -216,7 +216,7 @@ def _add_track_arguments(sub: argparse.ArgumentParser) -> None:
     sub.add_argument(
         "--margin", type=_margin, metavar="MS", help="tolerance in milliseconds (default: $PAIR_MARGIN, else 1000)"
     )
-    sub.add_argument("--encoding", type=_encoding, metavar="NAME|auto", help=_ENCODING_HELP)
+    sub.add_argument("--encoding", type=_checked(encodings.known), metavar="NAME|auto", help=_ENCODING_HELP)
 
 
 def build_parser() -> argparse.ArgumentParser:
@@ -260,7 +260,7 @@ def build_parser() -> argparse.ArgumentParser:
             f"--color-{track}",
             f"--colour-{track}",
             dest=f"colour_{track}",
-            type=_colour,
+            type=_checked(merge.ass_colour),
             metavar="#RRGGBB",
             help=f"text colour of track {track.upper()}",
         )
