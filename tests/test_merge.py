@@ -128,7 +128,9 @@ def test_problems_write_nothing(work, args, status, message):
         ("hard\\hspace\\nsoft", "ass", ("hard space", "soft")),
         ("<i>one</i>\n\n  two  ", "srt", ("<i>one</i>", "two")),
         ("{\\an8}<b>up</b>", "srt", ("<b>up</b>",)),
-        ("{\\p1}m 0 0 l 1 1{\\p0}", "ass", ("m 0 0 l 1 1",)),
+        ("{\\p1}m 0 0 l 1 1{\\p0}", "ass", ()),  # a vector drawing is no text
+        ("Sign{\\p2}m 0 0 l 1 1{\\p0} text{\\pos(1,2)}", "ass", ("Sign text",)),
+        ("{\\p1}m 0 0 l 1 1", "ass", ()),
     ],
 )
 def test_cue_lines(original, kind, lines):

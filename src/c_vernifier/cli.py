@@ -23,10 +23,6 @@ __all__ = ["main"]
 EXIT_OK, EXIT_FAILED, EXIT_USAGE = 0, 1, 2
 INT32_MIN, INT32_MAX = -(2**31), 2**31 - 1
 
-# kept importable from here
-format_table = pair_formats.format_table
-format_time = pair_formats.format_time
-
 _TOP_EXAMPLES = """\
 examples:
   vernify overwrite words.json ep01.srt ep02.ass

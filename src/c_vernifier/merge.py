@@ -16,7 +16,7 @@ It carries the ``[Script Info]`` of track A when that is an ASS script.
 from __future__ import annotations
 
 import re
-from collections.abc import Iterator, Sequence
+from collections.abc import Sequence
 from dataclasses import dataclass
 
 from c_vernifier.pairing import Pairing
@@ -25,6 +25,8 @@ from c_vernifier.shapes import Cue
 __all__ = ["Entry", "Look", "entries", "render_ass", "render_srt"]
 
 _OVERRIDE = re.compile(r"\{[^{}]*\}")
+# A vector drawing: from an override block with \p1 (or more) to one with \p0, or to the end.
+_DRAWING = re.compile(r"\{[^{}]*\\p[1-9][^{}]*\}.*?(?=\{[^{}]*\\p0[^{}]*\}|$)", re.DOTALL)
 _ASS_BREAK = re.compile(r"\\[Nn]")
 _SRT_TAG = re.compile(r"<(/?)([ibus])>", re.IGNORECASE)
 _SRT_FONT = re.compile(r"</?font(?:\s[^<>]*)?>", re.IGNORECASE)
@@ -45,7 +47,7 @@ class Entry:
 
 def cue_lines(cue: Cue, kind: str) -> tuple[str, ...]:
     """The display lines of a cue read from a track of `kind` ("srt" or "ass"), tags left out."""
-    text = _OVERRIDE.sub("", cue["original"])
+    text = _OVERRIDE.sub("", _DRAWING.sub("", cue["original"]))
     if kind == "ass":
         lines = _ASS_BREAK.split(text.replace("\\h", " "))
     else:
@@ -55,41 +57,22 @@ def cue_lines(cue: Cue, kind: str) -> tuple[str, ...]:
 
 def entries(pairing: Pairing, kind_a: str, kind_b: str) -> list[Entry]:
     """The result's cues in time order: one per group, one per cue that pairs with nothing."""
-    found = [_group_entry(pairing, positions, kind_a, kind_b) for positions in pairing.members]
-    singles = [_single(pairing.track_a[i], kind_a, True) for i in pairing.unmatched("a")]
-    singles += [_single(pairing.track_b[i], kind_b, False) for i in pairing.unmatched("b")]
-    singles.sort(key=lambda entry: (entry.start, entry.tracks))
-    return list(_merged(found, singles))
+    return [
+        _entry(pairing, positions_a, positions_b, kind_a, kind_b) for positions_a, positions_b, _ in pairing.layout()
+    ]
 
 
-def _merged(groups: list[Entry], singles: list[Entry]) -> Iterator[Entry]:
-    # Groups keep the pairing's order; each single goes before the first group that starts later.
-    position = 0
-    for group in groups:
-        while position < len(singles) and singles[position].start < group.start:
-            yield singles[position]
-            position += 1
-        yield group
-    yield from singles[position:]
-
-
-def _group_entry(pairing: Pairing, positions: tuple[list[int], list[int]], kind_a: str, kind_b: str) -> Entry:
-    cues_a = [pairing.track_a[i] for i in sorted(set(positions[0]))]
-    cues_b = [pairing.track_b[i] for i in sorted(set(positions[1]))]
+def _entry(pairing: Pairing, positions_a: list[int], positions_b: list[int], kind_a: str, kind_b: str) -> Entry:
+    cues_a = [pairing.track_a[i] for i in sorted(set(positions_a))]
+    cues_b = [pairing.track_b[i] for i in sorted(set(positions_b))]
     cues = cues_a + cues_b
     return Entry(
         start=min(cue["start"] for cue in cues),
         end=max(cue["end"] for cue in cues),
         lines_a=tuple(line for cue in cues_a for line in cue_lines(cue, kind_a)),
         lines_b=tuple(line for cue in cues_b for line in cue_lines(cue, kind_b)),
+        tracks=("a" if cues_a else "") + ("b" if cues_b else ""),
     )
-
-
-def _single(cue: Cue, kind: str, from_a: bool) -> Entry:
-    lines = cue_lines(cue, kind)
-    if from_a:
-        return Entry(cue["start"], cue["end"], lines, (), "a")
-    return Entry(cue["start"], cue["end"], (), lines, "b")
 
 
 def _stacked(entry: Entry, top: str) -> tuple[tuple[str, ...], tuple[str, ...]]:
@@ -175,6 +158,13 @@ def _size(value: float | None, default: float) -> str:
     return f"{value if value is not None else default:g}"
 
 
+def _own_style(entry: Entry) -> str:
+    """The style of an event holding one track's lines (or none)."""
+    if entry.lines_a or entry.lines_b:
+        return "A" if entry.lines_a else "B"
+    return "B" if entry.tracks == "b" else "A"
+
+
 def render_ass(result: Sequence[Entry], look: Look, info_a: str | None = None) -> str:
     """An ASS script of `result`; `info_a` is track A's script text when A is ASS."""
     info = script_info(info_a) or ["Title: bilingual subtitles", "PlayResX: 384", "PlayResY: 288"]
@@ -200,8 +190,7 @@ def render_ass(result: Sequence[Entry], look: Look, info_a: str | None = None) -
         if upper and lower:
             name, text = top, f"{_ass_text(upper)}\\N{{\\r{bottom}}}{_ass_text(lower)}"
         else:
-            style_of = {"a": "A", "b": "B"}.get(entry.tracks, top)
-            name, text = ("A" if entry.lines_a else "B" if entry.lines_b else style_of), _ass_text(upper or lower)
+            name, text = _own_style(entry), _ass_text(upper or lower)
         times = f"{_ass_time(entry.start, False)},{_ass_time(entry.end, True)}"
         lines.append(f"Dialogue: 0,{times},{name},,0,0,0,,{text}")
     return "\n".join(lines) + "\n"

@@ -10,12 +10,15 @@ nothing can be named.
 from __future__ import annotations
 
 import heapq
-from collections.abc import Iterator, Sequence
+from collections.abc import Sequence
 from dataclasses import dataclass
 
 from c_vernifier.shapes import Cue, CueResult, MatchResult
 
-__all__ = ["Pairing", "pair"]
+__all__ = ["Member", "Pairing", "pair"]
+
+# The positions of a group's cues in track A and in track B, and the group's start and end.
+Member = tuple[list[int], list[int], tuple[int, int]]
 
 
 @dataclass(frozen=True)
@@ -27,7 +30,7 @@ class Pairing:
 
     def groups(self) -> list[MatchResult]:
         """The groups of ``find_intersections``, holding the tracks' own cues."""
-        return [self._group(index) for index in range(len(self.members))]
+        return [self._group(a, b, span) for (a, b), span in zip(self.members, self.spans)]
 
     def unmatched(self, track: str) -> list[int]:
         """Positions of the cues of track "a" or "b" that are in no group."""
@@ -36,29 +39,31 @@ class Pairing:
         used = {position for member in self.members for position in member[side]}
         return [position for position in range(len(cues)) if position not in used]
 
+    def layout(self) -> list[Member]:
+        """The groups' members, and ``([i], [])`` or ``([], [i])`` with its own span for
+        each cue that pairs with nothing, in time order: groups keep their order, and a
+        lone cue comes before the first group that starts later (A before B on a tie)."""
+        groups = [(a, b, span) for (a, b), span in zip(self.members, self.spans)]
+        lone: list[Member] = [([i], [], _span(self.track_a[i])) for i in self.unmatched("a")]
+        lone += [([], [i], _span(self.track_b[i])) for i in self.unmatched("b")]
+        lone.sort(key=lambda member: (member[2][0], not member[0]))
+        return list(heapq.merge(groups, lone, key=lambda member: member[2][0]))
+
     def with_unmatched(self) -> list[MatchResult]:
         """The groups, and each cue that pairs with nothing as a group with one side empty, in time order."""
-        return list(heapq.merge(self.groups(), self._singles(), key=lambda group: group["start"]))
+        return [self._group(a, b, span) for a, b, span in self.layout()]
 
-    def _group(self, index: int) -> MatchResult:
-        positions_a, positions_b = self.members[index]
-        start, end = self.spans[index]
+    def _group(self, positions_a: list[int], positions_b: list[int], span: tuple[int, int]) -> MatchResult:
         return MatchResult(
-            start=start,
-            end=end,
+            start=span[0],
+            end=span[1],
             original=[_result(self.track_a[i]) for i in positions_a],
             reference=[_result(self.track_b[i]) for i in positions_b],
         )
 
-    def _singles(self) -> Iterator[MatchResult]:
-        singles = [(self.track_a[i], True) for i in self.unmatched("a")]
-        singles += [(self.track_b[i], False) for i in self.unmatched("b")]
-        singles.sort(key=lambda single: (single[0]["start"], not single[1]))
-        for cue, from_a in singles:
-            side = [_result(cue)]
-            yield MatchResult(
-                start=cue["start"], end=cue["end"], original=side if from_a else [], reference=[] if from_a else side
-            )
+
+def _span(cue: Cue) -> tuple[int, int]:
+    return cue["start"], cue["end"]
 
 
 def _result(cue: Cue) -> CueResult:
