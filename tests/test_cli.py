@@ -126,24 +126,34 @@ def test_one_and_two_jobs_agree(tmp_path):
     assert outputs[0][0] == 1 and len(outputs[0][3]) == 13
 
 
+WORDS_FILES = {
+    "broken.json": '{"a": "b"\n',
+    "pattern.json": '{"fine": "x", "(": "y"}',
+    "nested.json": '{"a": "b", "honorifics": {"san": ""}}',
+    "array.json": '["a", "b"]',
+}
+
+
 @pytest.mark.parametrize(
     "words,message",
     [
-        ("missing.json", "Failed to open replacement words file"),
-        ("broken.json", "Line 2, Column 1"),  # the JSON reader's own report
-        ("pattern.json", "regular expression"),
+        ("missing.json", "words file missing.json: No such file or directory"),
+        ("broken.json", "words file broken.json: "),
+        ("pattern.json", 'words file pattern.json: key "("'),
+        ("nested.json", 'words file nested.json: key "honorifics"'),
+        ("array.json", "words file array.json: "),
     ],
 )
 def test_unusable_words_file_is_reported_once_before_anything(tmp_path, words, message):
-    (tmp_path / "broken.json").write_text('{"a": "b"\n')
-    (tmp_path / "pattern.json").write_text('{"(": "x"}')
+    for name, content in WORDS_FILES.items():
+        (tmp_path / name).write_text(content)
     shutil.copy(EXAMPLES / "ep01.srt", tmp_path / "ep01.srt")
     shutil.copy(EXAMPLES / "ep01.ass", tmp_path / "ep01.ass")
     before = tree(tmp_path)
     proc = vernify("overwrite", words, "ep01.srt", "ep01.ass", "-j", "2", cwd=tmp_path)
     assert (proc.returncode, proc.stdout) == (2, "")
     assert len(proc.stderr.splitlines()) == 1
-    assert proc.stderr.startswith(f"vernify: words file {words}: ") and message in proc.stderr
+    assert proc.stderr.startswith(f"vernify: {message}")
     assert tree(tmp_path) == before
 
 
