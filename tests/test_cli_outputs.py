@@ -200,7 +200,7 @@ def test_colliding_results_stop_the_run_before_anything_is_written(tmp_path, arg
     [
         (["overwrite", WORDS, "x.srt", "--in-place", "--out", "done"], "--in-place cannot go with --out or --name"),
         (["overwrite", WORDS, "x.srt", "--in-place", "--name", "{name}"], "--in-place cannot go with"),
-        (["modify", WORDS, "x.srt", "--in-place"], "cannot replace a subtitle file"),
+        (["modify", WORDS, "x.srt", "--in-place"], "unrecognized arguments: --in-place"),
         (["overwrite", WORDS, "x.srt", "--no-backup"], "--no-backup only goes with --in-place"),
         (["overwrite", WORDS, "x.srt", "--json", "--quiet"], "not allowed with argument"),
     ],

@@ -193,8 +193,9 @@ def _add_rewrite_command(commands: argparse._SubParsersAction[_Parser], command:
     where.add_argument(
         "--name", type=_checked(_template), metavar="TEMPLATE", help='name results, e.g. "{stem}.en{ext}"'
     )
-    where.add_argument("--in-place", action="store_true", help="replace each input, keeping it as <name>.orig")
-    where.add_argument("--no-backup", action="store_true", help="with --in-place: keep no .orig copy")
+    if command == "overwrite":  # a JSON result cannot stand in for a subtitle file
+        where.add_argument("--in-place", action="store_true", help="replace each input, keeping it as <name>.orig")
+        where.add_argument("--no-backup", action="store_true", help="with --in-place: keep no .orig copy")
     sub.add_argument("--dry-run", action="store_true", help="write nothing; show what would change")
     sub.add_argument("--diff", action="store_true", help="show a diff of the changed cue texts")
     sub.add_argument("--encoding", type=_checked(encodings.known), metavar="NAME|auto", help=_ENCODING_HELP)
@@ -270,14 +271,12 @@ def _fail(message: str, status: int) -> int:
 
 def _destination(args: argparse.Namespace) -> outputs.Destination | str:
     """The results' destination, or a usage problem."""
-    if args.in_place:
-        if args.command == "modify":
-            return "--in-place: modify writes JSON, which cannot replace a subtitle file"
-        if args.out is not None or args.name is not None:
-            return "--in-place cannot go with --out or --name"
-    elif args.no_backup:
+    in_place, no_backup = getattr(args, "in_place", False), getattr(args, "no_backup", False)
+    if in_place and (args.out is not None or args.name is not None):
+        return "--in-place cannot go with --out or --name"
+    if no_backup and not in_place:
         return "--no-backup only goes with --in-place"
-    return outputs.Destination(out=args.out, template=args.name, in_place=args.in_place, backup=not args.no_backup)
+    return outputs.Destination(out=args.out, template=args.name, in_place=in_place, backup=not no_backup)
 
 
 def rewrite_command(args: argparse.Namespace) -> int:
