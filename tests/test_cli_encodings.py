@@ -84,6 +84,17 @@ def test_undecodable_files_fail_with_the_reason(legacy, args, message):
     assert not (legacy / "[Vernified] ep01.json").exists()
 
 
+@pytest.mark.parametrize("mapping,status", [(SENSEI, "rewrote"), (NO_MATCH, "unchanged")])
+def test_overwrite_without_an_encoding_keeps_the_bytes_but_cannot_count_cues(legacy, mapping, status):
+    proc = vernify("overwrite", words(legacy, mapping), "ep01.srt", cwd=legacy)
+    assert (proc.returncode, proc.stderr) == (0, "")
+    assert proc.stdout.splitlines()[0] == (
+        f"{status} ep01.srt -> [Vernified] ep01.srt: cues not counted: not UTF-8 text"
+    )
+    expected = CP1252_SRT.replace(b"sensei", b"the teacher") if mapping is SENSEI else CP1252_SRT
+    assert (legacy / "[Vernified] ep01.srt").read_bytes() == expected
+
+
 def test_a_byte_order_mark_wins_over_the_option(tmp_path):
     data = "\ufeff1\n00:00:01,000 --> 00:00:02,000\nCafé sensei".encode()
     (tmp_path / "ep01.srt").write_bytes(data)

@@ -57,8 +57,8 @@ def rewrite(job: Job) -> Outcome:
             produced = _produce(stage, settings)
         if choice.encoding is not None and settings.mode == "overwrite":
             produced.data = _encode_back(produced.data, choice.encoding, kind)
-    except (EngineFailure, EncodingProblem) as failure:
-        message = str(failure)
+    except (EngineFailure, EncodingProblem, OSError) as failure:
+        message = one_line(failure)
         if settings.encoding is None and not _readable_as_it_is(data):
             message += f"; {_ENCODING_HINT}"
         return Outcome(job.source, "failed", message=message, diagnostics=stage.diagnostics)
@@ -100,19 +100,13 @@ def _readable_as_it_is(data: bytes) -> bool:
 
 def _described(job: Job, produced: _Produced, choice: encodings.Choice, diagnostics: str) -> Outcome:
     settings = job.settings
-    notes = [note for note in (choice.describe(),) if note]
-    outcome = Outcome(
-        job.source,
-        "changed" if produced.changed else "unchanged",
-        result=job.result,
-        diagnostics=diagnostics,
-    )
+    status = "changed" if produced.changed else "unchanged"
+    outcome = Outcome(job.source, status, result=job.result, message=choice.describe(), diagnostics=diagnostics)
     if produced.before is None or produced.after is None:
-        notes.append("cues not counted: not UTF-8 text")
-        return replace(outcome, message="; ".join(notes))
+        return replace(outcome, message=_joined(outcome.message, "cues not counted: not UTF-8 text"))
     before, after = produced.before, produced.after
     changed = preview.changed_cues(before, after)
-    outcome = replace(outcome, cues_changed=len(changed), cues=len(before), message="; ".join(notes))
+    outcome = replace(outcome, cues_changed=len(changed), cues=len(before))
     if settings.dry_run and changed:
         try:
             outcome = replace(outcome, keys=tuple(preview.key_counts(settings.words, changed)))
