@@ -106,6 +106,7 @@ def test_a_cue_listed_twice_in_a_group_is_written_once(tmp_path):
     [
         (["ep01.srt", "ja.srt", "-o", "both.txt"], 2, "must end in .srt or .ass"),
         (["ep01.srt", "ja.srt"], 2, "required: -o/--output"),
+        (["ep01.srt", "ja.srt", "-o", "./ja.srt"], 2, "would replace a track it is made from"),
         (["ep01.srt", "ja.srt", "-o", "x.ass", "--color-a", "red"], 2, "expected a colour as #RRGGBB"),
         (["ep01.srt", "ja.srt", "-o", "x.ass", "--size-a", "0"], 2, "expected a font size above 0"),
         (["ep01.srt", "missing.srt", "-o", "x.srt"], 1, "cannot read missing.srt"),

@@ -379,6 +379,8 @@ def merge_command(args: argparse.Namespace) -> int:
     out_kind = os.path.splitext(args.output)[1].lower()
     if out_kind not in (".srt", ".ass"):
         return _fail(f"{args.output}: the merged file must end in .srt or .ass", EXIT_USAGE)
+    if os.path.abspath(args.output) in (os.path.abspath(args.track_a), os.path.abspath(args.track_b)):
+        return _fail(f"{args.output}: the merged file would replace a track it is made from", EXIT_USAGE)
     paired = _paired(args)
     if isinstance(paired, int):
         return paired
