@@ -1,0 +1,255 @@
+"""The command line of ``vernify``: its commands, options and help texts."""
+
+from __future__ import annotations
+
+import argparse
+import os
+from collections.abc import Callable
+from typing import TYPE_CHECKING, NoReturn
+
+from c_vernifier import __version__, encodings, merge, outputs
+
+__all__ = ["USAGE_ERROR", "build_parser"]
+
+USAGE_ERROR = 2
+INT32_MIN, INT32_MAX = -(2**31), 2**31 - 1
+
+_TOP_EXAMPLES = """\
+examples:
+  vernify overwrite words.json ep01.srt ep02.ass
+  vernify overwrite words.json --in-place --recursive season1/
+  vernify modify words.json --dry-run --diff season1/
+  vernify pair ep01.srt ep01.ass --format table
+  vernify merge ep01.en.srt ep01.ja.srt -o ep01.en-ja.ass
+
+Run 'vernify COMMAND --help' for the options of a command."""
+
+_REWRITE_NOTES = """\
+By default each result is written beside its input, named {result}.
+A directory contributes its .srt, .ass and .ssa files, endings in any
+case (its whole tree with --recursive); files already named
+"[Vernified] ..." and results of other inputs are left out, so a second
+run does not rewrite results. The words file is checked before any file
+is touched, and results that would collide stop the run before anything
+is written. Every result is written to a temporary file and renamed into
+place. A file where no cue changed is reported "unchanged".
+Template fields for --name: {{stem}} (ep01), {{ext}} (the result's ending,
+{ext}) and {{name}} (ep01.srt).{extra}
+
+Exit status: 0 every file rewritten or unchanged, 1 a file failed or was
+skipped, 2 usage error, unusable words file or colliding results.
+
+examples:
+  vernify {command} words.json ep01.srt
+  vernify {command} words.json --jobs 4 --recursive season1/
+  vernify {command} words.json --dry-run --diff season1/
+  vernify {command} words.json --out rewritten/ --name "{{stem}}.en{{ext}}" season1/
+  vernify {command} words.json --encoding auto --json old/*.srt"""
+
+_REWRITE_COMMANDS = {
+    "overwrite": (
+        "write rewritten copies of SubRip and ASS files",
+        '"[Vernified] <name>"',
+        ".srt, .ass or .ssa as the input",
+        "\nWith --in-place an input is replaced by its result, after being kept\n"
+        "as <name>.orig (an existing backup is never replaced); an input where\n"
+        "no cue changed is left as it was. With --encoding, an input is\n"
+        "decoded in that encoding and its result written back in it.",
+    ),
+    "modify": (
+        "write the rewritten cue texts of each file as JSON",
+        '"[Vernified] <stem>.json"',
+        ".json",
+        "\nResults are UTF-8 JSON, also for inputs read with --encoding.",
+    ),
+}
+
+_PAIR_NOTES = """\
+Each track is read into cues (times in milliseconds) and cues of A are
+grouped with the cues of B that overlap them or start or end within the
+margin of them. JSON output is the list of groups, each with "start",
+"end", "original" (cues of A) and "reference" (cues of B); CSV output has
+one row per cue: group, track (A or B), start, end, text. With
+--unmatched, each cue that pairs with nothing is a group of its own, with
+the other side empty, in time order with the rest.
+
+Exit status: 0 printed, 1 a track could not be read, 2 usage error.
+
+examples:
+  vernify pair ep01.srt ep01.ass
+  vernify pair ep01.srt ep01.ass --margin 250 --format table
+  vernify pair en.srt ja.srt --unmatched --format csv > alignment.csv"""
+
+_MERGE_NOTES = """\
+Each group of cues that pair becomes one cue spanning the group, with the
+top track's lines above the other's; a cue that pairs with nothing is kept
+alone at its own times, so no line of either track is lost. Formatting
+tags of ASS inputs are left out. The result's format follows the ending
+of OUT: an ASS result has one style per track (A and B) and carries A's
+script info when A is an ASS script.
+
+Exit status: 0 written, 1 a track could not be read or OUT not written,
+2 usage error.
+
+examples:
+  vernify merge ep01.en.srt ep01.ja.srt -o ep01.en-ja.srt
+  vernify merge ep01.en.ass ep01.ja.srt -o ep01.bilingual.ass --top a --size-b 40
+  vernify merge en.srt ja.srt -o both.ass --color-b "#80ff80" --encoding auto"""
+
+
+class _Parser(argparse.ArgumentParser):
+    """Reports a usage error on one line."""
+
+    def error(self, message: str) -> NoReturn:
+        self.exit(USAGE_ERROR, f"{self.prog}: error: {message} (see '{self.prog} --help')\n")
+
+
+if TYPE_CHECKING:  # argparse's class is generic only to type checkers
+    _Commands = argparse._SubParsersAction[_Parser]
+
+
+def _job_count(text: str) -> int:
+    try:
+        value = int(text)
+    except ValueError:
+        value = 0
+    if value < 1:
+        raise argparse.ArgumentTypeError(f"expected a whole number of at least 1, got {text!r}")
+    return value
+
+
+def _margin(text: str) -> int:
+    try:
+        value = int(text)
+    except ValueError:
+        raise argparse.ArgumentTypeError(f"expected a whole number of milliseconds, got {text!r}") from None
+    if not INT32_MIN <= value <= INT32_MAX:
+        raise argparse.ArgumentTypeError(f"{value} is out of range")
+    return value
+
+
+def _checked[T](convert: Callable[[str], T]) -> Callable[[str], T]:
+    """`convert` for argparse: its ValueError becomes a usage error with the same message."""
+
+    def parse(text: str) -> T:
+        try:
+            return convert(text)
+        except ValueError as error:
+            raise argparse.ArgumentTypeError(str(error)) from None
+
+    return parse
+
+
+def _template(text: str) -> str:
+    try:
+        outputs.check_template(text)
+    except outputs.TemplateError as error:
+        raise ValueError(f"{text!r}: {error}") from None
+    return text
+
+
+def _size(text: str) -> float:
+    try:
+        value = float(text)
+    except ValueError:
+        value = 0.0
+    if not 0 < value < 10000:
+        raise argparse.ArgumentTypeError(f"expected a font size above 0, got {text!r}")
+    return value
+
+
+_ENCODING_HELP = "encoding of files without a byte order mark (a name such as cp1252, or auto to detect it)"
+
+
+def _add_rewrite_command(commands: _Commands, command: str) -> None:
+    summary, result, ext, extra = _REWRITE_COMMANDS[command]
+    sub = commands.add_parser(
+        command,
+        help=summary,
+        description=summary[0].upper() + summary[1:] + ".",
+        formatter_class=argparse.RawDescriptionHelpFormatter,
+        epilog=_REWRITE_NOTES.format(command=command, result=result, ext=ext, extra=extra),
+    )
+    sub.add_argument("words", metavar="WORDS", help="JSON file of pattern -> replacement")
+    sub.add_argument("files", metavar="FILE", nargs="+", help=".srt, .ass or .ssa file, or a directory")
+    sub.add_argument(
+        "-r", "--recursive", action="store_true", help="walk directories' whole trees, not just their own files"
+    )
+    sub.add_argument(
+        "-j",
+        "--jobs",
+        type=_job_count,
+        default=os.process_cpu_count() or 1,
+        metavar="N",
+        help="rewrite in N processes (default: the number of cores)",
+    )
+    where = sub.add_argument_group("where results go")
+    where.add_argument("--out", metavar="DIR", help="write results into DIR, the trees of given folders mirrored")
+    where.add_argument(
+        "--name", type=_checked(_template), metavar="TEMPLATE", help='name results, e.g. "{stem}.en{ext}"'
+    )
+    if command == "overwrite":  # a JSON result cannot stand in for a subtitle file
+        where.add_argument("--in-place", action="store_true", help="replace each input, keeping it as <name>.orig")
+        where.add_argument("--no-backup", action="store_true", help="with --in-place: keep no .orig copy")
+    sub.add_argument("--dry-run", action="store_true", help="write nothing; show what would change")
+    sub.add_argument("--diff", action="store_true", help="show a diff of the changed cue texts")
+    sub.add_argument("--encoding", type=_checked(encodings.known), metavar="NAME|auto", help=_ENCODING_HELP)
+    shown = sub.add_mutually_exclusive_group()
+    shown.add_argument("-q", "--quiet", action="store_true", help="print only skipped and failed files")
+    shown.add_argument("--json", action="store_true", help="print a JSON summary on standard output")
+    sub.add_argument(
+        "-v", "--verbose", action="store_true", help="also show what the engine printed for rewritten files"
+    )
+
+
+def _add_track_command(commands: _Commands, command: str, summary: str, notes: str) -> argparse.ArgumentParser:
+    sub = commands.add_parser(
+        command,
+        help=summary,
+        description=summary[0].upper() + summary[1:] + ".",
+        formatter_class=argparse.RawDescriptionHelpFormatter,
+        epilog=notes,
+    )
+    sub.add_argument("track_a", metavar="A", help="first track (.srt, .ass or .ssa)")
+    sub.add_argument("track_b", metavar="B", help="second track (.srt, .ass or .ssa)")
+    sub.add_argument(
+        "--margin", type=_margin, metavar="MS", help="tolerance in milliseconds (default: $PAIR_MARGIN, else 1000)"
+    )
+    sub.add_argument("--encoding", type=_checked(encodings.known), metavar="NAME|auto", help=_ENCODING_HELP)
+    return sub
+
+
+def build_parser() -> argparse.ArgumentParser:
+    formatter = argparse.RawDescriptionHelpFormatter
+    parser = _Parser(
+        prog="vernify",
+        formatter_class=formatter,
+        epilog=_TOP_EXAMPLES,
+        description="Rewrite subtitle files with a words file, or pair or merge two tracks.",
+    )
+    parser.add_argument("--version", action="version", version=f"%(prog)s {__version__}")
+    commands = parser.add_subparsers(dest="command", required=True, metavar="COMMAND")
+    for command in _REWRITE_COMMANDS:
+        _add_rewrite_command(commands, command)
+    pair_parser = _add_track_command(commands, "pair", "pair the cues of two tracks", _PAIR_NOTES)
+    pair_parser.add_argument(
+        "--format", choices=("json", "table", "csv"), default="json", help="output format (default: json)"
+    )
+    pair_parser.add_argument("--unmatched", action="store_true", help="also show the cues that pair with nothing")
+    merge_parser = _add_track_command(
+        commands, "merge", "write one bilingual subtitle file from two tracks", _MERGE_NOTES
+    )
+    merge_parser.add_argument("-o", "--output", required=True, metavar="OUT", help="result, ending in .srt or .ass")
+    merge_parser.add_argument("--top", choices=("a", "b"), default="b", help="track shown above (default: b)")
+    looks = merge_parser.add_argument_group("ASS result")
+    for track in ("a", "b"):
+        looks.add_argument(f"--size-{track}", type=_size, metavar="PT", help=f"font size of track {track.upper()}")
+        looks.add_argument(
+            f"--color-{track}",
+            f"--colour-{track}",
+            dest=f"colour_{track}",
+            type=_checked(merge.ass_colour),
+            metavar="#RRGGBB",
+            help=f"text colour of track {track.upper()}",
+        )
+    return parser
