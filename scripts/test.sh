@@ -13,7 +13,7 @@
 #   bash scripts/test.sh           every stage (what CI runs)
 #   bash scripts/test.sh --quick   lint, pytest and the engine tests only
 #
-# Ends with each stage's time.
+# Ends with the time of the set-up and of each stage.
 source "$(dirname "$0")/common.sh"
 DEBIAN_PACKAGES+=(libgtest-dev)
 
@@ -75,6 +75,7 @@ run_stage() {
 
 started=$SECONDS
 setup_environment test,bench
+timings+=("$(printf '%-12s %4ss' setup "$((SECONDS - started))")")
 cd "$ROOT"
 [ -f "$ROOT/scripts/lint.sh" ] && run_stage lint
 run_stage pytest
