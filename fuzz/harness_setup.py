@@ -4,6 +4,7 @@ the pure-Python models. When fuzzing, the models are imported under atheris's
 coverage instrumentation; the replay runner (fuzz/replay.py) runs the same
 harnesses without atheris."""
 
+import gc
 import os
 import sys
 import warnings
@@ -26,6 +27,10 @@ else:
     with atheris.instrument_imports(include=["random_objects", "pairing_model"]):
         import pairing_model  # noqa: F401
         import random_objects
+
+# The collection before each reference count (random_objects.refcounts) then
+# scans only what inputs made, not the modules and models loaded so far.
+gc.freeze()
 
 # What the modules may raise for bad arguments; anything else (SystemError
 # above all) is a fault. FuzzError comes from the odd objects themselves.
