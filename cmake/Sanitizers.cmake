@@ -8,5 +8,11 @@ option(CV_SANITIZE "Build with AddressSanitizer and UndefinedBehaviorSanitizer" 
 if(CV_SANITIZE)
   set(CV_SANITIZE_FLAGS -fsanitize=address,undefined -fno-sanitize-recover=all)
   add_compile_options(${CV_SANITIZE_FLAGS} -fno-omit-frame-pointer -g)
+  # GCC's maybe-uninitialized analysis reports false uses inside <regex> and
+  # <functional> once the code is instrumented; with CV_WERROR they would
+  # stop the build.
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    add_compile_options(-Wno-maybe-uninitialized)
+  endif()
   add_link_options(${CV_SANITIZE_FLAGS})
 endif()

@@ -2,11 +2,9 @@
 the brute-force model; and with random Python objects for the track and the
 query, which must be refused with an ordinary exception."""
 
-import atheris
-
 import harness_setup
 from c_vernifier.cue_align import PyIntervalSearch
-from harness_setup import EXPECTED_ERRORS, pairing_model
+from harness_setup import EXPECTED_ERRORS, FuzzedData, pairing_model
 from harness_setup import random_objects as ro
 
 
@@ -43,7 +41,7 @@ def malformed(fdp):
 
 
 def test_one_input(data):
-    fdp = atheris.FuzzedDataProvider(data)
+    fdp = FuzzedData(data)
     (well_formed if fdp.ConsumeBool() else malformed)(fdp)
 
 

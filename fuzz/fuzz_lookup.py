@@ -3,11 +3,9 @@ dictionaries of strings must give an entry that lists the target (or the
 empty string when none does); anything else must be refused with an ordinary
 exception and leak nothing."""
 
-import atheris
-
 import harness_setup
 from c_vernifier.cue_rewrite import find_key_by_string_wrapper
-from harness_setup import EXPECTED_ERRORS
+from harness_setup import EXPECTED_ERRORS, FuzzedData
 from harness_setup import random_objects as ro
 
 NAMES = ["honorifics", "forms", "alt", "san", "kun", "", "-san"]
@@ -72,7 +70,7 @@ def malformed(fdp):
 
 
 def test_one_input(data):
-    fdp = atheris.FuzzedDataProvider(data)
+    fdp = FuzzedData(data)
     (well_formed if fdp.ConsumeBool() else malformed)(fdp)
 
 

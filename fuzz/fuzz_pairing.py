@@ -2,11 +2,9 @@
 (which must pair exactly as the Python model does) and with random Python
 objects (which must be refused with an ordinary exception and leak nothing)."""
 
-import atheris
-
 import harness_setup
 from c_vernifier import cue_align
-from harness_setup import EXPECTED_ERRORS, pairing_model
+from harness_setup import EXPECTED_ERRORS, FuzzedData, pairing_model
 from harness_setup import random_objects as ro
 
 
@@ -79,7 +77,7 @@ def malformed(fdp):
 
 
 def test_one_input(data):
-    fdp = atheris.FuzzedDataProvider(data)
+    fdp = FuzzedData(data)
     [well_formed, record_forms, malformed][fdp.ConsumeIntInRange(0, 2)](fdp)
 
 

@@ -1,7 +1,8 @@
-"""Random Python objects for the module harnesses, drawn from atheris's
-FuzzedDataProvider: mostly well-formed values, with odd types, subclasses and
+"""Random Python objects for the module harnesses, drawn from a fuzz input
+(fuzzed_data.FuzzedData): mostly well-formed values, with odd types, subclasses and
 objects whose conversions misbehave mixed in."""
 
+import gc
 import sys
 
 INT32_MIN, INT32_MAX = -(2**31), 2**31 - 1
@@ -176,4 +177,9 @@ def spoil(fdp, mapping):
 
 
 def refcounts(objects):
+    """Reference counts of `objects` with no garbage left: earlier inputs leave
+    cycles (exceptions, their tracebacks and frames) that hold shared objects
+    such as interned names, and the collector could free them at any point
+    between two counts."""
+    gc.collect()
     return [sys.getrefcount(o) for o in objects]

@@ -1,12 +1,17 @@
 # Shared set-up for the project's scripts: system packages, python3.13, and a
 # virtual environment with the package installed. Source it; it defines
 # `setup_environment <pip extras> [pip install options...]`, which leaves
-# `$VENV_PY` pointing at the venv's python.
+# `$VENV_PY` pointing at the venv's python, and the sanitizer helpers below.
 set -euo pipefail
 
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 VENV="${CV_VENV:-$ROOT/.venv}"
-DEBIAN_PACKAGES=(g++ pkg-config libass-dev libjsoncpp-dev libgtest-dev)
+# What building the package needs; a script that needs more appends to it.
+DEBIAN_PACKAGES=(g++ pkg-config libass-dev libjsoncpp-dev)
+# What the installed package is built from (paths and globs): a change here
+# means a rebuild.
+PACKAGE_SOURCES=(CMakeLists.txt cmake modules src pyproject.toml)
+export PIP_DISABLE_PIP_VERSION_CHECK=1
 
 ensure_system_packages() {
     local missing=()
@@ -36,6 +41,29 @@ find_python313() {
     exit 1
 }
 
+# One digest of the contents of PACKAGE_SOURCES: the files git knows or would
+# add (ignored ones left out), or every file outside a git checkout.
+source_digest() {
+    (
+        cd "$ROOT"
+        if git rev-parse --is-inside-work-tree >/dev/null 2>&1; then
+            git ls-files -z --cached --others --exclude-standard -- "${PACKAGE_SOURCES[@]}"
+        else
+            # shellcheck disable=SC2068 # the globs expand here
+            find ${PACKAGE_SOURCES[@]} -type f ! -path '*/__pycache__/*' -print0 2>/dev/null || true
+        fi | sort -z | while IFS= read -r -d '' file; do
+            # A tracked file deleted from the work tree is simply absent.
+            if [ -f "$file" ]; then
+                printf '%s %s\n' "$(sha256sum <"$file")" "$file"
+            fi
+        done
+    ) | sha256sum | cut -d' ' -f1
+}
+
+# Installs the package with the given extras into the venv, unless the venv
+# already holds a build of these very sources, made with the same pip options,
+# with those extras installed. The stamp file records what was installed:
+# line 1 the digest and options, then one extra per line.
 setup_environment() {
     local extras="$1"
     shift
@@ -48,7 +76,80 @@ setup_environment() {
         "$python" -m venv "$VENV"
     fi
     VENV_PY="$VENV/bin/python"
-    "$VENV_PY" -m pip install -q --upgrade pip
-    echo "Building and installing c_vernifier${extras:+[$extras]}"
+
+    local stamp="$VENV/.c_vernifier-installed" build installed=() extra
+    build="$(source_digest) $*"
+    if [ -f "$stamp" ] && [ "$(head -n 1 "$stamp")" = "$build" ]; then
+        mapfile -t installed < <(tail -n +2 "$stamp")
+        local missing=""
+        for extra in ${extras//,/ }; do
+            printf '%s\n' "${installed[@]}" | grep -qx -- "$extra" || missing=1
+        done
+        if [ -z "$missing" ]; then
+            echo "c_vernifier${extras:+[$extras]} is up to date in $VENV"
+            return 0
+        fi
+    else
+        installed=()
+    fi
+    echo "Building and installing c_vernifier${extras:+[$extras]} into $VENV"
+    rm -f "$stamp"
     "$VENV_PY" -m pip install -q "$@" "$ROOT${extras:+[$extras]}"
+    { printf '%s\n' "$build"; printf '%s\n' "${installed[@]}" ${extras//,/ } | awk NF | sort -u; } >"$stamp"
+}
+
+# The sanitizer stages: both modules, and the engine fuzz targets with their
+# replay driver, built with AddressSanitizer and UndefinedBehaviorSanitizer in
+# a venv and build tree of their own (CV_SANITIZE_VENV, CV_SANITIZE_BUILD_DIR;
+# defaults .venv-sanitize and build/sanitize). Sets SANITIZE_BUILD.
+setup_sanitized_environment() {
+    local extras="$1"
+    VENV="${CV_SANITIZE_VENV:-$ROOT/.venv-sanitize}"
+    SANITIZE_BUILD="${CV_SANITIZE_BUILD_DIR:-$ROOT/build/sanitize}"
+    PACKAGE_SOURCES+=(fuzz/CMakeLists.txt 'fuzz/*.cpp' 'fuzz/*.h')
+    # The fuzz targets are used from the build tree: without it, build again.
+    [ -f "$SANITIZE_BUILD/CMakeCache.txt" ] || rm -f "$VENV/.c_vernifier-installed"
+    setup_environment "$extras" -C "build-dir=$SANITIZE_BUILD" -C cmake.define.CV_SANITIZE=ON \
+        -C cmake.define.CV_FUZZ_REPLAY=ON
+}
+
+# Sets up the process environment for running sanitized code: SANITIZER_PRELOAD
+# (what an uninstrumented interpreter must preload), the sanitizer options and
+# a private folder for their reports, removed at exit. Reports go to files
+# only: a crash in a child process whose output a test captures would
+# otherwise go unseen. Leak checking is off for the interpreter (its own
+# allocations still live at exit are not ours); instrumented executables turn
+# it on with ASAN_OPTIONS="detect_leaks=1:$ASAN_OPTIONS".
+enter_sanitizer_environment() {
+    # libstdc++ comes right after the runtime: the interpreter does not link
+    # it, and ASan finds the real __cxa_throw only in libraries present when
+    # it starts.
+    SANITIZER_PRELOAD=""
+    local library path
+    for library in libasan.so libstdc++.so; do
+        path="$(g++ -print-file-name="$library")"
+        if [ ! -e "$path" ]; then
+            echo "error: $library not found (g++ -print-file-name gave '$path')" >&2
+            exit 1
+        fi
+        SANITIZER_PRELOAD="${SANITIZER_PRELOAD:+$SANITIZER_PRELOAD }$(readlink -f "$path")"
+    done
+    SANITIZER_REPORTS="$(mktemp -d "${TMPDIR:-/tmp}/cv-sanitize-reports.XXXXXX")"
+    trap 'rm -rf "$SANITIZER_REPORTS"' EXIT
+    export ASAN_OPTIONS="detect_leaks=0:allow_addr2line=1:abort_on_error=1:halt_on_error=1:check_initialization_order=1:log_path=$SANITIZER_REPORTS/asan"
+    export UBSAN_OPTIONS="print_stacktrace=1:allow_addr2line=1:halt_on_error=1:abort_on_error=1:log_path=$SANITIZER_REPORTS/ubsan"
+    # Object memory from malloc, so that ASan sees overruns of Python objects too.
+    export PYTHONMALLOC=malloc
+}
+
+# Prints every sanitizer report written so far and fails when there is one.
+check_sanitizer_reports() {
+    [ -z "$(ls -A "$SANITIZER_REPORTS")" ] && return 0
+    local report
+    for report in "$SANITIZER_REPORTS"/*; do
+        echo "---- sanitizer report $(basename "$report")" >&2
+        cat "$report" >&2
+    done
+    echo "error: the sanitizers reported faults (above)" >&2
+    return 1
 }

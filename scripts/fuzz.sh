@@ -1,5 +1,7 @@
 #!/usr/bin/env bash
-# Builds the fuzz targets and runs each for a while.
+# Open-ended fuzzing: builds the fuzz targets and lets each search for new
+# inputs for a while. Not part of the test command, which only replays the
+# saved inputs (scripts/fuzz_replay.sh).
 #
 #   bash scripts/fuzz.sh [seconds per target, default 60]
 #
@@ -10,29 +12,20 @@
 # and crashes; exits non-zero on any crash, naming the reproducer.
 # Everything is built and kept in build/fuzz/ (or $CV_FUZZ_BUILD); the growing
 # corpora live there too, seeded from fuzz/seeds/. Reproducers of one run are
-# in crashes/<target>/ there, emptied when the target runs again.
+# in crashes/<target>/ there, emptied when the target runs again. Once a
+# reproducer's fault is mended, add it to fuzz/seeds/<target>/ so that the
+# test command replays it from then on.
 source "$(dirname "$0")/common.sh"
 
 SECONDS_PER_TARGET="${1:-60}"
 FUZZ="${CV_FUZZ_BUILD:-$ROOT/build/fuzz}"
-CV_VENV="$FUZZ/venv"
+VENV="$FUZZ/venv"
 DEBIAN_PACKAGES+=(clang)
 SANITIZE="-fsanitize=address,undefined -fno-sanitize-recover=undefined"
 COVERAGE="-fsanitize-coverage=inline-8bit-counters,pc-table,trace-cmp"
 
 ensure_system_packages
 mkdir -p "$FUZZ"
-if [ ! -x "$CV_VENV/bin/python" ]; then
-    "$(find_python313)" -m venv "$CV_VENV"
-fi
-PY="$CV_VENV/bin/python"
-"$PY" -m pip install -q --upgrade pip
-
-echo "== building the libFuzzer targets"
-"$PY" -m pip install -q cmake ninja
-"$CV_VENV/bin/cmake" -S "$ROOT/fuzz" -B "$FUZZ/engine" -G Ninja -DCMAKE_MAKE_PROGRAM="$CV_VENV/bin/ninja" \
-    -DCMAKE_CXX_COMPILER=clang++ >/dev/null
-"$CV_VENV/bin/cmake" --build "$FUZZ/engine" -j2
 
 echo "== building the package with sanitizers and coverage for atheris"
 # atheris loads libFuzzer itself unless it is already in the process: one
@@ -48,9 +41,15 @@ if [ ! -f "$RUNTIME" ]; then
     clang++ -shared -o "$RUNTIME" "$OBJECTS"/*.o -lpthread -ldl -lrt -lm
     rm -rf "$OBJECTS"
 fi
-"$PY" -m pip install -q -C build-dir="$FUZZ/package" -C cmake.define.CMAKE_CXX_COMPILER=clang++ \
+setup_environment fuzz -C build-dir="$FUZZ/package" -C cmake.define.CMAKE_CXX_COMPILER=clang++ \
     -C "cmake.define.CMAKE_CXX_FLAGS=$SANITIZE $COVERAGE -gline-tables-only" \
-    -C "cmake.define.CMAKE_SHARED_LINKER_FLAGS=$SANITIZE -shared-libsan" "$ROOT[fuzz]"
+    -C "cmake.define.CMAKE_SHARED_LINKER_FLAGS=$SANITIZE -shared-libsan"
+PY="$VENV_PY"
+
+echo "== building the libFuzzer targets"
+"$VENV/bin/cmake" -S "$ROOT/fuzz" -B "$FUZZ/engine" -G Ninja -DCMAKE_MAKE_PROGRAM="$VENV/bin/ninja" \
+    -DCMAKE_CXX_COMPILER=clang++ >/dev/null
+"$VENV/bin/cmake" --build "$FUZZ/engine"
 
 # run_target NAME COMMAND...: fuzzes for SECONDS_PER_TARGET and prints one line.
 failed=0

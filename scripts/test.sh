@@ -1,39 +1,89 @@
 #!/usr/bin/env bash
-# Runs the whole test suite: pytest against the installed package, the C++
-# engine tests through CTest, then pytest again against modules built with
-# AddressSanitizer and UndefinedBehaviorSanitizer, and a short run of every
-# fuzzing harness (CV_FUZZ_SECONDS each, default 60). Each stage is a function;
-# a failing stage stops the run.
+# The test command. Sets up .venv (when the sources changed since the last
+# install), then runs its stages in order; the first that fails stops the run.
+#
+#   lint         scripts/lint.sh, when present
+#   pytest       the pytest suite against the installed package
+#   engine       the C++ engine tests (GoogleTest, through CTest)
+#   sanitizers   the pytest suite against both modules built with
+#                AddressSanitizer and UndefinedBehaviorSanitizer (scripts/sanitize.sh)
+#   fuzz-replay  every fuzzing harness over its saved inputs, with the same
+#                sanitizers (scripts/fuzz_replay.sh); no exploration
+#
+#   bash scripts/test.sh           every stage (what CI runs)
+#   bash scripts/test.sh --quick   lint, pytest and the engine tests only
+#
+# Ends with the time of the set-up and of each stage.
 source "$(dirname "$0")/common.sh"
+DEBIAN_PACKAGES+=(libgtest-dev)
+
+quick=""
+case "${1:-}" in
+    "") ;;
+    --quick) quick=1 ;;
+    *)
+        echo "usage: bash scripts/test.sh [--quick]" >&2
+        exit 2
+        ;;
+esac
+
+stage_lint() {
+    bash "$ROOT/scripts/lint.sh"
+}
 
 stage_pytest() {
-    echo "== pytest"
     "$VENV_PY" -m pytest -q tests
 }
 
-stage_engine_tests() {
-    echo "== engine tests (GoogleTest)"
-    local cmake="$VENV/bin/cmake"
+stage_engine() {
     local build="$ROOT/build/engine-tests"
-    "$cmake" -S "$ROOT" -B "$build" -G Ninja -DCMAKE_MAKE_PROGRAM="$VENV/bin/ninja" \
+    "$VENV/bin/cmake" -S "$ROOT" -B "$build" -G Ninja -DCMAKE_MAKE_PROGRAM="$VENV/bin/ninja" \
         -DCV_PYTHON_MODULES=OFF -DCV_ENGINE_TESTS=ON >/dev/null
-    "$cmake" --build "$build"
+    "$VENV/bin/cmake" --build "$build"
     "$VENV/bin/ctest" --test-dir "$build" --output-on-failure
 }
 
-stage_fuzzing() {
-    echo "== fuzzing (a short run of every harness)"
-    bash "$ROOT/scripts/fuzz.sh" "${CV_FUZZ_SECONDS:-60}"
-}
-
 stage_sanitizers() {
-    echo "== sanitizers"
     bash "$ROOT/scripts/sanitize.sh"
 }
 
+stage_fuzz_replay() {
+    bash "$ROOT/scripts/fuzz_replay.sh"
+}
+
+timings=()
+run_stage() {
+    local name="$1" started=$SECONDS status
+    echo
+    echo "=== stage: $name"
+    # A subshell of its own, so that errexit holds inside the stage.
+    set +e
+    (
+        set -e
+        "stage_${name//-/_}"
+    )
+    status=$?
+    set -e
+    timings+=("$(printf '%-12s %4ss' "$name" "$((SECONDS - started))")")
+    if [ "$status" -ne 0 ]; then
+        echo
+        echo "FAILED: stage $name (exit status $status)" >&2
+        printf '  %s\n' "${timings[@]}" >&2
+        exit "$status"
+    fi
+}
+
+started=$SECONDS
 setup_environment test,bench
+timings+=("$(printf '%-12s %4ss' setup "$((SECONDS - started))")")
 cd "$ROOT"
-stage_pytest
-stage_engine_tests
-stage_sanitizers
-stage_fuzzing
+[ -f "$ROOT/scripts/lint.sh" ] && run_stage lint
+run_stage pytest
+run_stage engine
+if [ -z "$quick" ]; then
+    run_stage sanitizers
+    run_stage fuzz-replay
+fi
+echo
+echo "All stages passed${quick:+ (quick lane: no sanitizer or fuzz-replay stage)} in $((SECONDS - started))s:"
+printf '  %s\n' "${timings[@]}"

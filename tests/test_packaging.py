@@ -4,6 +4,7 @@ import os
 import shutil
 import subprocess
 import sys
+import tarfile
 import zipfile
 
 import pytest
@@ -37,6 +38,11 @@ def test_build_gives_an_sdist_and_a_wheel_with_modules_and_stubs(dist):
         assert expected in names
     assert any(n.startswith("c_vernifier/cue_rewrite.cpython-313") for n in names)
     assert any(n.startswith("c_vernifier/cue_align.cpython-313") for n in names)
+    # The licence text ships with both, and the metadata names the same licence.
+    assert any(n.endswith(".dist-info/licenses/LICENSE") or n.endswith(".dist-info/LICENSE") for n in names)
+    assert any(n.endswith("/LICENSE") for n in tarfile.open(sdists[0]).getnames())
+    metadata = zipfile.ZipFile(wheels[0]).read(next(n for n in names if n.endswith(".dist-info/METADATA"))).decode()
+    assert "Classifier: License :: OSI Approved :: MIT License" in metadata.splitlines()
 
 
 def test_wheel_installs_into_a_fresh_environment_and_vernify_runs(dist, tmp_path):
