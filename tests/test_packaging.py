@@ -30,6 +30,7 @@ def test_build_gives_an_sdist_and_a_wheel_with_modules_and_stubs(dist):
         "c_vernifier/py.typed",
         "c_vernifier/cue_rewrite.pyi",
         "c_vernifier/cue_align.pyi",
+        "c_vernifier/_rewriter.pyi",
         "c_vernifier/shapes.py",
         "c_vernifier/tracks.py",
         "c_vernifier/cli.py",
@@ -37,6 +38,7 @@ def test_build_gives_an_sdist_and_a_wheel_with_modules_and_stubs(dist):
         assert expected in names
     assert any(n.startswith("c_vernifier/cue_rewrite.cpython-313") for n in names)
     assert any(n.startswith("c_vernifier/cue_align.cpython-313") for n in names)
+    assert any(n.startswith("c_vernifier/_rewriter.cpython-313") for n in names)
 
 
 def test_wheel_installs_into_a_fresh_environment_and_vernify_runs(dist, tmp_path):
