@@ -61,6 +61,37 @@ SRT_CASES = {
         [cue(1000, 2000, "お兄ちゃん、 起きて 42", "お兄ちゃん、 起きて\n42", 2)],
     ),
     "empty file": (b"", []),
+    # The shapes the rewriting modes read the same way (see test_cue_rewrite_real_files.py).
+    "blank lines inside a cue's text": (
+        b"1\n00:00:01,000 --> 00:00:02,000\nx\n\n \t\ny\n\n",
+        [cue(1000, 2000, "x y", "x\ny", 2)],
+    ),
+    "no blank line before the next number and time line": (
+        b"1\n00:00:01,000 --> 00:00:02,000\nx\n2\n00:00:03,000 --> 00:00:04,000\ny\n",
+        [cue(1000, 2000, "x", "x", 1), cue(3000, 4000, "y", "y", 1)],
+    ),
+    "malformed arrows, leading and doubled blanks on time lines": (
+        b"1\n00:00:01,000 - > 00:00:02,000\na\n\n2\n 00:00:03,000->00:00:04,000\nb\n\n"
+        b"3\n00:00:05,000 -- > 00:00:06,000\nc\n\n4\n   00:00:07,000  -->  00:00:08,000  X1:1\nd\n",
+        [cue(1000, 2000, "a", "a", 1), cue(3000, 4000, "b", "b", 1), cue(5000, 6000, "c", "c", 1)]
+        + [cue(7000, 8000, "d", "d", 1)],
+    ),
+    "time shapes of real files": (
+        b"00:00:5,000 --> 00:01:41,04\na\n\n00:00:013,567 --> 00:00:11:890\nb\n",
+        [cue(5000, 101040, "a", "a", 1), cue(13567, 11890, "b", "b", 1)],
+    ),
+    "CR-only line ends": (
+        b"1\r00:00:01,000 --> 00:00:02,000\rx\ry\r\r2\r00:00:03,000 --> 00:00:04,000\rz\r",
+        [cue(1000, 2000, "x y", "x\ny", 2), cue(3000, 4000, "z", "z", 1)],
+    ),
+    "CR CR LF line ends": (
+        b"1\r\r\n00:00:01,000 --> 00:00:02,000\r\r\nx\r\r\ny\r\r\n\r\r\n2\r\r\n00:00:03,000 --> 00:00:04,000\r\r\nz\r\r\n",
+        [cue(1000, 2000, "x y", "x\ny", 2), cue(3000, 4000, "z", "z", 1)],
+    ),
+    "number line without time line keeps the earlier times; a cut-off cue at the end is dropped": (
+        b"1\n00:00:01,000 --> 00:00:02,000\nx\n\n2\ny\n\n3\n",
+        [cue(1000, 2000, "x", "x", 1), cue(1000, 2000, "y", "y", 1)],
+    ),
 }
 
 
@@ -102,6 +133,13 @@ ASS_CASES = {
 }
 
 
+ASS_CASES["indented lines, CR-only line ends"] = (
+    " [Script Info]\r\tTitle: x\r\r \t[Events]\r  Format: Layer, Start, End, Style, Name, MarginL, MarginR, MarginV,"
+    " Effect, Text\r\tDialogue: 0,0:00:01.20,0:00:03.40,Default,,0,0,0,,Hello\r",
+    [cue(1200, 3400, "Hello", "Hello", 1)],
+)
+
+
 @pytest.mark.parametrize("text,expected", ASS_CASES.values(), ids=ASS_CASES.keys())
 def test_read_ass(tmp_path, text, expected):
     path = tmp_path / "track.ass"
@@ -112,15 +150,26 @@ def test_read_ass(tmp_path, text, expected):
 
 MALFORMED = {
     "srt time line without milliseconds": ("a.srt", b"1\n00:00:01 --> 00:00:02\nx\n", 2, "expected a cue time line"),
-    "srt number without time line": ("a.srt", b"1\n00:00:01,000 --> 00:00:02,000\nx\n\n2\n", 5, "got '2'"),
+    "srt first number without time line": ("a.srt", b"\n1\nx\n", 3, "got 'x'"),
+    "srt text before the first time line": ("a.srt", b"x\n1\n00:00:01,000 --> 00:00:02,000\ny\n", 1, "got 'x'"),
     "srt minutes out of range": ("a.srt", b"1\n00:61:01,000 --> 00:62:02,000\nx\n", 2, "below 60"),
-    "srt blank line inside a cue's text": (
-        "a.srt",
-        b"1\n00:00:01,000 --> 00:00:02,000\nx\n\ny\n",
-        5,
-        "expected a cue time line",
-    ),
+    "srt time text with blanks": ("a.srt", b"1\n00:00:01, 000 --> 00:00:02,000\nx\n", 2, "expected a cue time line"),
     "srt not UTF-8": ("a.srt", b"1\n00:00:01,000 --> 00:00:02,000\n\xff\n", 3, "not UTF-8"),
+    "srt zero byte without a mark": ("a.srt", "1\n2\n".encode("utf-16-le"), 1, "zero byte at offset 1"),
+    "srt zero byte on a later line": ("a.srt", b"1\r\n2\r3\n\x00", 4, "zero byte at offset 7"),
+    "srt UTF-16 of odd length": (
+        "a.srt",
+        b"\xff\xfe" + "1\r\n2\r\n".encode("utf-16-le") + b"x",
+        3,
+        "not UTF-16 text (truncated data)",
+    ),
+    "srt UTF-16 lone surrogate": (
+        "a.srt",
+        b"\xfe\xff" + "1\n".encode("utf-16-be") + b"\xd8\x00\x00A",
+        2,
+        "not UTF-16 text (illegal UTF-16 surrogate)",
+    ),
+    "srt UTF-32 beyond U+10FFFF": ("a.srt", b"\xff\xfe\x00\x00\x00\x00\x11\x00", 1, "not UTF-32 text"),
     "ass Dialogue before Format": (
         "b.ass",
         b"[Events]\nDialogue: 0,0:00:01.00,0:00:02.00,,,0,0,0,,x\n",
@@ -160,6 +209,28 @@ def test_unusable_files_are_named(tmp_path, name, data, message):
     path.write_bytes(data)
     with pytest.raises(ValueError, match=rf"^{re.escape(str(path))}: .*{re.escape(message)}"):
         read_track(path)
+
+
+MARKED_ENCODINGS = [
+    pytest.param(codec, mark, id=codec)
+    for codec, mark in [
+        ("utf-8", b"\xef\xbb\xbf"),
+        ("utf-16-le", b"\xff\xfe"),
+        ("utf-16-be", b"\xfe\xff"),
+        ("utf-32-le", b"\xff\xfe\x00\x00"),
+        ("utf-32-be", b"\x00\x00\xfe\xff"),
+    ]
+]
+
+
+@pytest.mark.parametrize("codec,mark", MARKED_ENCODINGS)
+def test_byte_order_mark_picks_the_encoding(tmp_path, codec, mark):
+    srt = "1\r\n00:00:01,000 --> 00:00:02,000\r\nCafé 字幕 🎬\r\n"
+    ass = EVENTS_HEADER + "Dialogue: 0,0:00:01.00,0:00:02.00,Default,,0,0,0,,Café 字幕 🎬\n"
+    for name, text in (("track.srt", srt), ("track.ass", ass)):
+        path = tmp_path / name
+        path.write_bytes(mark + text.encode(codec))
+        assert read_track(path) == [cue(1000, 2000, "Café 字幕 🎬", "Café 字幕 🎬", 1)]
 
 
 def test_extension_is_matched_in_any_case(tmp_path):

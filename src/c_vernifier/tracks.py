@@ -6,17 +6,30 @@ in the form that ``cue_align.find_intersections`` takes: times in
 milliseconds, sorted by start (stable, so cues with the same start keep
 their file order).
 
-Both readers decode UTF-8 (a byte order mark is dropped), or the
-``encoding`` given for a file without a byte order mark, and accept LF or
-CRLF line ends. Malformed input raises :class:`ValueError` with a message
-that starts with ``"<file>:<line>: "``.
+Both readers decode UTF-8, or UTF-16 or UTF-32 when the file starts with
+their byte order mark (a mark is dropped), or the ``encoding`` given for a
+file without a byte order mark. Without a mark and without ``encoding``, a
+file that holds a zero byte is refused, being almost surely UTF-16 without
+its mark. A line ends at LF, CRLF or a lone CR. Malformed input raises :class:`ValueError` with a
+message that starts with ``"<file>:<line>: "``.
 
 SubRip
-    Cues are separated by blank lines (lines holding only white space).
-    A cue is an optional number line, a time line
-    ``HH:MM:SS,mmm --> HH:MM:SS,mmm`` (a full stop is accepted in place
-    of the comma, and anything after the end time, such as coordinates,
-    is ignored) and its text lines.
+    The cues are found as the rewriting modes of ``cue_rewrite`` find them,
+    so that pairing and rewriting see the same cues:
+
+    - A cue starts at its time line ``HH:MM:SS,mmm --> HH:MM:SS,mmm``
+      (leading blanks allowed; a full stop or a colon is accepted in place
+      of the comma; a malformed arrow such as ``->`` or ``- >`` is
+      accepted; anything after the end time, such as coordinates, is
+      ignored), whether or not a blank line comes before it. A line
+      holding only a number just before it is its number (after a blank
+      line, blank lines may stand between the two).
+    - Every other line up to the next cue is the cue's text, blank lines
+      (empty or holding only blanks and tabs) inside it included; blank
+      lines themselves add nothing.
+    - After a blank line, a number line that is not followed by a time line
+      starts a cue with the previous cue's times; at the end of the file
+      such a line (a cut-off cue) is dropped.
 
     - ``original``: the text lines joined with ``"\\n"``, as written.
     - ``text``: the text lines joined with a blank, with the formatting
@@ -30,7 +43,7 @@ ASS
     fields; ``Start``, ``End`` and ``Text`` must be among them and
     ``Text`` must be last, so that it keeps its commas. Every
     ``Dialogue:`` line is a cue; ``Comment:`` and other lines are ignored.
-    Times are ``H:MM:SS.cc``.
+    Lines may be indented with blanks and tabs. Times are ``H:MM:SS.cc``.
 
     - ``original``: the Text field as written.
     - ``text``: the Text field with every ``{...}`` block removed and each
@@ -51,15 +64,28 @@ from __future__ import annotations
 import codecs
 import os
 import re
+from dataclasses import dataclass, field
 
 from c_vernifier.shapes import Cue
 
 __all__ = ["Cue", "read_track", "read_srt", "read_ass"]
 
-_SRT_TIME = r"(\d+):(\d{1,2}):(\d{1,2})[,.](\d{1,3})"
-_SRT_TIME_LINE = re.compile(rf"\s*{_SRT_TIME}\s*-->\s*{_SRT_TIME}(?:\s.*)?", re.ASCII)
-_SRT_NUMBER_LINE = re.compile(r"\s*\d+\s*", re.ASCII)
+_SRT_TIME = r"(\d+):(\d+):(\d+)[,.:](\d{1,3})"
+_SRT_TIME_TEXT = re.compile(_SRT_TIME, re.ASCII)
+# A line starting with a time, a malformed arrow ("->", "- >", "-- >") and a
+# second time is a time line too.
+_SRT_LOOSE_ARROW = re.compile(r"[ \t]*\d+:\d+:\d+[,.:]\d+[ \t]*(-+[ \t]*>)[ \t]*\d+:\d+:\d+[,.:]\d+", re.ASCII)
+_SRT_NUMBER_LINE = re.compile(r"[ \t]*[+-]?\d+[ \t]*", re.ASCII)
 _SRT_TAG = re.compile(r"</?(?:i|b|u|s|font)(?:\s[^<>]*)?>|\{\\[^{}]*\}", re.IGNORECASE)
+_LINE_END = re.compile(r"\r\n|\r|\n")
+# Longest marks first: the UTF-32 LE mark begins with the UTF-16 LE one.
+_BYTE_ORDER_MARKS = (
+    (codecs.BOM_UTF32_LE, "utf-32-le", "UTF-32"),
+    (codecs.BOM_UTF32_BE, "utf-32-be", "UTF-32"),
+    (codecs.BOM_UTF8, "utf-8", "UTF-8"),
+    (codecs.BOM_UTF16_LE, "utf-16-le", "UTF-16"),
+    (codecs.BOM_UTF16_BE, "utf-16-be", "UTF-16"),
+)
 
 _ASS_TIME = re.compile(r"\s*(\d+):(\d{1,2}):(\d{1,2})\.(\d{1,3})\s*", re.ASCII)
 _ASS_SECTION = re.compile(r"\s*\[([^\]]*)\]\s*")
@@ -78,40 +104,62 @@ def read_track(path: str | os.PathLike[str], encoding: str | None = None) -> lis
     raise ValueError(f"{os.fspath(path)}: not a .srt, .ass or .ssa file")
 
 
+@dataclass
+class _SrtCue:
+    start: int
+    end: int
+    lines: list[str] = field(default_factory=list)
+
+
 def read_srt(path: str | os.PathLike[str], encoding: str | None = None) -> list[Cue]:
     """Reads a SubRip file into cues sorted by start."""
     name = os.fspath(path)
     lines = _read_lines(name, encoding)
-    cues: list[Cue] = []
-    index = 0
-    while index < len(lines):
-        if not lines[index].strip():
-            index += 1
+    cues: list[_SrtCue] = []
+    # A number line whose part is not known yet: (line number, after a blank line).
+    pending: tuple[int, bool] | None = None
+    after_blank = True
+    for number, line in enumerate(lines, start=1):
+        if not line.strip(" \t"):
+            if pending is not None and not pending[1]:
+                cues[-1].lines.append(lines[pending[0] - 1])
+                pending = None
+            after_blank = True
             continue
-        if _SRT_NUMBER_LINE.fullmatch(lines[index]) and index + 1 < len(lines):
-            index += 1  # cue numbers are not kept: cues are ordered by time
-        match = _SRT_TIME_LINE.fullmatch(lines[index])
-        if match is None:
-            raise ValueError(
-                f"{name}:{index + 1}: expected a cue time line 'HH:MM:SS,mmm --> HH:MM:SS,mmm', got {lines[index]!r}"
-            )
-        start = _milliseconds(*match.group(1, 2, 3, 4), name=name, line=index + 1)
-        end = _milliseconds(*match.group(5, 6, 7, 8), name=name, line=index + 1)
-        index += 1
-        text_lines: list[str] = []
-        while index < len(lines) and lines[index].strip():
-            text_lines.append(lines[index])
-            index += 1
-        cues.append(
-            Cue(
-                start=start,
-                end=end,
-                text=_clean(_SRT_TAG.sub("", " ".join(text_lines))),
-                original="\n".join(text_lines),
-                nl=len(text_lines),
-            )
+        time_line = _srt_time_line(line)
+        if pending is not None:
+            number_line, number_after_blank = pending
+            pending = None
+            if time_line is None:
+                if number_after_blank:
+                    # A cue without a time line: it keeps the times before it.
+                    if not cues:
+                        raise _expected_time_line(name, number, line)
+                    cues.append(_SrtCue(cues[-1].start, cues[-1].end))
+                else:
+                    cues[-1].lines.append(lines[number_line - 1])
+        if time_line is not None:
+            cues.append(_SrtCue(*_srt_times(time_line, name, number)))
+        elif _SRT_NUMBER_LINE.fullmatch(line):
+            pending = (number, after_blank)
+        elif not cues:
+            raise _expected_time_line(name, number, line)
+        else:
+            cues[-1].lines.append(line)
+        after_blank = False
+    if pending is not None and not pending[1]:
+        cues[-1].lines.append(lines[pending[0] - 1])
+    result = [
+        Cue(
+            start=cue.start,
+            end=cue.end,
+            text=_clean(_SRT_TAG.sub("", " ".join(cue.lines))),
+            original="\n".join(cue.lines),
+            nl=len(cue.lines),
         )
-    return sorted(cues, key=lambda cue: cue["start"])
+        for cue in cues
+    ]
+    return sorted(result, key=lambda cue: cue["start"])
 
 
 def read_ass(path: str | os.PathLike[str], encoding: str | None = None) -> list[Cue]:
@@ -126,6 +174,7 @@ def read_ass(path: str | os.PathLike[str], encoding: str | None = None) -> list[
         kind, colon, rest = line.partition(":")
         if not colon:
             continue
+        kind = kind.lstrip(" \t")
         if kind == "Format":
             fields = _ass_format(rest, name, number)
         elif kind == "Dialogue":
@@ -135,21 +184,72 @@ def read_ass(path: str | os.PathLike[str], encoding: str | None = None) -> list[
     return sorted(cues, key=lambda cue: cue["start"])
 
 
+def _srt_time_line(line: str) -> tuple[str, str] | None:
+    """The start and end time texts of a time line, or None for another line."""
+    arrow = line.find("-->")
+    if arrow >= 0:
+        before = line[:arrow].rstrip("-")
+        after = line[arrow + 3 :]
+    else:
+        loose = _SRT_LOOSE_ARROW.match(line)
+        if loose is None:
+            return None
+        before, after = line[: loose.start(1)], line[loose.end(1) :]
+    words = after.replace("\t", " ").split(" ")
+    end = next((word for word in words if word), "")
+    return before.strip(" \t"), end
+
+
+def _srt_times(time_line: tuple[str, str], name: str, number: int) -> tuple[int, int]:
+    times = []
+    for text in time_line:
+        match = _SRT_TIME_TEXT.fullmatch(text)
+        if match is None:
+            raise _expected_time_line(name, number, " --> ".join(time_line))
+        times.append(_milliseconds(*match.group(1, 2, 3, 4), name=name, line=number))
+    return times[0], times[1]
+
+
+def _expected_time_line(name: str, number: int, line: str) -> ValueError:
+    return ValueError(f"{name}:{number}: expected a cue time line 'HH:MM:SS,mmm --> HH:MM:SS,mmm', got {line!r}")
+
+
 def _read_lines(name: str, encoding: str | None = None) -> list[str]:
     with open(name, "rb") as stream:
         data = stream.read()
-    if encoding is None or data.startswith(codecs.BOM_UTF8):
-        encoding = "utf-8-sig"
-    try:
-        text = data.decode(encoding)
-    except UnicodeDecodeError as error:
-        line = data.count(b"\n", 0, error.start) + 1
-        what = "UTF-8" if encoding == "utf-8-sig" else encoding
-        raise ValueError(f"{name}:{line}: not {what} text ({error.reason})") from None
-    lines = text.split("\n")
+    lines = _LINE_END.split(_decode(name, data, encoding))
     if lines[-1] == "":
         lines.pop()
-    return [line.removesuffix("\r") for line in lines]
+    return lines
+
+
+def _decode(name: str, data: bytes, encoding: str | None = None) -> str:
+    """The text of a file without its mark: what its byte order mark says, else
+    `encoding`, else UTF-8."""
+    found = next(((mark, *names) for mark, *names in _BYTE_ORDER_MARKS if data.startswith(mark)), None)
+    if found is not None:
+        mark, encoding, label = found
+        body = data[len(mark) :]
+    elif encoding is not None:
+        label, body = encoding, data
+    else:
+        encoding, label, body = "utf-8", "UTF-8", data
+        zero = data.find(b"\0")
+        if zero >= 0:
+            line = _line_number(data[:zero].decode("utf-8", "replace"))
+            raise ValueError(
+                f"{name}:{line}: not UTF-8 text (zero byte at offset {zero}: UTF-16 or UTF-32 without a byte order mark?)"
+            )
+    try:
+        return body.decode(encoding)
+    except UnicodeDecodeError as error:
+        line = _line_number(body[: error.start].decode(encoding))
+        raise ValueError(f"{name}:{line}: not {label} text ({error.reason})") from None
+
+
+def _line_number(text: str) -> int:
+    """The number of the line on which the end of `text` stands."""
+    return len(_LINE_END.findall(text)) + 1
 
 
 def _events_section(lines: list[str]) -> list[tuple[int, str]] | None:
