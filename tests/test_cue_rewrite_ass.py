@@ -230,10 +230,52 @@ def test_layout_is_kept(workdir, script, expected):
     assert overwrite(workdir, script) == expected
 
 
-def test_text_field_keeps_its_carriage_return(workdir):
+def test_line_end_is_not_part_of_the_text_field(workdir):
+    # "$" matches at the end of the text field, before the line's CRLF, which
+    # stays as it was.
     script = (HEAD + EVENTS + FORMAT + FIELDS + b"colour\n").replace(b"\n", b"\r\n")
-    result = overwrite(workdir, script, {"r\r": "r!\r"})
-    assert result == (HEAD + EVENTS + FORMAT + FIELDS + b"colour!\n").replace(b"\n", b"\r\n")
+    result = overwrite(workdir, script, {"colour$": "color!", "\r": "CR"})
+    assert result == (HEAD + EVENTS + FORMAT + FIELDS + b"color!\n").replace(b"\n", b"\r\n")
+
+
+# Scripts as other tools write them; each was rewritten wrongly, or not at all,
+# by an earlier version of the overwrite mode.
+def indented(script):
+    return b"".join(b" \t"[k % 2 : k % 2 + 1] + line for k, line in enumerate(script.splitlines(keepends=True)))
+
+
+REAL_SCRIPTS = [
+    pytest.param(HEAD + EVENTS + FORMAT + FIELDS + b"colour\n" + FIELDS + b"two colours", id="lf"),
+    pytest.param(
+        (HEAD + EVENTS + FORMAT + FIELDS + b"colour\n" + FIELDS + b"two colours\n").replace(b"\n", b"\r"), id="cr"
+    ),
+    pytest.param(
+        HEAD.replace(b"\n", b"\r\n")
+        + EVENTS.replace(b"\n", b"\r")
+        + FORMAT
+        + FIELDS
+        + b"colour\r\n"
+        + FIELDS
+        + b"two colours\r",
+        id="mixed-line-ends",
+    ),
+    pytest.param(indented(HEAD + EVENTS + FORMAT + FIELDS + b"colour\n" + FIELDS + b"two colours\n"), id="indented"),
+    pytest.param(
+        indented(HEAD + EVENTS + FORMAT + FIELDS + b"colour\n" + FIELDS + b"two colours\n").replace(b"\n", b"\r"),
+        id="indented-cr",
+    ),
+]
+
+
+@pytest.mark.parametrize("script", REAL_SCRIPTS)
+def test_scripts_of_other_tools(workdir, capfd, script):
+    # Every line keeps its own line end; a last line without one gets a line feed.
+    expected = script.replace(b",,colour", b",,color").replace(b",,two colours", b",,two colors")
+    if not expected.endswith((b"\n", b"\r")):
+        expected += b"\n"
+    assert overwrite(workdir, script) == expected
+    assert json.loads(modify(workdir, script)) == {"1": "color", "2": "two colors"}
+    assert capfd.readouterr().err == ""
 
 
 def test_only_text_fields_are_rewritten(workdir):

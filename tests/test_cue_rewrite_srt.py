@@ -180,21 +180,120 @@ LAYOUT_CASES = [
         id="tags-are-text",
     ),
     pytest.param(
-        b"007\n" + T1 + b"\nA\n\nx1\n" + T2 + b"\nB\n\n-3\n" + T2 + b"\nC",
-        [(7, *T1.split(b" --> "), b"A"), (0, *T2.split(b" --> "), b"B"), (-3, *T2.split(b" --> "), b"C")],
+        b"007\n" + T1 + b"\nA\n\n +12 \n" + T2 + b"\nB\n\n-3\n" + T2 + b"\nC\n\n99999999999\n" + T1 + b"\nD",
+        [
+            (7, *T1.split(b" --> "), b"A"),
+            (12, *T2.split(b" --> "), b"B"),
+            (-3, *T2.split(b" --> "), b"C"),
+            (1215752191, *T1.split(b" --> "), b"D"),
+        ],
         id="numbers-read-like-atoi",
+    ),
+    # Not a number line: the text of the cue before.
+    pytest.param(
+        b"1\n" + T1 + b"\nA\n\nx1\n" + T2 + b"\nB",
+        [(1, *T1.split(b" --> "), b"A x1"), (2, *T2.split(b" --> "), b"B")],
+        id="line-before-time-line-not-a-number",
     ),
     pytest.param(
         b"5\n" + T1 + b"\nfirst\n\n5\n" + T2 + b"\nsecond",
         [(5, *T1.split(b" --> "), b"first"), (5, *T2.split(b" --> "), b"second")],
         id="duplicate-numbers",
     ),
+    # Every line holding "-->" is a time line, and starts a cue.
     pytest.param(
         b"1\n" + T1 + b"\nthe colour --> of it\nA",
-        [(1, b"00:00:01,000", b"00:00:02,500the", b"A")],
-        id="second-arrow-line-joins-time-line",
+        [(1, *T1.split(b" --> "), b""), (2, b"the colour", b"of", b"A")],
+        id="second-arrow-line-starts-a-cue",
     ),
 ]
+
+# Shapes of real files that an earlier reader lost or corrupted cues or times of.
+REAL_FILE_CASES = [
+    pytest.param(
+        b"1\n" + T1 + b"\nA\n\n2\n00:00:03,000 - > 00:00:04,000\nB\n\n3\n00:00:05,000 ->00:00:06,000\nC\n\n"
+        b"4\n  00:00:07,000 -- > 00:00:08,000 X1:1\nD\n\n5\n00:00:11:890 -> 00:01:41,04\nE",
+        [
+            (1, *T1.split(b" --> "), b"A"),
+            (2, b"00:00:03,000", b"00:00:04,000", b"B"),
+            (3, b"00:00:05,000", b"00:00:06,000", b"C"),
+            (4, b"00:00:07,000", b"00:00:08,000", b"D"),
+            (5, b"00:00:11:890", b"00:01:41,04", b"E"),
+        ],
+        id="malformed-arrows",
+    ),
+    pytest.param(
+        b"- > not a time\n5 -> 6\n00:00:5 -> 00:00:6",
+        [(0, b"", b"", b"- > not a time 5 -> 6 00:00:5 -> 00:00:6")],
+        id="arrows-without-times-are-text",
+    ),
+    pytest.param(
+        T1 + b"\nA\n\n" + T2 + b"\nB\n\n7\n" + T1 + b"\nC\n\n" + T2 + b"\nD",
+        [
+            (1, *T1.split(b" --> "), b"A"),
+            (2, *T2.split(b" --> "), b"B"),
+            (7, *T1.split(b" --> "), b"C"),
+            (8, *T2.split(b" --> "), b"D"),
+        ],
+        id="no-cue-numbers",
+    ),
+    pytest.param(
+        b"1\n" + T1 + b"\nA\n2\n" + T2 + b"\nB\n" + T1 + b"\nC",
+        [(1, *T1.split(b" --> "), b"A"), (2, *T2.split(b" --> "), b"B"), (3, *T1.split(b" --> "), b"C")],
+        id="no-blank-line-between-cues",
+    ),
+    pytest.param(
+        b"1\n" + T1 + b"\nA\n\nstill A\n\n \t\n\nand A\n\n\n2\n" + T2 + b"\nB",
+        [(1, *T1.split(b" --> "), b"A still A and A"), (2, *T2.split(b" --> "), b"B")],
+        id="blank-lines-inside-text",
+    ),
+    pytest.param(
+        EP01.replace(b"\n", b"\r"),
+        [(1, *T1.split(b" --> "), b"The color"), (2, *T2.split(b" --> "), b"Red color")],
+        id="cr-only-line-ends",
+    ),
+    pytest.param(
+        EP01.replace(b"\n", b"\r\r\n"),
+        [(1, *T1.split(b" --> "), b"The color"), (2, *T2.split(b" --> "), b"Red color")],
+        id="cr-cr-lf-line-ends",
+    ),
+    pytest.param(
+        b"1\n" + T1 + b"\nA\rB\r\nC\n\n2\r" + T2 + b"\rD",
+        [(1, *T1.split(b" --> "), b"A B C"), (2, *T2.split(b" --> "), b"D")],
+        id="mixed-line-ends",
+    ),
+    pytest.param(
+        b"1\n             --> 02:00:10,901\nA\n\n2\n00:00:01,000  -->  00:00:02,000\nB\n\n"
+        b"3\n \t00:00:03,000 --> 00:00:04,000\nC\n\n4\n00:00:05,000-->00:00:06,000   X1:1\nD",
+        [
+            (1, b"", b"02:00:10,901", b"A"),
+            (2, b"00:00:01,000", b"00:00:02,000", b"B"),
+            (3, b"00:00:03,000", b"00:00:04,000", b"C"),
+            (4, b"00:00:05,000", b"00:00:06,000", b"D"),
+        ],
+        id="blanks-on-time-lines",
+    ),
+    pytest.param(
+        b"Made by someone\n\n1\n" + T1 + b"\nA",
+        [(0, b"", b"", b"Made by someone"), (1, *T1.split(b" --> "), b"A")],
+        id="text-before-the-first-cue",
+    ),
+]
+
+
+@pytest.mark.parametrize("content,cues", REAL_FILE_CASES)
+def test_shapes_of_real_files(workdir, capfd, content, cues):
+    overwritten, modified = run_both(workdir, content)
+    assert overwritten == srt_bytes(cues)
+    assert modified == json_bytes(cues)
+    assert capfd.readouterr() == ("", "")
+
+
+def test_cues_without_numbers_keep_their_own_members(workdir):
+    # Seven cues without numbers once gave one member.
+    content = b"\n\n".join(b"00:00:%02d,000 --> 00:00:%02d,500\ncue %d" % (k, k, k) for k in range(1, 8))
+    modified = json.loads(run_both(workdir, content)[1])
+    assert modified == {str(k): f"cue {k}" for k in range(1, 8)}
 
 
 @pytest.mark.parametrize("content,cues", LAYOUT_CASES)
@@ -401,26 +500,10 @@ def test_input_named_like_a_scratch_file_survives(workdir, tmpdir_env):
 
 # ------------------------------------------------------------ against a model
 
-# Lines a SubRip file is made of, some of them malformed: numbers, time lines,
-# text, blank-only and CR-only lines, empty lines.
-LINES = [
-    b"1",
-    b"2",
-    b"10",
-    b"007",
-    b"-3",
-    b"12 Monkeys",
-    b"00:00:01,000 --> 00:00:02,500",
-    b"00:01:00,000 --> 00:01:02,000 X1:10 X2:20",
-    b"The colour",
-    b"a CAT and a dog",
-    b"<i>Dog</i> days",
-    b"  ",
-    b"\r",
-    b"",
-    b"",
-    b"",
-]
+# The reader as it was before it learnt the shapes of real files (malformed
+# arrows, missing numbers and blank lines, CR-only line ends, ...), kept here
+# as the reference for the files it read without loss: on those the results
+# must stay byte for byte the same.
 MODEL_WORDS = {"colour": "color", "cat": "dog", "Dog": "bird"}
 
 
@@ -434,13 +517,16 @@ def getline_fields(data, delim):
 
 
 def atoi(text):
+    """C's atoi with gcc: the `long` strtol gives, cut to its low 32 bits."""
     match = re.match(rb"[ \t\n\v\f\r]*([+-]?\d+)", text)
-    return int(match.group(1)) if match else 0
+    value = max(-(2**63), min(2**63 - 1, int(match.group(1)))) if match else 0
+    return (value + 2**31) % 2**32 - 2**31
 
 
 def model_cues(content):
-    """The cues of a SubRip file: the trimmed copy (no empty lines at either
-    end, no final line feed) parsed block by block."""
+    """The cues the earlier reader saw: the trimmed copy (no empty lines at
+    either end, no final line feed) parsed block by block, a block ending at
+    an empty line."""
     lines = getline_fields(content, b"\n")
     while lines and lines[0] == b"":
         lines.pop(0)
@@ -481,20 +567,102 @@ def model_rewrite(text):
     return text
 
 
-@settings(max_examples=80, derandomize=True, deadline=None, suppress_health_check=[HealthCheck.function_scoped_fixture])
-@given(
-    lines=st.lists(st.sampled_from(LINES), max_size=14),
-    crlf=st.booleans(),
-    final_line_end=st.booleans(),
-    bom=st.booleans(),
+NUMBER_LINES = st.sampled_from([b"1", b"2", b"10", b"007", b"42", b"-3", b"2147483648"])
+TIMES = st.sampled_from([b"00:00:01,000", b"00:01:02,500", b"01:00:00.000", b"9:59:59,999", b"00:00:5,000"])
+TEXT_LINES = st.sampled_from(
+    [b"The colour", b"a CAT and a dog", b"<i>Dog</i> days", b"  indented", b"42", b"12 Monkeys", "字幕 é".encode()]
 )
-def test_both_modes_match_the_model(workdir, lines, crlf, final_line_end, bom):
-    line_end = b"\r\n" if crlf else b"\n"
-    content = line_end.join(lines) + (line_end if final_line_end and lines else b"")
-    if bom:
+
+
+@st.composite
+def well_formed_files(draw):
+    """Files the earlier reader read without loss: per cue a number line, a
+    time line "start --> end" (maybe with coordinates) and text lines; cues
+    separated by empty lines."""
+    blocks = []
+    for _ in range(draw(st.integers(0, 6))):
+        time_line = draw(TIMES) + b" --> " + draw(TIMES) + draw(st.sampled_from([b"", b" X1:10 X2:20 Y1:5 Y2:9"]))
+        blocks.append([draw(NUMBER_LINES), time_line] + draw(st.lists(TEXT_LINES, max_size=3)))
+    separators = [b"\n" * draw(st.integers(1, 3)) for _ in blocks]
+    content = b"\n" * draw(st.integers(0, 2))
+    for block, separator in zip(blocks, separators):
+        content += b"\n".join(block) + separator
+    if not draw(st.booleans()):
+        content = content.rstrip(b"\n")
+    if draw(st.booleans()):
+        content = content.replace(b"\n", b"\r\n")
+    if draw(st.booleans()):
         content = BOM + content
+    return content
+
+
+@settings(
+    max_examples=300, derandomize=True, deadline=None, suppress_health_check=[HealthCheck.function_scoped_fixture]
+)
+@given(content=well_formed_files())
+def test_well_formed_files_read_as_before(workdir, content):
     cues, kept_bom = model_cues(content)
     cues = [(number, start, end, model_rewrite(text)) for number, start, end, text in cues]
     overwritten, modified = run_both(workdir, content, MODEL_WORDS)
     assert overwritten == srt_bytes(cues, kept_bom)
     assert modified == json_bytes(cues)
+
+
+# Lines of text that are none of the other kinds: not blank, not a number
+# alone, no time line.
+PLAIN_TEXT = st.sampled_from(
+    [b"The colour", b"- Hi!", b"-- > no", b"12 Monkeys", b"  indented", b"a -> b", b"<i>x</i>", b"1:2:3,4"]
+)
+# Time lines as real files write them: (line, start, end).
+TIME_LINES = st.sampled_from(
+    [
+        (b"00:00:01,000 --> 00:00:02,000", b"00:00:01,000", b"00:00:02,000"),
+        (b"00:00:03,000 - > 00:00:04,000", b"00:00:03,000", b"00:00:04,000"),
+        (b"00:00:05,000->00:00:06,000", b"00:00:05,000", b"00:00:06,000"),
+        (b"  00:00:07,5 -- > 00:00:8,250 X1:1", b"00:00:07,5", b"00:00:8,250"),
+        (b"00:00:09,000  -->  00:00:10,000", b"00:00:09,000", b"00:00:10,000"),
+        (b"\t00:01:41,04 --> 00:00:013,567", b"00:01:41,04", b"00:00:013,567"),
+        (b"00:00:11:890 -> 00:00:12.000", b"00:00:11:890", b"00:00:12.000"),
+        (b"             --> 02:00:10,901", b"", b"02:00:10,901"),
+    ]
+)
+
+
+@st.composite
+def real_files(draw):
+    """Files with the shapes real ones have, and the cues they hold as
+    (number, start, end, text lines)."""
+    cues, lines = [], [b""] * draw(st.integers(0, 2))
+    number = 0
+    for index in range(draw(st.integers(0, 6))):
+        if index:
+            # No blank line between two cues, or one or more.
+            lines += [b""] * draw(st.integers(0, 2))
+        given = draw(st.none() | st.integers(1, 300))
+        number = number + 1 if given is None else given
+        if given is not None:
+            lines.append(b"%d" % given)
+        time_line, start, end = draw(TIME_LINES)
+        lines.append(time_line)
+        texts = draw(st.lists(PLAIN_TEXT, max_size=3))
+        for position, text in enumerate(texts):
+            if position:
+                lines += draw(st.sampled_from([[], [], [b""], [b" "], [b"", b"\t", b""]]))
+            lines.append(text)
+        cues.append((number, start, end, texts))
+    lines += [b""] * draw(st.integers(0, 2))
+    line_end = draw(st.sampled_from([b"\n", b"\r\n", b"\r"]))
+    content = line_end.join(lines) + draw(st.sampled_from([b"", line_end]))
+    return (BOM if draw(st.booleans()) else b"") + content, cues
+
+
+@settings(
+    max_examples=300, derandomize=True, deadline=None, suppress_health_check=[HealthCheck.function_scoped_fixture]
+)
+@given(real_files())
+def test_no_cue_text_or_time_is_lost(workdir, generated):
+    content, cues = generated
+    overwritten, modified = run_both(workdir, content, {})
+    expected = [(number, start, end, b" ".join(texts)) for number, start, end, texts in cues]
+    assert overwritten == srt_bytes(expected, BOM if content.startswith(BOM) else b"")
+    assert modified == json_bytes(expected)
