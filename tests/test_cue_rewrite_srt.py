@@ -103,6 +103,11 @@ def test_modify_writes_non_ascii_as_utf8(workdir):
     assert run_both(workdir, content)[1] == ('{\n  "1" : "say \\"hi\\" \\\\ café 字幕 🎬\\tend"\n}'.encode())
 
 
+def test_modify_escapes_control_characters_in_upper_case(workdir):
+    content = b"1\n" + T1 + b"\na\x01b\x0bc\x1fd\x7fe\x1bf"
+    assert run_both(workdir, content)[1] == b'{\n  "1" : "a\\u0001b\\u000Bc\\u001Fd\x7fe\\u001Bf"\n}'
+
+
 def test_key_matches_across_joined_lines(workdir):
     content = b"1\n" + T1 + b"\nBig red\ncolour\nnow"
     overwritten, modified = run_both(workdir, content, {"red colour": "blue"})
