@@ -3,10 +3,12 @@
 import re
 
 import pytest
+from hypothesis import HealthCheck, given, settings
 
 import ass_scripts
 from c_vernifier.tracks import read_ass, read_srt, read_track
 from conftest import EXAMPLES
+from test_cue_rewrite_srt import real_files
 
 
 def cue(start, end, text, original, nl):
@@ -101,6 +103,19 @@ def test_read_srt(tmp_path, data, expected):
     path.write_bytes(data)
     assert read_srt(path) == expected
     assert read_track(str(path)) == expected
+
+
+@settings(
+    max_examples=200, derandomize=True, deadline=None, suppress_health_check=[HealthCheck.function_scoped_fixture]
+)
+@given(real_files().filter(lambda generated: all(start for _, start, _, _ in generated[1])))
+def test_srt_cues_are_those_the_rewriting_modes_see(tmp_path, generated):
+    # The same files, with the cues the rewriting modes are tested to find.
+    content, cues = generated
+    path = tmp_path / "track.srt"
+    path.write_bytes(content)
+    found = sorted(cue["original"] for cue in read_srt(path))
+    assert found == sorted("\n".join(text.decode() for text in texts) for _, _, _, texts in cues)
 
 
 EVENTS_HEADER = ass_scripts.EVENTS
