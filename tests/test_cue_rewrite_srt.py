@@ -588,10 +588,9 @@ def well_formed_files(draw):
     for _ in range(draw(st.integers(0, 6))):
         time_line = draw(TIMES) + b" --> " + draw(TIMES) + draw(st.sampled_from([b"", b" X1:10 X2:20 Y1:5 Y2:9"]))
         blocks.append([draw(NUMBER_LINES), time_line] + draw(st.lists(TEXT_LINES, max_size=3)))
-    separators = [b"\n" * draw(st.integers(1, 3)) for _ in blocks]
     content = b"\n" * draw(st.integers(0, 2))
-    for block, separator in zip(blocks, separators):
-        content += b"\n".join(block) + separator
+    for block in blocks:
+        content += b"\n".join(block) + b"\n" * draw(st.integers(2, 4))
     if not draw(st.booleans()):
         content = content.rstrip(b"\n")
     if draw(st.booleans()):

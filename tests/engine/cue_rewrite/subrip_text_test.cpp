@@ -1,6 +1,7 @@
-// The in-memory SubRip scanner and its field helpers against the stream-based
-// reading they replace (kept below as the reference), on hand-picked and on
-// random inputs: malformed numbers, times and line ends must read the same.
+// The in-memory SubRip reader and its field helpers against the stream-based
+// reading that came before (kept below as the reference): on the files that
+// reading read without loss, the cues must stay the same; on any mix of lines,
+// no text line may be lost or repeated.
 #include <cstdint>
 #include <cstdlib>
 #include <random>
@@ -223,14 +224,82 @@ std::string visible(const std::string& bytes) {
     return out.str();
 }
 
-TEST(SubRipText, ParsesLikeTheStreamReader) {
+// ---- Files the earlier reader read without loss.
+
+const std::vector<std::string> kNumberLines = {"1",    "2",  "10", "007", " 5",         "5 ",
+                                               "\t12", "+4", "-3", "0",   "2147483648", "99999999999999999999"};
+const std::vector<std::string> kTimes = {
+    "00:00:01,000", "00:01:02,500", "01:00:00.000", "9:59:59,999", "00:00:5,000", "00:01:41,04", "x"};
+const std::vector<std::string> kCoordinates = {"", "", " X1:10 X2:20 Y1:5 Y2:9", " extra"};
+const std::vector<std::string> kTextLines = {
+    "Hello",  "<i>Hi</i> there",          "  indented", "42", "12 Monkeys", "a - b",
+    "x -> y", "caf\xC3\xA9 \xE5\xAD\x97", "- Dash",     "1:2"};
+
+std::string pick(std::mt19937& rng, const std::vector<std::string>& items) {
+    return items[std::uniform_int_distribution<size_t>(0, items.size() - 1)(rng)];
+}
+
+// Per cue a number line, a time line "start --> end" (maybe with more after
+// it) and text lines; cues separated by one or more empty lines; LF or CRLF.
+std::string random_well_formed_file(std::mt19937& rng) {
+    std::uniform_int_distribution<int> small(0, 3);
+    std::string content = rng() % 4 == 0 ? "\xEF\xBB\xBF" : "";
+    content += std::string(static_cast<size_t>(small(rng) % 3), '\n');
+    for (int cue = small(rng) * 2; cue > 0; --cue) {
+        content += pick(rng, kNumberLines) + "\n";
+        content += pick(rng, kTimes) + " --> " + pick(rng, kTimes) + pick(rng, kCoordinates) + "\n";
+        for (int line = small(rng); line > 0; --line) {
+            content += pick(rng, kTextLines) + "\n";
+        }
+        content += std::string(static_cast<size_t>(1 + small(rng) % 2), '\n');
+    }
+    if (rng() % 2 == 0) {
+        while (!content.empty() && content.back() == '\n') {
+            content.pop_back();
+        }
+    }
+    if (rng() % 2 == 0) {
+        std::string crlf;
+        for (char c : content) {
+            crlf += c == '\n' ? "\r\n" : std::string(1, c);
+        }
+        content = crlf;
+    }
+    return content;
+}
+
+TEST(SubRipText, WellFormedFilesParseAsBefore) {
     std::mt19937 rng(20240611);
     for (int round = 0; round < 20000; ++round) {
-        std::string content = random_soup(rng);
+        std::string content = random_well_formed_file(rng);
         Parsed expected = stream_parse(content);
         Parsed actual = memory_parse(content);
         ASSERT_EQ(actual.cues, expected.cues) << visible(content);
         ASSERT_EQ(actual.byte_order_mark, expected.byte_order_mark) << visible(content);
+    }
+}
+
+// Any mix of lines and line ends: every text line ends up in exactly one cue.
+TEST(SubRipText, NoTextLineIsLostOrRepeated) {
+    std::mt19937 rng(20240612);
+    auto count = [](const std::string& haystack, const std::string& needle) {
+        size_t n = 0;
+        for (size_t at = haystack.find(needle); at != std::string::npos; at = haystack.find(needle, at + 1)) {
+            ++n;
+        }
+        return n;
+    };
+    for (int round = 0; round < 20000; ++round) {
+        std::string content = random_soup(rng);
+        std::string texts;
+        for (const Cue& cue : memory_parse(content).cues) {
+            texts += "|" + cue.text + "|";
+        }
+        // "Hello" and "<i>Hi</i>" lines are text wherever they stand.
+        for (const std::string& line : {std::string("Hello"), std::string("<i>Hi</i>")}) {
+            size_t in_input = count("\n" + content + "\n", line);
+            ASSERT_EQ(count(texts, line), in_input) << visible(content);
+        }
     }
 }
 

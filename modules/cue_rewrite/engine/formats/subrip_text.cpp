@@ -1,28 +1,16 @@
-// The SubRip cue scanner over one buffer: no stream, no per-line allocation.
+// The SubRip cue reader over one buffer: no stream, no per-line allocation.
 #include "formats/subrip_text.h"
 
 #include <climits>
 #include <cstdint>
+
+#include "formats/line_scanner.h"
 
 namespace {
 
 const std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 
 bool is_cspace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; }
-
-// `raw` without its carriage returns, copied into `scratch` only when it has any.
-std::string_view without_carriage_returns(std::string_view raw, std::string& scratch) {
-    if (raw.find('\r') == std::string_view::npos) {
-        return raw;
-    }
-    scratch.clear();
-    for (char c : raw) {
-        if (c != '\r') {
-            scratch += c;
-        }
-    }
-    return scratch;
-}
 
 }  // namespace
 
@@ -80,57 +68,246 @@ int leading_integer(std::string_view text) {
     return static_cast<int>(static_cast<uint32_t>(value));
 }
 
-bool parse_subrip_text(std::string_view content, const SubRipCueSink& on_cue) {
-    bool byte_order_mark = false;
-    std::string cleaned, completeLine, timeLine, start, end;
-    int subNo = 0;
-    int turn = 0;  // lines of the current cue read so far; 0 between cues
-    size_t position = 0;
+namespace {
 
-    // Like std::getline, a read that finds no byte left fails: a final line
-    // feed is followed by no line.
-    while (position < content.size()) {
-        size_t line_feed = content.find('\n', position);
-        bool at_end = line_feed == std::string_view::npos;  // the stream's eof after this line
-        size_t line_end = at_end ? content.size() : line_feed;
-        std::string_view raw = content.substr(position, line_end - position);
-        if (position == 0 && starts_with_byte_order_mark(raw)) {
-            raw.remove_prefix(kByteOrderMark.size());
-            byte_order_mark = true;
-        }
-        position = at_end ? content.size() : line_feed + 1;
-        std::string_view line = without_carriage_returns(raw, cleaned);
+bool is_blank(char c) { return c == ' ' || c == '\t'; }
 
-        if (!line.empty()) {
-            if (turn == 0) {
-                subNo = leading_integer(line);
-                turn = 1;
-                continue;  // a number line never ends a cue, even the last line
-            }
-            if (line.find("-->") != std::string_view::npos) {
-                timeLine += line;
-                start = getline_field(timeLine, ' ', 0);
-                end = getline_field(timeLine, ' ', 2);
-            } else {
-                if (!completeLine.empty()) {
-                    completeLine += ' ';
-                }
-                completeLine += line;
-            }
-            ++turn;
-        } else {
-            // Only a begun cue ends here: runs of empty lines add nothing.
-            if (turn != 0) {
-                on_cue(subNo, start, end, completeLine);
-            }
-            completeLine.clear();
-            timeLine.clear();
-            turn = 0;
-        }
+bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
-        if (at_end && turn != 0) {
-            on_cue(subNo, start, end, completeLine);
+size_t skip_blanks(std::string_view text, size_t position) {
+    while (position < text.size() && is_blank(text[position])) {
+        ++position;
+    }
+    return position;
+}
+
+std::string_view trim_blanks(std::string_view text) {
+    size_t first = skip_blanks(text, 0);
+    size_t last = text.size();
+    while (last > first && is_blank(text[last - 1])) {
+        --last;
+    }
+    return text.substr(first, last - first);
+}
+
+// Empty, or only blanks and tabs.
+bool is_blank_line(std::string_view line) { return skip_blanks(line, 0) == line.size(); }
+
+// Only a number: digits with an optional sign, blanks and tabs around them.
+bool is_number_line(std::string_view line) {
+    std::string_view number = trim_blanks(line);
+    if (!number.empty() && (number[0] == '+' || number[0] == '-')) {
+        number.remove_prefix(1);
+    }
+    if (number.empty()) {
+        return false;
+    }
+    for (char c : number) {
+        if (!is_digit(c)) {
+            return false;
         }
     }
+    return true;
+}
+
+// Where the digits starting at `position` end; `position` itself without any.
+size_t skip_digits(std::string_view text, size_t position) {
+    while (position < text.size() && is_digit(text[position])) {
+        ++position;
+    }
+    return position;
+}
+
+// Whether a time in a shape real files use starts at `position`: digits ":"
+// digits ":" digits, then ",", "." or ":" and digits.
+bool timestamp_at(std::string_view text, size_t position) {
+    for (int field = 0; field < 4; ++field) {
+        if (field > 0) {
+            char separator = position < text.size() ? text[position] : '\0';
+            bool expected = field < 3 ? separator == ':' : separator == ',' || separator == '.' || separator == ':';
+            if (!expected) {
+                return false;
+            }
+            ++position;
+        }
+        size_t digits_end = skip_digits(text, position);
+        if (digits_end == position) {
+            return false;
+        }
+        position = digits_end;
+    }
+    return true;
+}
+
+// Where a line holding a time, a malformed arrow (hyphens, blanks, ">") and
+// a second time has its arrow: [first hyphen, after ">"); false otherwise.
+bool find_malformed_arrow(std::string_view line, size_t& arrow_begin, size_t& arrow_end) {
+    size_t position = skip_blanks(line, 0);
+    if (position == line.size() || !is_digit(line[position]) || !timestamp_at(line, position)) {
+        return false;
+    }
+    // The time's four fields, then the arrow.
+    for (int field = 0; field < 4; ++field) {
+        position = skip_digits(line, position + (field > 0 ? 1 : 0));
+    }
+    position = skip_blanks(line, position);
+    size_t hyphens = position;
+    while (position < line.size() && line[position] == '-') {
+        ++position;
+    }
+    if (position == hyphens) {
+        return false;
+    }
+    position = skip_blanks(line, position);
+    if (position == line.size() || line[position] != '>') {
+        return false;
+    }
+    if (!timestamp_at(line, skip_blanks(line, position + 1))) {
+        return false;
+    }
+    arrow_begin = hyphens;
+    arrow_end = position + 1;
+    return true;
+}
+
+// The start and end time texts of a time line: the text before its arrow
+// and the first word after it, without blanks around them. False for a line
+// that is no time line.
+bool read_time_line(std::string_view line, std::string_view& start, std::string_view& end) {
+    size_t arrow_begin = line.find("-->");
+    size_t arrow_end;
+    if (arrow_begin != std::string_view::npos) {
+        arrow_end = arrow_begin + 3;
+        while (arrow_begin > 0 && line[arrow_begin - 1] == '-') {
+            --arrow_begin;
+        }
+    } else if (!find_malformed_arrow(line, arrow_begin, arrow_end)) {
+        return false;
+    }
+    start = trim_blanks(line.substr(0, arrow_begin));
+    size_t word = skip_blanks(line, arrow_end);
+    size_t word_end = word;
+    while (word_end < line.size() && !is_blank(line[word_end])) {
+        ++word_end;
+    }
+    end = line.substr(word, word_end - word);
+    return true;
+}
+
+// The cue being read and the number line whose part is not known yet.
+class CueReader {
+public:
+    explicit CueReader(const SubRipCueSink& on_cue) : on_cue_(on_cue) {}
+
+    void blank_line() {
+        // A number line not after a blank line numbers only a time line
+        // right after it.
+        if (pending_ && !pending_after_blank_) {
+            take_pending_as_text();
+        }
+        after_blank_ = true;
+    }
+
+    void other_line(std::string_view line) {
+        std::string_view start, end;
+        bool time_line = read_time_line(line, start, end);
+        if (pending_) {
+            pending_ = false;
+            if (time_line) {
+                start_cue(pending_number_, start, end);
+                after_blank_ = false;
+                return;
+            }
+            if (pending_after_blank_) {
+                start_cue(pending_number_, start_, end_);  // no times of its own
+            } else {
+                append_text(pending_line_);
+            }
+        }
+        if (time_line) {
+            // Numbered after the cue before it; unsigned, since it may be the largest int.
+            start_cue(open_ ? static_cast<int>(static_cast<unsigned>(number_) + 1u) : 1, start, end);
+        } else if (is_number_line(line)) {
+            pending_ = true;
+            pending_line_ = line;
+            pending_number_ = leading_integer(line);
+            pending_after_blank_ = after_blank_;
+        } else {
+            append_text(line);
+        }
+        after_blank_ = false;
+    }
+
+    // At the end: a number line after a blank line is a cut-off cue, dropped.
+    void finish() {
+        if (pending_ && !pending_after_blank_) {
+            take_pending_as_text();
+        }
+        emit();
+    }
+
+private:
+    void start_cue(int number, std::string_view start, std::string_view end) {
+        emit();
+        open_ = true;
+        number_ = number;
+        start_ = start;
+        end_ = end;
+    }
+
+    // Text before any cue forms a cue of its own, numbered 0 without times.
+    void append_text(std::string_view line) {
+        if (!open_) {
+            start_cue(0, {}, {});
+        }
+        if (!text_.empty()) {
+            text_ += ' ';
+        }
+        text_ += line;
+    }
+
+    void take_pending_as_text() {
+        pending_ = false;
+        append_text(pending_line_);
+    }
+
+    void emit() {
+        if (open_) {
+            on_cue_(number_, start_, end_, text_);
+            text_.clear();
+        }
+    }
+
+    const SubRipCueSink& on_cue_;
+    bool open_ = false;  // a cue has begun; it stays so
+    int number_ = 0;
+    std::string_view start_;
+    std::string_view end_;
+    std::string text_;
+    bool after_blank_ = true;  // the start of the text counts as after a blank line
+    bool pending_ = false;
+    bool pending_after_blank_ = false;
+    std::string_view pending_line_;
+    int pending_number_ = 0;
+};
+
+}  // namespace
+
+bool parse_subrip_text(std::string_view content, const SubRipCueSink& on_cue) {
+    bool byte_order_mark = starts_with_byte_order_mark(content);
+    if (byte_order_mark) {
+        content.remove_prefix(kByteOrderMark.size());
+    }
+    CueReader reader(on_cue);
+    LineScanner lines(content);
+    std::string_view line, line_end;
+    while (lines.next(line, line_end)) {
+        if (is_blank_line(line)) {
+            reader.blank_line();
+        } else {
+            reader.other_line(line);
+        }
+    }
+    reader.finish();
     return byte_order_mark;
 }

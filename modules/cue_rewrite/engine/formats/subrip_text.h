@@ -1,4 +1,4 @@
-// Parsing SubRip text held in memory, line by line as std::getline reads it.
+// Reading the cues of SubRip text held in memory.
 #pragma once
 
 #include <functional>
@@ -10,11 +10,24 @@
 // change `text`.
 using SubRipCueSink = std::function<void(int subNo, std::string_view start, std::string_view end, std::string& text)>;
 
-// Parses `content` exactly as the stream parser reads a file of these bytes:
-// lines end at line feeds, the empty text after a final line feed is no line,
-// and only a last line without a line feed ends the last cue at end of input.
-// Carriage returns are dropped from every line. Returns whether `content`
-// began with a UTF-8 byte order mark (which is skipped).
+// Reads the cues of `content`, a SubRip file's text:
+// - a line ends at LF, CRLF or a lone CR; a blank line is empty or holds only
+//   blanks and tabs;
+// - a cue starts at a time line: one holding "-->", or one starting (after
+//   blanks) with a time, a malformed arrow (hyphens, blanks, ">") and a second
+//   time. Its start is the text before the arrow, its end the first word
+//   after it, both without blanks around them;
+// - a line holding only a number just before a time line is that cue's number
+//   (after a blank line, blank lines may stand between them); a cue without
+//   one is numbered after the cue before it, 1 for the first;
+// - every other line up to the next cue is text of the cue, blank lines inside
+//   the text included; the lines are joined by one blank;
+// - after a blank line, a number line that no time line follows starts a cue
+//   with the times of the cue before it, or is dropped at the end of the text;
+//   text before the first cue is a cue numbered 0 without times.
+// On a file of number, "-->" time line and text lines per cue, the cues
+// separated by empty lines, this is what the stream parser reads. Returns
+// whether `content` began with a UTF-8 byte order mark (which is skipped).
 bool parse_subrip_text(std::string_view content, const SubRipCueSink& on_cue);
 
 // Whether `content` begins with a UTF-8 byte order mark.
