@@ -73,7 +73,7 @@ def test_marked_file_without_cues(workdir):
 # (file bytes, the message's encoding and offset): the offset counts bytes of
 # the file as given, the mark included.
 UNDECODABLE = [
-    pytest.param(encoded(SRT, "utf-16-le") + b"\n", "UTF-16", 2 + 2 * len(SRT), id="utf-16-odd-length"),
+    pytest.param(encoded(SRT, "utf-16-le") + b"\n", "UTF-16", 2 + len(SRT.encode("utf-16-le")), id="utf-16-odd-length"),
     pytest.param(
         encoded("1\r\n", "utf-16-le") + b"\x00\xd8A\x00", "UTF-16", 2 + 2 * 3, id="utf-16-le-lone-high-surrogate"
     ),

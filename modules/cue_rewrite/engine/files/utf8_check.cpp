@@ -43,7 +43,7 @@ size_t sequence_length(const unsigned char* s, size_t i, size_t size) {
 
 }  // namespace
 
-size_t first_invalid_utf8(const std::string& bytes) {
+size_t first_invalid_utf8(std::string_view bytes) {
     const unsigned char* s = reinterpret_cast<const unsigned char*>(bytes.data());
     size_t i = 0;
     while (i < bytes.size()) {

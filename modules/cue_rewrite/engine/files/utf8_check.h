@@ -3,12 +3,13 @@
 
 #include <cstddef>
 #include <string>
+#include <string_view>
 
 // Offset of the first byte of the first ill-formed sequence in `bytes`, or
 // std::string::npos when all of it is UTF-8 as a strict decoder (Python's)
 // accepts it: no overlong forms, no surrogates, nothing above U+10FFFF, no
 // cut-off sequences.
-size_t first_invalid_utf8(const std::string& bytes);
+size_t first_invalid_utf8(std::string_view bytes);
 
 // Throw std::invalid_argument naming the subtitle file and the offset of the
 // first invalid byte: of the file as given, or of one rewritten cue text.

@@ -11,8 +11,10 @@
 #include "formats/ass_modes.h"
 #include "result_name.h"
 #include "formats/json_result.h"
+#include "formats/line_scanner.h"
 #include "formats/libass_handles.h"
 #include "files/regular_file.h"
+#include "files/text_encoding.h"
 #include "formats/renderer_check.h"
 #include "matching/replacement_words.h"
 #include "formats/split.h"
@@ -28,11 +30,8 @@ std::string fail_with(const std::string& message) {
     return "";
 }
 
-bool starts_with(const std::string& line, const std::string& prefix) {
-    return line.compare(0, prefix.size(), prefix) == 0;
-}
-
-// Position of `keyword` when the line starts with it after blanks and tabs.
+// Position of `keyword` when the line starts with it after blanks and tabs,
+// as libass reads section headers and the lines within sections.
 size_t leading_keyword(const std::string& line, const std::string& keyword) {
     size_t first = line.find_first_not_of(" \t");
     if (first != std::string::npos && line.compare(first, keyword.size(), keyword) == 0) {
@@ -42,25 +41,33 @@ size_t leading_keyword(const std::string& line, const std::string& keyword) {
 }
 
 // The script with the text field of every dialogue line of its events section
-// rewritten; every other line is copied byte for byte. Each line of the result
-// ends with a line feed.
-std::string rewrite_events(const std::string& script, ReplacementRule& rule) {
+// rewritten; every other line is copied byte for byte. Each line keeps its
+// line end (LF, CRLF or CR); a last line without one gets a line feed. With
+// `require_utf8`, a rewritten text must be UTF-8 (to be encoded back), or
+// std::invalid_argument names its dialogue line, counted in the section.
+std::string rewrite_events(const std::string& script, ReplacementRule& rule, const std::string& subfile,
+                           bool require_utf8) {
     static const std::string kFormat = "Format:";
     static const std::string kDialogue = "Dialogue:";
+    static const std::string kEventsHeader = "[Events]";
+    static const std::string kSectionHeader = "[";
 
     std::string output;
     output.reserve(script.size() + script.size() / 8);
     std::string line;
     bool inEventsSection = false;
     std::string master_format;
+    size_t dialogue_lines = 0;
 
-    // Lines as std::getline gives them, read in place: a string stream would
-    // hold a second copy of the script.
-    for (size_t line_start = 0; line_start < script.size();) {
-        size_t line_end = std::min(script.find('\n', line_start), script.size());
-        line.assign(script, line_start, line_end - line_start);
-        line_start = line_end + 1;
-        if (starts_with(line, "[Events]")) {
+    LineScanner lines(script);
+    std::string_view line_view;
+    std::string_view line_end;
+    while (lines.next(line_view, line_end)) {
+        line.assign(line_view);
+        if (line_end.empty()) {
+            line_end = "\n";
+        }
+        if (leading_keyword(line, kEventsHeader) != std::string::npos) {
             inEventsSection = true;
         } else if (inEventsSection) {
             size_t p = leading_keyword(line, kFormat);
@@ -68,21 +75,26 @@ std::string rewrite_events(const std::string& script, ReplacementRule& rule) {
                 std::cout << p << std::endl;
                 master_format = line.substr(p + kFormat.size());
             } else if ((p = leading_keyword(line, kDialogue)) != std::string::npos) {
+                ++dialogue_lines;
                 size_t fields_start = p + kDialogue.size();
                 size_t t = find_nth(master_format, line.substr(fields_start));
                 if (t != std::string::npos) {
                     size_t text_start = fields_start + t;
+                    std::string rewritten = rule.apply(line.substr(text_start));
+                    if (require_utf8) {
+                        require_utf8_cue_text(subfile, std::to_string(dialogue_lines), rewritten);
+                    }
                     output.append(line, 0, text_start);
-                    output += rule.apply(line.substr(text_start));
-                    output += '\n';
+                    output += rewritten;
+                    output += line_end;
                     continue;
                 }
-            } else if (starts_with(line, "[")) {
+            } else if (leading_keyword(line, kSectionHeader) != std::string::npos) {
                 inEventsSection = false;
             }
         }
         output += line;
-        output += '\n';
+        output += line_end;
     }
     return output;
 }
@@ -98,6 +110,18 @@ void require_utf8_file(const std::string& path) {
         throw std::runtime_error("Failed to load SSA file");
     }
     require_utf8_subtitle(path, script);
+}
+
+// The UTF-16 or UTF-32 script at `path`, decoded and parsed by libass; null
+// when it cannot be read or is not a script. Throws std::invalid_argument when
+// it cannot be decoded.
+AssTrackHandle read_decoded_script(ASS_Library* library, const std::string& path) {
+    std::string script;
+    if (read_whole_file(path, script) != ReadOutcome::ok) {
+        return nullptr;
+    }
+    script = decode_to_utf8(script, marked_encoding(script), path);
+    return read_ass_memory(library, script);
 }
 
 // Each event's text after `rule`, named by its position. libass's copy of a
@@ -152,11 +176,13 @@ std::string assSubtitles(const std::string& subfile, const std::string& replacem
     if (!is_readable_regular_file(subfile)) {
         return fail_with("Could not open the input file: " + subfile);
     }
-    // libass only validates, reading the file itself: no copy of ours is alive
-    // while it parses. The track is released at once, the script read again;
-    // libass reports a failed read as a failed parse, so our read comes first
-    // in telling the two apart.
-    bool parsed = static_cast<bool>(read_ass_file(library.get(), subfile));
+    // A UTF-16 or UTF-32 script is decoded, and libass parses the decoded
+    // text. Any other script libass reads itself, so that no copy of ours is
+    // alive while it parses; the track is released at once, the script read
+    // again. libass reports a failed read as a failed parse, so our read comes
+    // first in telling the two apart.
+    TextEncoding encoding = marked_file_encoding(subfile);
+    bool parsed = encoding == TextEncoding::utf8 && read_ass_file(library.get(), subfile);
     std::string script;
     switch (read_whole_file(subfile, script)) {
         case ReadOutcome::cannot_open:
@@ -166,13 +192,28 @@ std::string assSubtitles(const std::string& subfile, const std::string& replacem
         case ReadOutcome::ok:
             break;
     }
+    encoding = marked_encoding(script);  // what was read counts
+    try {
+        if (encoding != TextEncoding::utf8) {
+            script = decode_to_utf8(script, encoding, subfile);
+            parsed = static_cast<bool>(read_ass_memory(library.get(), script));
+        } else {
+            refuse_zero_bytes(subfile, script);
+        }
+    } catch (const std::invalid_argument& refusal) {
+        return fail_with(refusal.what());
+    }
     if (!parsed) {
         return fail_with("Failed to parse the ASS file.");
     }
 
     std::string name = result_name(subfile, ".ass");
     ReplacementRule rule(loadReplacementWords(replacementFile));
-    std::string rewritten = rewrite_events(script, rule);
+    bool encode_back = encoding != TextEncoding::utf8;
+    std::string rewritten = rewrite_events(script, rule, subfile, encode_back);
+    if (encode_back) {
+        rewritten = encode_from_utf8(rewritten, encoding);
+    }
     if (!write_whole_file(name, rewritten)) {
         return fail_with("Could not open the output file: " + name);
     }
@@ -185,16 +226,26 @@ std::string modifyAss(const std::string& subfile, const std::string& replacement
         if (!library) {
             throw std::runtime_error("Failed to initialize libass");
         }
-        // libass reads the file itself, so that no copy of ours is alive while
-        // it parses; a FIFO or a directory must be refused before it opens one.
+        // libass reads a file without a UTF-16 or UTF-32 mark itself, so that
+        // no copy of ours is alive while it parses; a FIFO or a directory must
+        // be refused before it opens one.
         if (!is_readable_regular_file(subfile)) {
             throw std::runtime_error("Failed to load SSA file");
         }
-        AssTrackHandle track = read_ass_file(library.get(), subfile);
+        AssTrackHandle track;
+        TextEncoding encoding = marked_file_encoding(subfile);
+        if (encoding == TextEncoding::utf8) {
+            refuse_zero_bytes_in_file(subfile);
+            track = read_ass_file(library.get(), subfile);
+        } else {
+            track = read_decoded_script(library.get(), subfile);
+        }
         if (!track) {
             throw std::runtime_error("Failed to load SSA file");
         }
-        require_utf8_file(subfile);
+        if (encoding == TextEncoding::utf8) {
+            require_utf8_file(subfile);
+        }
 
         std::string name = result_name(subfile, ".json");
         ReplacementRule rule(loadReplacementWords(replacementFile));

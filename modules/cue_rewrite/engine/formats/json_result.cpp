@@ -76,7 +76,7 @@ size_t quoted_size(const std::string& text) {
 }
 
 void append_quoted(std::string& out, const std::string& text) {
-    static const char kHex[] = "0123456789abcdef";
+    static const char kHex[] = "0123456789ABCDEF";
     out += '"';
     size_t plain_from = 0;
     for (size_t i = 0; i < text.size(); ++i) {
@@ -118,6 +118,22 @@ void append_quoted(std::string& out, const std::string& text) {
     out += '"';
 }
 
+// Writes the hex digits of every \u escape in upper case, as the writer the
+// result format comes from does (\u000B, not \u000b). Outside strings a
+// rendered document holds no backslash; inside, "\\" is an escaped one.
+void upper_case_escapes(std::string& text) {
+    for (size_t i = text.find('\\'); i != std::string::npos; i = text.find('\\', i)) {
+        if (i + 1 < text.size() && text[i + 1] == 'u') {
+            for (size_t k = i + 2; k < i + 6 && k < text.size(); ++k) {
+                if (text[k] >= 'a' && text[k] <= 'f') {
+                    text[k] = static_cast<char>(text[k] - 'a' + 'A');
+                }
+            }
+        }
+        i += 2;
+    }
+}
+
 }  // namespace
 
 std::string render_result_document(const Json::Value& document) {
@@ -131,6 +147,7 @@ std::string render_result_document(const Json::Value& document) {
     std::ostream out(&sink);
     out.exceptions(std::ios::badbit);  // a failed append must not pass for a whole document
     writer->write(document, &out);
+    upper_case_escapes(text);
     return text;
 }
 

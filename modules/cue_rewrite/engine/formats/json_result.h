@@ -8,7 +8,8 @@
 #include <json/value.h>
 
 // `document` laid out by jsoncpp's stream writer with two-blank indentation,
-// non-ASCII text written as UTF-8 rather than as escapes.
+// non-ASCII text written as UTF-8 rather than as escapes, and control
+// characters as escapes with upper-case hex digits (\u001B).
 std::string render_result_document(const Json::Value& document);
 
 // String members of a result document, in the order they are set.

@@ -35,3 +35,8 @@ AssTrackHandle read_ass_file(ASS_Library* library, const std::string& path) {
     std::vector<char> writable_path(path.c_str(), path.c_str() + path.size() + 1);
     return AssTrackHandle(ass_read_file(library, writable_path.data(), nullptr));
 }
+
+AssTrackHandle read_ass_memory(ASS_Library* library, std::string& text) {
+    // libass parses a copy of the bytes it is given: `text` stays as it is.
+    return AssTrackHandle(ass_read_memory(library, text.data(), text.size(), nullptr));
+}

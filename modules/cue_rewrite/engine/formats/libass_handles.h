@@ -32,3 +32,7 @@ AssLibraryHandle init_ass_library();
 // only copy of the bytes while it parses. The path is opened as it is: check
 // first that it is a regular file, since libass would wait on a FIFO.
 AssTrackHandle read_ass_file(ASS_Library* library, const std::string& path);
+
+// The script held in `text` as libass parses it, with no code page; null when
+// it is not an ASS/SSA script. `text` is left unchanged.
+AssTrackHandle read_ass_memory(ASS_Library* library, std::string& text);

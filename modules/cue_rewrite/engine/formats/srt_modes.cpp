@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "files/blank_trim.h"
+#include "files/text_encoding.h"
 #include "formats/srt_modes.h"
 #include "result_name.h"
 #include "formats/json_result.h"
@@ -30,21 +31,30 @@ std::string deliver_result(const std::string& name, const std::string& bytes) {
 // What both modes start from: the input read once, its trimmed part (what the
 // scratch copy holds and what is parsed), and the scratch copy itself.
 struct SubRipInput {
-    std::string content;
+    std::string content;  // UTF-8 once decoded from another marked encoding
     std::string_view trimmed;
     ScratchFileGuard scratch;
+    TextEncoding encoding = TextEncoding::utf8;  // of the file as given
 };
 
-// Reads the input and writes its scratch copy; the modify mode first checks
-// that the whole file as given is UTF-8, so that offsets in errors are those
-// of the file. False after reporting when the input or the copy fails.
+// Reads the input, decodes it when its mark names UTF-16 or UTF-32, and writes
+// its scratch copy. Checks run on the file as given, so that offsets in errors
+// are those of the file: a file without such a mark must hold no zero byte,
+// and for the modify mode must be UTF-8. False after reporting when the input
+// or the copy fails; throws std::invalid_argument for a refused input.
 bool open_subrip_input(const std::string& subfile, bool require_utf8, SubRipInput& input) {
     if (read_whole_file(subfile, input.content) != ReadOutcome::ok) {
         std::cerr << "Error opening input file." << std::endl;
         return false;
     }
-    if (require_utf8) {
-        require_utf8_subtitle(subfile, input.content);
+    input.encoding = marked_encoding(input.content);
+    if (input.encoding != TextEncoding::utf8) {
+        input.content = decode_to_utf8(input.content, input.encoding, subfile);
+    } else {
+        refuse_zero_bytes(subfile, input.content);
+        if (require_utf8) {
+            require_utf8_subtitle(subfile, input.content);
+        }
     }
     input.trimmed = trim_blank_edges(input.content);
     input.scratch.adopt(write_scratch_copy(input.trimmed));
@@ -78,8 +88,15 @@ std::string srtSubtitles(const std::string& subfile, const std::string& replacem
         result += '\n';
         result.append(start).append(" --> ").append(end) += '\n';
         text = rule.apply(std::move(text));  // the parser's buffer comes back for the next cue
+        if (input.encoding != TextEncoding::utf8) {
+            // Only UTF-8 can be written back in the input's encoding.
+            require_utf8_cue_text(subfile, std::to_string(subNo), text);
+        }
         result += text;
     });
+    if (input.encoding != TextEncoding::utf8) {
+        result = encode_from_utf8(result, input.encoding);
+    }
     return deliver_result(name, result);
 }
 
