@@ -15,6 +15,8 @@
 #include <vector>
 
 #include "cue_rewrite.h"
+#include "files/text_encoding.h"
+#include "formats/line_scanner.h"
 
 namespace fs = std::filesystem;
 
@@ -32,6 +34,22 @@ std::vector<std::string> linesOf(const std::string& text) {
     std::string line;
     while (std::getline(in, line)) {
         lines.push_back(line);
+    }
+    return lines;
+}
+
+struct ScriptLine {
+    std::string text;
+    std::string end;
+};
+
+// Lines ending at LF, CRLF or CR, each with its line end.
+std::vector<ScriptLine> scriptLines(const std::string& text) {
+    std::vector<ScriptLine> lines;
+    LineScanner scanner(text);
+    std::string_view line, line_end;
+    while (scanner.next(line, line_end)) {
+        lines.push_back({std::string(line), std::string(line_end)});
     }
     return lines;
 }
@@ -127,8 +145,9 @@ void expectResult(const std::string& got, const std::string& expected, const std
 }
 
 // The number -> text map of an overwrite result, checking its shape on the way.
-std::map<std::string, std::string> srtOverwriteCues(const std::string& path) {
-    std::string written = read_file(path);
+std::map<std::string, std::string> srtOverwriteCues(const std::string& path, TextEncoding encoding) {
+    // A UTF-16 or UTF-32 input is written back in its encoding.
+    std::string written = decode_to_utf8(read_file(path), encoding, path);
     // A byte order mark of the input is written back in front of the cues.
     if (written.rfind("\xEF\xBB\xBF", 0) == 0) {
         written.erase(0, 3);
@@ -200,15 +219,32 @@ void failCheck(const std::string& reason, const std::string& detail) {
 
 void checkSrtModes(const std::string& subfile, const std::string& words) {
     std::string name = "[Vernified] " + subfile;
-    expectResult(overwriteSubs(subfile, words), name, "overwrite mode");
-    std::map<std::string, std::string> cues = srtOverwriteCues(name);
+    std::string input = read_file(subfile);
+    TextEncoding encoding = marked_encoding(input);
+    // Refused by both modes: UTF-16 or UTF-32 that cannot be decoded, zero
+    // bytes without such a mark, and rewritten texts that cannot be encoded back.
+    bool refusable = encoding != TextEncoding::utf8 || input.find('\0') != std::string::npos;
+    try {
+        expectResult(overwriteSubs(subfile, words), name, "overwrite mode");
+    } catch (const std::invalid_argument& refusal) {
+        if (!refusable) {
+            failCheck("overwrite mode refused a file without reason", refusal.what());
+        }
+        try {
+            cueRewrite(subfile, words);
+        } catch (const std::invalid_argument&) {
+            return;
+        }
+        failCheck("modify mode accepted what the overwrite mode refused", refusal.what());
+    }
+    std::map<std::string, std::string> cues = srtOverwriteCues(name, encoding);
 
     // The modify mode refuses a file that is not UTF-8, or a rewritten text
     // that is not (a value holding stray bytes, a key taking half a
     // character), since the result document could not hold its texts
     // unchanged; the overwrite mode copies bytes.
     std::string jsonName = name.substr(0, name.rfind('.')) + ".json";
-    bool utf8 = isValidUtf8(read_file(subfile));
+    bool utf8 = encoding != TextEncoding::utf8 || isValidUtf8(input);
     for (const auto& cue : cues) {
         utf8 = utf8 && isValidUtf8(cue.second);
     }
@@ -244,20 +280,35 @@ void checkSrtModes(const std::string& subfile, const std::string& words) {
 
 void checkAssModes(const std::string& subfile, const std::string& words) {
     std::string name = "[Vernified] " + subfile;
-    std::string got = overwriteSubs(subfile, words);
+    std::string input = read_file(subfile);
+    TextEncoding encoding = marked_encoding(input);
+    std::string got;
+    try {
+        got = overwriteSubs(subfile, words);
+    } catch (const std::invalid_argument& refusal) {
+        // Only a rewritten text that UTF-16 or UTF-32 cannot hold is refused
+        // by an exception; input failures give "".
+        if (encoding == TextEncoding::utf8) {
+            failCheck("overwrite mode refused a script by an exception", refusal.what());
+        }
+    }
     if (!got.empty()) {
         expectResult(got, name, "overwrite mode");
-        std::string input = read_file(subfile);
-        std::string written = read_file(name);
-        std::vector<std::string> before = linesOf(input);
-        std::vector<std::string> after = linesOf(written);
-        if (before.size() != after.size() || (!written.empty() && written.back() != '\n')) {
-            failCheck("overwrite result has other lines than the script", written);
+        std::vector<ScriptLine> before = scriptLines(decode_to_utf8(input, encoding, subfile));
+        std::vector<ScriptLine> after = scriptLines(decode_to_utf8(read_file(name), encoding, name));
+        if (before.size() != after.size()) {
+            failCheck("overwrite result has other lines than the script", read_file(name));
         }
         for (size_t i = 0; i < before.size(); ++i) {
-            bool dialogue = before[i].find("Dialogue:") != std::string::npos;
-            if (dialogue ? (after[i] != before[i] && after[i].rfind("Dialogue:", 0) != 0) : after[i] != before[i]) {
-                failCheck("overwrite result changed line " + std::to_string(i + 1), after[i]);
+            // Each line keeps its line end; a last one without gets a line feed.
+            bool same_end = after[i].end == (before[i].end.empty() ? "\n" : before[i].end);
+            // A rewritten dialogue line keeps everything up to "Dialogue:".
+            size_t dialogue = before[i].text.find("Dialogue:");
+            bool kept = after[i].text == before[i].text ||
+                        (dialogue != std::string::npos &&
+                         after[i].text.compare(0, dialogue + 9, before[i].text, 0, dialogue + 9) == 0);
+            if (!same_end || !kept) {
+                failCheck("overwrite result changed line " + std::to_string(i + 1), after[i].text + after[i].end);
             }
         }
     }
