@@ -30,14 +30,11 @@ std::string fail_with(const std::string& message) {
     return "";
 }
 
-// Position of `keyword` when the line starts with it after blanks and tabs,
-// as libass reads section headers and the lines within sections.
-size_t leading_keyword(const std::string& line, const std::string& keyword) {
-    size_t first = line.find_first_not_of(" \t");
-    if (first != std::string::npos && line.compare(first, keyword.size(), keyword) == 0) {
-        return first;
-    }
-    return std::string::npos;
+// Whether `keyword` stands at `first`, where the line's first byte other than
+// a blank or tab is (npos for none): libass reads section headers and the
+// lines within sections after leading blanks and tabs.
+bool keyword_at(const std::string& line, size_t first, const std::string& keyword) {
+    return first != std::string::npos && line.compare(first, keyword.size(), keyword) == 0;
 }
 
 // The script with the text field of every dialogue line of its events section
@@ -67,14 +64,14 @@ std::string rewrite_events(const std::string& script, ReplacementRule& rule, con
         if (line_end.empty()) {
             line_end = "\n";
         }
-        if (leading_keyword(line, kEventsHeader) != std::string::npos) {
+        size_t p = line.find_first_not_of(" \t");
+        if (keyword_at(line, p, kEventsHeader)) {
             inEventsSection = true;
         } else if (inEventsSection) {
-            size_t p = leading_keyword(line, kFormat);
-            if (p != std::string::npos) {
+            if (keyword_at(line, p, kFormat)) {
                 std::cout << p << std::endl;
                 master_format = line.substr(p + kFormat.size());
-            } else if ((p = leading_keyword(line, kDialogue)) != std::string::npos) {
+            } else if (keyword_at(line, p, kDialogue)) {
                 ++dialogue_lines;
                 size_t fields_start = p + kDialogue.size();
                 size_t t = find_nth(master_format, line.substr(fields_start));
@@ -89,7 +86,7 @@ std::string rewrite_events(const std::string& script, ReplacementRule& rule, con
                     output += line_end;
                     continue;
                 }
-            } else if (leading_keyword(line, kSectionHeader) != std::string::npos) {
+            } else if (keyword_at(line, p, kSectionHeader)) {
                 inEventsSection = false;
             }
         }
