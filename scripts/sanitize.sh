@@ -15,6 +15,6 @@ cd "$ROOT"
 echo "== pytest under AddressSanitizer and UndefinedBehaviorSanitizer"
 status=0
 # The interpreter is not instrumented, so the runtime must be loaded first.
-LD_PRELOAD="$SANITIZER_PRELOAD" "$VENV_PY" -m pytest -q -p no:cacheprovider tests "$@" || status=$?
+LD_PRELOAD="$SANITIZER_PRELOAD" "$VENV_PY" -m pytest -q -n auto -p no:cacheprovider tests "$@" || status=$?
 check_sanitizer_reports
 exit "$status"

@@ -32,7 +32,8 @@ stage_lint() {
 }
 
 stage_pytest() {
-    "$VENV_PY" -m pytest -q tests
+    # One worker per core: the tests share no files or working folders.
+    "$VENV_PY" -m pytest -q -n auto tests
 }
 
 stage_engine() {
