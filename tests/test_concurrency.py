@@ -271,3 +271,32 @@ def test_threads_sharing_one_rewriter_give_the_sequential_results():
     concurrent = run_in_threads(lambda worker: [rewriter_work(rewriter, batches[worker]) for _ in range(4)])
     for worker, rounds in enumerate(concurrent):
         assert all(results == sequential[worker] for results in rounds), worker
+
+
+def test_rewrite_many_holds_its_texts_while_other_threads_drop_them():
+    # The texts are read without being copied and rewritten without the lock:
+    # each must outlive the list that held it, which other threads refill in
+    # place meanwhile, dropping the last other reference to every text.
+    from c_vernifier import Rewriter
+
+    class Text(str):
+        pass
+
+    pieces = [("Tanaka-san", str), ("Émilie-chan", str), ("ünter", Text), ("♪ sensei", str)]
+
+    def fresh(round_):
+        return [kind(f"{round_} {prefix} {n} onii-chan") for n in range(300) for prefix, kind in pieces]
+
+    rewriter = Rewriter.from_mapping(WORDS)
+    expected = {round_: [rewriter.rewrite(text) for text in fresh(round_)] for round_ in range(THREAD_ROUNDS)}
+    shared = fresh(0)
+
+    def task(index):
+        if index % 2:
+            for round_ in range(THREAD_ROUNDS):
+                shared[:] = fresh(round_)
+            return []
+        results = [rewriter.rewrite_many(shared) for _ in range(THREAD_ROUNDS)]
+        return [result == expected[int(result[0].split()[0])] for result in results]
+
+    assert all(all(outcomes) for outcomes in run_in_threads(task))

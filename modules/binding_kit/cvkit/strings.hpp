@@ -5,6 +5,7 @@
 #include <Python.h>
 
 #include <string>
+#include <string_view>
 
 #include "errors.hpp"
 #include "owned.hpp"
@@ -51,7 +52,7 @@ inline int encoded_utf8(PyObject* obj, std::string& out) {
 }
 
 // A new str from UTF-8 bytes, decoded strictly by length.
-inline PyObject* str_from_utf8(const std::string& bytes) {
+inline PyObject* str_from_utf8(std::string_view bytes) {
     return PyUnicode_DecodeUTF8(bytes.data(), static_cast<Py_ssize_t>(bytes.size()), "strict");
 }
 

@@ -8,6 +8,7 @@
 #include <exception>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "matching/compiled_rule.h"
@@ -150,7 +151,7 @@ int text_argument(const char* function, PyObject* text, std::string& out) {
 }
 
 // The original object when it is an exact str and nothing changed.
-PyObject* result_text(PyObject* original, const std::string& text, bool changed) {
+PyObject* result_text(PyObject* original, std::string_view text, bool changed) {
     if (!changed && PyUnicode_CheckExact(original)) return Py_NewRef(original);
     return cvkit::str_from_utf8(text);
 }
@@ -168,31 +169,47 @@ PyObject* rewrite(PyObject* self, PyObject* const* args, Py_ssize_t nargs, PyObj
     return result_text(bound[0], text, changed);
 }
 
-// The texts of an iterable of str, kept (for the unchanged ones) and as bytes.
-int read_texts(PyObject* iterable, std::vector<Owned>& objects, std::vector<std::string>& texts) {
+// The texts of an iterable of str, each kept alive in `objects` and read
+// through its UTF-8 form, which the str holds for as long as it lives.
+int read_texts(PyObject* iterable, std::vector<Owned>& objects, std::vector<std::string_view>& texts) {
     return cvkit::for_each_element(iterable, [&](PyObject* item) {
         if (!PyUnicode_Check(item)) {
             PyErr_Format(PyExc_TypeError, "rewrite_many() texts must be str, not %.200s (at position %zu)",
                          Py_TYPE(item)->tp_name, texts.size());
             return -1;
         }
-        std::string text;
-        if (cvkit::utf8_from_str(item, text) < 0) return -1;
+        Py_ssize_t size = 0;
+        const char* data = PyUnicode_AsUTF8AndSize(item, &size);
+        if (!data) return -1;
         return cvkit::guarded([&] {
-            texts.push_back(std::move(text));
             objects.push_back(Owned::borrow(item));
+            texts.emplace_back(data, static_cast<size_t>(size));
         })
                    ? 0
                    : -1;
     });
 }
 
+PyObject* results_list(const std::vector<Owned>& objects, const std::vector<std::string_view>& texts,
+                       const RewrittenBatch& batch) {
+    Owned results(PyList_New(static_cast<Py_ssize_t>(objects.size())));
+    if (!results) return nullptr;
+    for (size_t k = 0; k < objects.size(); ++k) {
+        const bool changed = batch.changed(k);
+        PyObject* text = result_text(objects[k].get(), changed ? batch.text(k) : texts[k], changed);
+        if (!text) return nullptr;
+        PyList_SET_ITEM(results.get(), static_cast<Py_ssize_t>(k), text);
+    }
+    return results.release();
+}
+
+// The texts are read with the interpreter lock held, without copying, and
+// rewritten without it; only making the result objects needs it again.
 PyObject* rewrite_many(PyObject* self, PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames) {
     PyObject* bound[1];
     if (cvkit::bind_arguments(rewrite_many_signature, args, nargs, kwnames, bound) < 0) return nullptr;
     std::vector<Owned> objects;
-    std::vector<std::string> texts;
-    std::vector<bool> changed;
+    std::vector<std::string_view> texts;
     Py_ssize_t expected = PyObject_LengthHint(bound[0], 0);
     if (expected < 0 || !cvkit::guarded([&] {
             objects.reserve(static_cast<size_t>(expected));
@@ -202,16 +219,9 @@ PyObject* rewrite_many(PyObject* self, PyObject* const* args, Py_ssize_t nargs, 
     }
     if (read_texts(bound[0], objects, texts) < 0) return nullptr;
     const CompiledRule& rule = *as_rewriter(self)->rule;
-    if (!without_lock([&] { rule.rewrite_all(texts, changed); })) return nullptr;
-    Owned results(PyList_New(static_cast<Py_ssize_t>(texts.size())));
-    if (!results) return nullptr;
-    for (size_t k = 0; k < texts.size(); ++k) {
-        PyObject* text = result_text(objects[k].get(), texts[k], changed[k]);
-        if (!text) return nullptr;
-        PyList_SET_ITEM(results.get(), static_cast<Py_ssize_t>(k), text);
-        std::string().swap(texts[k]);  // the result holds it now
-    }
-    return results.release();
+    RewrittenBatch batch;
+    if (!without_lock([&] { batch = rule.rewrite_all(texts); })) return nullptr;
+    return results_list(objects, texts, batch);
 }
 
 PyObject* changes(PyObject* self, PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames) {

@@ -5,6 +5,7 @@
 #include <regex>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -103,12 +104,11 @@ TEST(CompiledRule, ResultsThatAreNotUtf8NameTheKey) {
                                    "order) (first invalid byte at offset 0)");
     }
     EXPECT_EQ(text, "\xC3\xA9 a") << "a failed rewrite leaves the text alone";
-    std::vector<std::string> texts = {"fine", "\xC3\xA9"};
-    std::vector<bool> changed;
+    const std::vector<std::string_view> texts = {"fine", "\xC3\xA9"};
     EXPECT_THROW(
         {
             try {
-                rule.rewrite_all(texts, changed);
+                rule.rewrite_all(texts);
             } catch (const std::invalid_argument& error) {
                 EXPECT_EQ(std::string(error.what()).rfind("Rewritten text 1 is not valid UTF-8", 0), 0u);
                 throw;
@@ -117,26 +117,42 @@ TEST(CompiledRule, ResultsThatAreNotUtf8NameTheKey) {
         std::invalid_argument);
 }
 
+// The batch as a list of texts, each the rewritten one or the original.
+std::vector<std::string> batch_texts(const std::vector<std::string_view>& texts, const RewrittenBatch& batch) {
+    std::vector<std::string> result;
+    for (size_t i = 0; i < texts.size(); ++i) {
+        result.emplace_back(batch.changed(i) ? batch.text(i) : texts[i]);
+    }
+    return result;
+}
+
+TEST(CompiledRule, BatchKeepsEachTextInItsPlace) {
+    CompiledRule rule({{"san", "kun"}, {"x", ""}}, "test");
+    const std::vector<std::string_view> texts = {"", "Tanaka-san", "same", "x", "sansan", "x-san-x"};
+    const RewrittenBatch batch = rule.rewrite_all(texts);
+    ASSERT_EQ(batch.size(), texts.size());
+    EXPECT_EQ(batch_texts(texts, batch), (std::vector<std::string>{"", "Tanaka-kun", "same", "", "kunkun", "-kun-"}));
+    const std::vector<bool> changed = {false, true, false, true, true, true};
+    for (size_t i = 0; i < texts.size(); ++i) {
+        EXPECT_EQ(batch.changed(i), changed[i]) << i;
+    }
+    EXPECT_TRUE(rule.rewrite_all({}).size() == 0);
+}
+
 TEST(CompiledRule, ThreadsSharingOneRuleGetTheSequentialResults) {
     CompiledRule rule({{"(^|\\W)onii-chan\\b", "$1big brother"}, {"-(san|kun)\\b", ""}, {"o", "0"}}, "test");
-    std::vector<std::string> texts;
+    std::vector<std::string> owned;
     for (int n = 0; n < 400; ++n) {
-        texts.push_back("Onii-chan, Tanaka-san " + std::to_string(n) + " is here");
+        owned.push_back("Onii-chan, Tanaka-san " + std::to_string(n) + " is here");
     }
-    std::vector<std::string> expected = texts;
-    std::vector<bool> changed;
-    rule.rewrite_all(expected, changed);
-    std::vector<std::vector<std::string>> results(4, texts);
+    const std::vector<std::string_view> texts(owned.begin(), owned.end());
+    const std::vector<std::string> expected = batch_texts(texts, rule.rewrite_all(texts));
+    std::vector<std::vector<std::string>> results(4);
     std::vector<std::thread> threads;
     for (auto& result : results) {
-        threads.emplace_back([&rule, &result] {
-            std::vector<bool> ignored;
+        threads.emplace_back([&rule, &texts, &result] {
             for (int round = 0; round < 20; ++round) {
-                std::vector<std::string> batch = result;
-                rule.rewrite_all(batch, ignored);
-                if (round == 19) {
-                    result = batch;
-                }
+                result = batch_texts(texts, rule.rewrite_all(texts));
             }
         });
     }

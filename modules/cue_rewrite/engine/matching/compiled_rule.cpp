@@ -21,21 +21,37 @@ CompiledRule::CompiledRule(const WordMap& words, const std::string& source) {
 }
 
 bool CompiledRule::apply_all(std::string& text, std::vector<KeyChange>* changes) const {
+    if (changes) {
+        return apply_counting(text, *changes);
+    }
+    TextSummary summary;
+    summary.assign(text);
+    bool changed = false;
+    for (const RuleEntry& entry : entries_) {
+        if (entry.apply(text, summary)) {
+            summary.assign(text);
+            changed = true;
+        }
+    }
+    return changed;
+}
+
+// apply_all's loop, keeping each text before its key to count the matches of
+// the keys that changed it; the plain loop stays free of that bookkeeping.
+bool CompiledRule::apply_counting(std::string& text, std::vector<KeyChange>& changes) const {
     TextSummary summary;
     summary.assign(text);
     bool changed = false;
     std::string before;
     for (size_t index = 0; index < entries_.size(); ++index) {
         const RuleEntry& entry = entries_[index];
-        if (changes) {
-            before = text;
-        }
+        before = text;
         if (entry.apply(text, summary)) {
             summary.assign(text);
             changed = true;
             // A plain key may replace a match with the same bytes.
-            if (changes && text != before) {
-                changes->push_back({index, entry.count_matches(before)});
+            if (text != before) {
+                changes.push_back({index, entry.count_matches(before)});
             }
         }
     }
@@ -45,8 +61,8 @@ bool CompiledRule::apply_all(std::string& text, std::vector<KeyChange>* changes)
 // The calling thread first; when its stack is too small for some key's
 // matcher over the text, the whole text again on a large stack, where a
 // shortage is final.
-bool CompiledRule::rewrite_into(const std::string& text, std::string& out, std::vector<KeyChange>* changes) const {
-    out = text;
+bool CompiledRule::rewrite_into(std::string_view text, std::string& out, std::vector<KeyChange>* changes) const {
+    out.assign(text);
     try {
         return apply_all(out, changes) && out != text;
     } catch (const MatcherStackShortage&) {
@@ -54,7 +70,7 @@ bool CompiledRule::rewrite_into(const std::string& text, std::string& out, std::
     if (changes) {
         changes->clear();
     }
-    out = text;
+    out.assign(text);
     bool changed = false;
     run_with_large_stack([&] { changed = apply_all(out, changes); });
     return changed && out != text;
@@ -70,16 +86,25 @@ bool CompiledRule::rewrite(std::string& text) const {
     return true;
 }
 
-void CompiledRule::rewrite_all(std::vector<std::string>& texts, std::vector<bool>& changed) const {
-    changed.assign(texts.size(), false);
+RewrittenBatch CompiledRule::rewrite_all(const std::vector<std::string_view>& texts) const {
+    RewrittenBatch batch;
+    batch.ends_.reserve(texts.size());
+    batch.changed_.assign(texts.size(), false);
+    size_t total = 0;
+    for (std::string_view text : texts) {
+        total += text.size();
+    }
+    batch.bytes_.reserve(total);
     std::string out;
     for (size_t i = 0; i < texts.size(); ++i) {
         if (rewrite_into(texts[i], out, nullptr)) {
             require_utf8(texts[i], out, "Rewritten text " + std::to_string(i));
-            texts[i].swap(out);
-            changed[i] = true;
+            batch.bytes_ += out;
+            batch.changed_[i] = true;
         }
+        batch.ends_.push_back(batch.bytes_.size());
     }
+    return batch;
 }
 
 std::vector<KeyChange> CompiledRule::changes(std::string& text) const {
@@ -94,14 +119,14 @@ std::vector<KeyChange> CompiledRule::changes(std::string& text) const {
 
 // Names the key after which the text last turned from UTF-8 into something
 // else, found by applying the keys again one at a time.
-void CompiledRule::require_utf8(const std::string& original, const std::string& rewritten,
+void CompiledRule::require_utf8(std::string_view original, const std::string& rewritten,
                                 const std::string& what) const {
     const size_t offset = first_invalid_utf8(rewritten);
     if (offset == std::string::npos) {
         return;
     }
     std::optional<size_t> culprit;
-    std::string text = original;
+    std::string text(original);
     run_with_large_stack([&] {
         bool valid = first_invalid_utf8(text) == std::string::npos;
         TextSummary summary;

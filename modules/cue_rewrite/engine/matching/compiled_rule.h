@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -17,6 +18,25 @@ struct KeyChange {
     size_t index;
     size_t matches;
     bool operator==(const KeyChange& other) const { return index == other.index && matches == other.matches; }
+};
+
+// What a batch rewrite gives: the texts that some key changed, stored one
+// after another in one buffer, so a batch of any size makes few allocations.
+class RewrittenBatch {
+public:
+    size_t size() const { return changed_.size(); }
+    bool changed(size_t index) const { return changed_[index]; }
+    // Text `index` after the rule; empty for a text no key changed.
+    std::string_view text(size_t index) const {
+        const size_t start = index == 0 ? 0 : ends_[index - 1];
+        return std::string_view(bytes_).substr(start, ends_[index] - start);
+    }
+
+private:
+    friend class CompiledRule;
+    std::string bytes_;
+    std::vector<size_t> ends_;
+    std::vector<bool> changed_;
 };
 
 class CompiledRule {
@@ -35,9 +55,8 @@ public:
     // std::invalid_argument naming the key when the result is not UTF-8.
     bool rewrite(std::string& text) const;
 
-    // Rewrites each text in place; `changed[i]` tells whether texts[i]
-    // changed. Failures name the text's position.
-    void rewrite_all(std::vector<std::string>& texts, std::vector<bool>& changed) const;
+    // Rewrites each text. Failures name the text's position.
+    RewrittenBatch rewrite_all(const std::vector<std::string_view>& texts) const;
 
     // The keys that changed `text`, in application order, with how many
     // matches each replaced; the rewritten text is left in `text`.
@@ -45,8 +64,9 @@ public:
 
 private:
     bool apply_all(std::string& text, std::vector<KeyChange>* changes) const;
-    bool rewrite_into(const std::string& text, std::string& out, std::vector<KeyChange>* changes) const;
-    void require_utf8(const std::string& original, const std::string& rewritten, const std::string& what) const;
+    bool apply_counting(std::string& text, std::vector<KeyChange>& changes) const;
+    bool rewrite_into(std::string_view text, std::string& out, std::vector<KeyChange>* changes) const;
+    void require_utf8(std::string_view original, const std::string& rewritten, const std::string& what) const;
 
     std::vector<RuleEntry> entries_;
 };
