@@ -15,6 +15,9 @@ from c_vernifier import Rewriter, cue_rewrite
 
 THREADS = 4
 THREAD_TARGET = 1.6
+# A ratio of two best times on a shared machine needs more rounds than one
+# best time does.
+THREAD_ROUNDS = 20
 
 
 def cue_texts(count):
@@ -81,13 +84,18 @@ def threaded(rewriter, texts, threads):
     return seconds, [text for share in results for text in share]
 
 
-def best_threaded(rewriter, texts, threads, rounds):
-    best, expected = None, rewriter.rewrite_many(texts)
+def best_threaded(rewriter, texts, counts, rounds):
+    """{threads: best seconds} for each thread count in `counts`, their rounds
+    taken in turns so that every count meets the same machine; checks each
+    round's joined results."""
+    expected = rewriter.rewrite_many(texts)
+    best = dict.fromkeys(counts)
     for _ in range(rounds):
-        _, (seconds, got) = timed(threaded, rewriter, texts, threads)
-        if got != expected:
-            raise report.Mismatch(f"{threads} threads: the joined results differ from one rewrite_many call")
-        best = seconds if best is None else min(best, seconds)
+        for threads in counts:
+            _, (seconds, got) = timed(threaded, rewriter, texts, threads)
+            if got != expected:
+                raise report.Mismatch(f"{threads} threads: the joined results differ from one rewrite_many call")
+            best[threads] = seconds if best[threads] is None else min(best[threads], seconds)
     return best
 
 
@@ -125,8 +133,8 @@ def run(cues, keys, mixes, options, out):
                 report.verdict(ok, "≤ file modes"),
             ]
         )
-        one = best_threaded(rewriter, texts, 1, options.rounds)
-        many = best_threaded(rewriter, texts, THREADS, options.rounds)
+        best = best_threaded(rewriter, texts, (1, THREADS), max(options.rounds, THREAD_ROUNDS))
+        one, many = best[1], best[THREADS]
         speedup = one / many
         enough_cores = (os.cpu_count() or 1) >= 2
         thread_ok = speedup >= THREAD_TARGET or not enough_cores
@@ -160,7 +168,8 @@ def run(cues, keys, mixes, options, out):
     )
     print(
         f"The same batch split into {THREADS} equal shares, each rewritten by one rewrite_many call on its own "
-        f"thread (all started together), beside one thread rewriting it all; {os.cpu_count()} cores.\n",
+        f"thread (all started together), beside one thread rewriting it all, their rounds taken in turns; best of "
+        f"{max(options.rounds, THREAD_ROUNDS)} rounds each; {os.cpu_count()} cores.\n",
         file=out,
     )
     report.table(["mix", "1 thread", f"{THREADS} threads", "speed-up", "target"], thread_rows, out)
