@@ -4,6 +4,7 @@ texts; then the same batch split over several threads, beside one thread."""
 
 import json
 import os
+import statistics
 import sys
 import threading
 import time
@@ -17,7 +18,7 @@ THREADS = 4
 THREAD_TARGET = 1.6
 # A ratio of two best times on a shared machine needs more rounds than one
 # best time does.
-THREAD_ROUNDS = 20
+THREAD_ROUNDS = 60
 
 
 def cue_texts(count):
@@ -43,13 +44,17 @@ def _write_inputs(cues, keys, mixes):
     return subfile, paths
 
 
-def _check(what, texts):
+def _expected(subfile, words, count):
+    """The modify mode's texts: what every contestant must give."""
+    with open(cue_rewrite.cue_rewrite_py(subfile, words), "rb") as stream:
+        document = json.load(stream)
+    return [document[str(n)] for n in range(1, count + 1)]
+
+
+def _check(what, expected):
     def check(results):
-        with open(results["modify"], "rb") as stream:
-            document = json.load(stream)
-        expected = [document[str(n)] for n in range(1, len(texts) + 1)]
-        for name in ("rewrite_many", "python"):
-            got = results[name]
+        for name in ("rewrite_many", "made+rewrite_many", "python"):
+            got = results.get(name, expected)
             if got != expected:
                 k = next(k for k, (x, y) in enumerate(zip(expected, got)) if x != y)
                 raise report.Mismatch(f"{what}: {name}'s text {k + 1} differs from the modify mode's: {got[k]!r}")
@@ -84,19 +89,19 @@ def threaded(rewriter, texts, threads):
     return seconds, [text for share in results for text in share]
 
 
-def best_threaded(rewriter, texts, counts, rounds):
-    """{threads: best seconds} for each thread count in `counts`, their rounds
-    taken in turns so that every count meets the same machine; checks each
-    round's joined results."""
+def threaded_times(rewriter, texts, counts, rounds):
+    """{threads: [seconds of each round]} for each thread count in `counts`,
+    their rounds taken in turns so that every count meets the same machine;
+    checks each round's joined results."""
     expected = rewriter.rewrite_many(texts)
-    best = dict.fromkeys(counts)
+    times = {threads: [] for threads in counts}
     for _ in range(rounds):
         for threads in counts:
             _, (seconds, got) = timed(threaded, rewriter, texts, threads)
             if got != expected:
                 raise report.Mismatch(f"{threads} threads: the joined results differ from one rewrite_many call")
-            best[threads] = seconds if best[threads] is None else min(best[threads], seconds)
-    return best
+            times[threads].append(seconds)
+    return times
 
 
 def run(cues, keys, mixes, options, out):
@@ -112,10 +117,14 @@ def run(cues, keys, mixes, options, out):
             "overwrite": lambda w=words: cue_rewrite.overwrite_subs(subfile, w),
             "rewrite_many": lambda r=rewriter: r.rewrite_many(texts),
             "made+rewrite_many": lambda w=words: Rewriter(w).rewrite_many(texts),
-            "python": lambda r=rules: [apply_rules(text, r) for text in texts],
         }
         what = f"{cues} cues x {keys} keys ({mix})"
-        times = best_times(runners, _check(what, texts), options.budget, options.rounds)
+        check = _check(what, _expected(subfile, words, len(texts)))
+        times = best_times(runners, check, options.budget, options.rounds)
+        # The pure-Python peer alone takes longer than the budget: timed in
+        # the same rounds, it would leave the package one round.
+        python = {"python": lambda r=rules: [apply_rules(text, r) for text in texts]}
+        times.update(best_times(python, check, options.budget, options.rounds))
         if options.check_only:
             continue
         fastest_mode = min(times["modify"], times["overwrite"])
@@ -133,8 +142,8 @@ def run(cues, keys, mixes, options, out):
                 report.verdict(ok, "≤ file modes"),
             ]
         )
-        best = best_threaded(rewriter, texts, (1, THREADS), max(options.rounds, THREAD_ROUNDS))
-        one, many = best[1], best[THREADS]
+        times = threaded_times(rewriter, texts, (1, THREADS), max(options.rounds, THREAD_ROUNDS))
+        one, many = min(times[1]), min(times[THREADS])
         speedup = one / many
         enough_cores = (os.cpu_count() or 1) >= 2
         thread_ok = speedup >= THREAD_TARGET or not enough_cores
@@ -145,6 +154,7 @@ def run(cues, keys, mixes, options, out):
                 report.seconds(one),
                 report.seconds(many),
                 f"{speedup:.2f}×",
+                f"{statistics.median(times[1]) / statistics.median(times[THREADS]):.2f}×",
                 report.verdict(thread_ok, f"≥ {THREAD_TARGET}× on 2+ cores"),
             ]
         )
@@ -169,8 +179,9 @@ def run(cues, keys, mixes, options, out):
     print(
         f"The same batch split into {THREADS} equal shares, each rewritten by one rewrite_many call on its own "
         f"thread (all started together), beside one thread rewriting it all, their rounds taken in turns; best of "
-        f"{max(options.rounds, THREAD_ROUNDS)} rounds each; {os.cpu_count()} cores.\n",
+        f"{max(options.rounds, THREAD_ROUNDS)} rounds each, and the speed-up of the median rounds, which a shared "
+        f"machine lowers; {os.cpu_count()} cores.\n",
         file=out,
     )
-    report.table(["mix", "1 thread", f"{THREADS} threads", "speed-up", "target"], thread_rows, out)
+    report.table(["mix", "1 thread", f"{THREADS} threads", "speed-up", "of the medians", "target"], thread_rows, out)
     return met
