@@ -56,4 +56,10 @@ inline PyObject* str_from_utf8(std::string_view bytes) {
     return PyUnicode_DecodeUTF8(bytes.data(), static_cast<Py_ssize_t>(bytes.size()), "strict");
 }
 
+// A new str from bytes that need not be UTF-8: each byte that does not decode
+// becomes a lone surrogate (U+DC80..U+DCFF), so no byte is lost.
+inline PyObject* str_from_escaped_bytes(std::string_view bytes) {
+    return PyUnicode_DecodeUTF8(bytes.data(), static_cast<Py_ssize_t>(bytes.size()), "surrogateescape");
+}
+
 }  // namespace cvkit

@@ -34,16 +34,12 @@ RewriterObject* as_rewriter(PyObject* obj) { return reinterpret_cast<RewriterObj
 
 const char* const kMappingSource = "word mapping";
 
-// Engine bytes as str; patterns may hold any bytes a words file holds.
-PyObject* str_from_engine(const std::string& bytes) {
-    return PyUnicode_DecodeUTF8(bytes.data(), static_cast<Py_ssize_t>(bytes.size()), "surrogateescape");
-}
-
 PyObject* keys_of(const CompiledRule& rule) {
     Owned keys(PyTuple_New(static_cast<Py_ssize_t>(rule.size())));
     if (!keys) return nullptr;
     for (size_t k = 0; k < rule.size(); ++k) {
-        PyObject* key = str_from_engine(rule.pattern(k));
+        // Patterns may hold any bytes a words file holds.
+        PyObject* key = cvkit::str_from_escaped_bytes(rule.pattern(k));
         if (!key) return nullptr;
         PyTuple_SET_ITEM(keys.get(), static_cast<Py_ssize_t>(k), key);
     }

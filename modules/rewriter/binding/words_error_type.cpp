@@ -16,7 +16,7 @@ const char* const words_error_doc = "A words file or word mapping that cannot ma
 // Engine byte strings: patterns may hold any bytes a words file holds.
 PyObject* text_or_none(const std::optional<std::string>& bytes) {
     if (!bytes) Py_RETURN_NONE;
-    return PyUnicode_DecodeUTF8(bytes->data(), static_cast<Py_ssize_t>(bytes->size()), "surrogateescape");
+    return cvkit::str_from_escaped_bytes(*bytes);
 }
 
 PyObject* index_or_none(const std::optional<size_t>& index) {
