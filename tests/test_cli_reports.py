@@ -140,3 +140,26 @@ def test_quiet_prints_only_problems(folder):
     assert (proc.returncode, proc.stdout) == (1, "")
     assert proc.stderr.splitlines()[0] == "failed: ./bad.ass: no result written"
     assert (folder / "[Vernified] ep01.srt").exists()
+
+
+def test_a_result_that_is_not_utf8_is_written_but_its_cues_not_counted(tmp_path):
+    # The key takes the second byte of "é": the overwrite result keeps the
+    # first, and the cue texts after it cannot be read.
+    (tmp_path / "ep01.srt").write_text("1\n00:00:01,000 --> 00:00:02,000\nCafé sensei\n", encoding="utf-8")
+    (tmp_path / "w.json").write_text(json.dumps({"\\xa9": ""}))
+    proc = vernify("overwrite", "w.json", "ep01.srt", cwd=tmp_path)
+    assert (proc.returncode, proc.stderr) == (0, "")
+    assert proc.stdout.splitlines()[0] == "rewrote ep01.srt -> [Vernified] ep01.srt: cues not counted: not UTF-8 text"
+    assert b"Caf\xc3 sensei" in (tmp_path / "[Vernified] ep01.srt").read_bytes()
+
+
+def test_runs_in_one_process_follow_changes_to_the_words_file(tmp_path, monkeypatch, capsys):
+    from c_vernifier import cli
+
+    monkeypatch.chdir(tmp_path)
+    (tmp_path / "ep01.srt").write_text("1\n00:00:01,000 --> 00:00:02,000\nSensei, baka!\n", encoding="utf-8")
+    for words, keys in [({"sensei": "teacher"}, {"sensei": 1}), ({"baka": "idiot"}, {"baka": 1})]:
+        (tmp_path / "w.json").write_text(json.dumps(words))
+        assert cli.main(["overwrite", "w.json", "ep01.srt", "--dry-run", "--json"]) == 0
+        (report,) = json.loads(capsys.readouterr().out)["files"]
+        assert report["keys"] == keys

@@ -9,12 +9,14 @@ the result in place (:mod:`c_vernifier.outputs`) unless it is a dry run.
 from __future__ import annotations
 
 import concurrent.futures
+import functools
 import json
 import multiprocessing
 import os
 import sys
 from collections.abc import Callable, Sequence
 from dataclasses import dataclass, replace
+from typing import TYPE_CHECKING
 
 from tqdm import tqdm
 
@@ -23,6 +25,9 @@ from c_vernifier.discovery import subtitle_kind
 from c_vernifier.encodings import EncodingProblem
 from c_vernifier.planning import Job, Outcome, Settings
 from c_vernifier.staging import EngineFailure, Stage, one_line, read_regular_file
+
+if TYPE_CHECKING:
+    from c_vernifier import Rewriter
 
 __all__ = ["rewrite", "run_jobs"]
 
@@ -68,11 +73,38 @@ def rewrite(job: Job) -> Outcome:
     return _put_in_place(job, produced.data, outcome)
 
 
+def _rewriter(words: str) -> Rewriter:
+    """The words file's rule, made again only when the file's bytes change;
+    WordsError when it cannot be made."""
+    try:
+        with open(words, "rb") as stream:
+            content: bytes | None = stream.read()
+    except OSError:
+        content = None  # Rewriter tells why, naming the file
+    return _made(words, content)
+
+
+@functools.lru_cache(maxsize=1)
+def _made(words: str, content: bytes | None) -> Rewriter:
+    from c_vernifier import Rewriter
+
+    return Rewriter(words)
+
+
+def _rewritten(texts: dict[str, str], words: str) -> dict[str, str]:
+    """`texts` after the words, as the modify mode gives them; EngineFailure
+    when a result is not UTF-8, as the mode refuses it."""
+    try:
+        return dict(zip(texts, _rewriter(words).rewrite_many(texts.values())))
+    except ValueError as error:
+        raise EngineFailure(one_line(error)) from None
+
+
 def _produce(stage: Stage, settings: Settings) -> _Produced:
     data = stage.run(settings.mode, settings.words)
     try:
         before = stage.cue_texts()
-        after = json.loads(data) if settings.mode == "modify" else stage.cue_texts(settings.words)
+        after = json.loads(data) if settings.mode == "modify" else _rewritten(before, settings.words)
     except EngineFailure:
         if settings.mode == "modify":
             raise
@@ -109,7 +141,7 @@ def _described(job: Job, produced: _Produced, choice: encodings.Choice, diagnost
     outcome = replace(outcome, cues_changed=len(changed), cues=len(before))
     if settings.dry_run and changed:
         try:
-            outcome = replace(outcome, keys=tuple(preview.key_counts(settings.words, changed)))
+            outcome = replace(outcome, keys=tuple(preview.key_counts(_rewriter(settings.words), changed)))
         except ValueError as error:
             return replace(outcome, status="failed", message=one_line(error))
     if settings.diff and changed:

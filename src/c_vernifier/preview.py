@@ -10,6 +10,10 @@ import difflib
 import re
 from collections import Counter
 from collections.abc import Iterable, Mapping
+from typing import TYPE_CHECKING
+
+if TYPE_CHECKING:
+    from c_vernifier import Rewriter
 
 __all__ = ["changed_cues", "colour_diff", "cue_diff", "key_counts"]
 
@@ -52,11 +56,8 @@ def colour_diff(diff: str) -> str:
     return "".join(line + "\n" for line in coloured)
 
 
-def key_counts(words: str, texts: Iterable[str]) -> list[tuple[str, int]]:
-    """Keys of the words file that change `texts`, with their matches, most first."""
-    from c_vernifier import Rewriter
-
-    rewriter = Rewriter(words)
+def key_counts(rewriter: Rewriter, texts: Iterable[str]) -> list[tuple[str, int]]:
+    """Keys of `rewriter` that change `texts`, with their matches, most first."""
     counts: Counter[str] = Counter()
     for text in texts:
         for key, count in rewriter.changes(text):
