@@ -444,24 +444,29 @@ def test_exception_leaves_result_and_scratch_as_they_were(
 
 # ------------------------------------------------------------- scratch copy
 
-# Opens the words FIFO for writing, which blocks until the engine opens it for
-# reading: by then the engine has written its scratch copy. Records the
-# temporary directory at that moment, then hands over the words.
+# Watches the temporary directory for the engine's scratch copy and records
+# it once its content is there: the engine creates the file, then writes it,
+# and a look between the two would see it empty.
 SCRATCH_SPY = textwrap.dedent("""
     import json, os, stat, sys, time
     scratch, listing = sys.argv[1:]
     print("ready", flush=True)
     deadline = time.monotonic() + 60
-    while time.monotonic() < deadline:
+    seen = None
+    while seen is None and time.monotonic() < deadline:
         names = [name for name in os.listdir(scratch) if name != "cleaned_sub.srt"]
-        if names:
-            path = os.path.join(scratch, names[0])
-            seen = {"mode": stat.S_IMODE(os.stat(path).st_mode),
-                    "content": open(path, "rb").read().decode("latin-1"),
+        if not names:
+            continue
+        path = os.path.join(scratch, names[0])
+        try:
+            with open(path, "rb") as copy:
+                content = copy.read()
+                mode = stat.S_IMODE(os.fstat(copy.fileno()).st_mode)
+        except FileNotFoundError:
+            continue
+        if content:
+            seen = {"mode": mode, "content": content.decode("latin-1"),
                     "user_file": open(os.path.join(scratch, "cleaned_sub.srt"), "rb").read().decode()}
-            break
-    else:
-        seen = None
     with open(listing, "w") as out:
         json.dump(seen, out)
 """)
