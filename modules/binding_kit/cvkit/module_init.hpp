@@ -148,4 +148,19 @@ int exec_slot(PyObject* module) {
     return fill(module) < 0 ? fail_exec(record) : 0;
 }
 
+// The body of a module's PyInit function: a definition, kept for the
+// process, whose creation and execution slots are the two above.
+template <ModuleRecord& record, int (*fill)(PyObject* module)>
+PyObject* init_module() {
+    static PyModuleDef_Slot slots[] = {
+        {Py_mod_create, reinterpret_cast<void*>(create_slot<record>)},
+        {Py_mod_exec, reinterpret_cast<void*>(exec_slot<record, fill>)},
+        {0, nullptr},
+    };
+    static PyModuleDef definition = {
+        PyModuleDef_HEAD_INIT, record.short_name, nullptr, 0, nullptr, slots, nullptr, nullptr, nullptr,
+    };
+    return PyModuleDef_Init(&definition);
+}
+
 }  // namespace cvkit

@@ -56,16 +56,6 @@ int fill_module(PyObject* module) {
     return test_dict ? PyModule_AddObjectRef(module, "__test__", test_dict.get()) : -1;
 }
 
-PyModuleDef_Slot module_slots[] = {
-    {Py_mod_create, reinterpret_cast<void*>(cvkit::create_slot<module_record>)},
-    {Py_mod_exec, reinterpret_cast<void*>(cvkit::exec_slot<module_record, fill_module>)},
-    {0, nullptr},
-};
-
-PyModuleDef module_def = {
-    PyModuleDef_HEAD_INIT, "cue_align", nullptr, 0, nullptr, module_slots, nullptr, nullptr, nullptr,
-};
-
 }  // namespace
 
-PyMODINIT_FUNC PyInit_cue_align(void) { return PyModuleDef_Init(&module_def); }
+PyMODINIT_FUNC PyInit_cue_align(void) { return cvkit::init_module<module_record, fill_module>(); }

@@ -77,16 +77,6 @@ const cvkit::FunctionSpec* const functions[] = {&cue_rewrite_py_spec, &overwrite
 
 int fill_module(PyObject* module) { return cvkit::add_functions(module, module_record.full_name, functions); }
 
-PyModuleDef_Slot module_slots[] = {
-    {Py_mod_create, reinterpret_cast<void*>(cvkit::create_slot<module_record>)},
-    {Py_mod_exec, reinterpret_cast<void*>(cvkit::exec_slot<module_record, fill_module>)},
-    {0, nullptr},
-};
-
-PyModuleDef module_def = {
-    PyModuleDef_HEAD_INIT, "cue_rewrite", nullptr, 0, nullptr, module_slots, nullptr, nullptr, nullptr,
-};
-
 }  // namespace
 
-PyMODINIT_FUNC PyInit_cue_rewrite(void) { return PyModuleDef_Init(&module_def); }
+PyMODINIT_FUNC PyInit_cue_rewrite(void) { return cvkit::init_module<module_record, fill_module>(); }

@@ -97,8 +97,9 @@ PyObject* rewriter_new(PyTypeObject* type, PyObject* args, PyObject* kwds) {
     Owned path(words_path(bound[0], bytes));
     if (!path) return nullptr;
     std::unique_ptr<CompiledRule> rule;
-    if (!guarded_words([&] { rule = std::make_unique<CompiledRule>(load_checked_words(bytes), "words file " + bytes); },
-                       path.get())) {
+    if (!guarded_words(
+            [&] { rule = std::make_unique<CompiledRule>(load_checked_words(bytes), words_file_source(bytes)); },
+            path.get())) {
         return nullptr;
     }
     return new_rewriter(type, std::move(rule), path.get());
@@ -138,12 +139,17 @@ const cvkit::Signature rewrite_signature = {"rewrite", text_params, 1};
 const cvkit::Signature rewrite_many_signature = {"rewrite_many", texts_params, 1};
 const cvkit::Signature changes_signature = {"changes", text_params, 1};
 
-int text_argument(const char* function, PyObject* text, std::string& out) {
-    if (!PyUnicode_Check(text)) {
-        PyErr_Format(PyExc_TypeError, "%s() argument 'text' must be str, not %.200s", function, Py_TYPE(text)->tp_name);
+// Binds the one argument `text` of `signature`: the str itself (borrowed) in
+// `given`, its UTF-8 in `out`.
+int bind_text(const cvkit::Signature& signature, PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames,
+              PyObject*& given, std::string& out) {
+    if (cvkit::bind_arguments(signature, args, nargs, kwnames, &given) < 0) return -1;
+    if (!PyUnicode_Check(given)) {
+        PyErr_Format(PyExc_TypeError, "%s() argument 'text' must be str, not %.200s", signature.name,
+                     Py_TYPE(given)->tp_name);
         return -1;
     }
-    return cvkit::utf8_from_str(text, out);
+    return cvkit::utf8_from_str(given, out);
 }
 
 // The original object when it is an exact str and nothing changed.
@@ -153,16 +159,13 @@ PyObject* result_text(PyObject* original, std::string_view text, bool changed) {
 }
 
 PyObject* rewrite(PyObject* self, PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames) {
-    PyObject* bound[1];
+    PyObject* given;
     std::string text;
-    if (cvkit::bind_arguments(rewrite_signature, args, nargs, kwnames, bound) < 0 ||
-        text_argument("rewrite", bound[0], text) < 0) {
-        return nullptr;
-    }
+    if (bind_text(rewrite_signature, args, nargs, kwnames, given, text) < 0) return nullptr;
     const CompiledRule& rule = *as_rewriter(self)->rule;
     bool changed = false;
     if (!without_lock([&] { changed = rule.rewrite(text); })) return nullptr;
-    return result_text(bound[0], text, changed);
+    return result_text(given, text, changed);
 }
 
 // The texts of an iterable of str, each kept alive in `objects` and read
@@ -221,12 +224,9 @@ PyObject* rewrite_many(PyObject* self, PyObject* const* args, Py_ssize_t nargs, 
 }
 
 PyObject* changes(PyObject* self, PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames) {
-    PyObject* bound[1];
+    PyObject* given;
     std::string text;
-    if (cvkit::bind_arguments(changes_signature, args, nargs, kwnames, bound) < 0 ||
-        text_argument("changes", bound[0], text) < 0) {
-        return nullptr;
-    }
+    if (bind_text(changes_signature, args, nargs, kwnames, given, text) < 0) return nullptr;
     RewriterObject* rewriter = as_rewriter(self);
     std::vector<KeyChange> found;
     if (!without_lock([&] { found = rewriter->rule->changes(text); })) return nullptr;
@@ -337,12 +337,10 @@ PyObject* restore(PyObject*, PyObject* args) {
     }
     std::string source = kMappingSource;
     if (path != Py_None) {
-        Owned encoded(PyUnicode_Check(path) ? PyUnicode_EncodeFSDefault(path) : nullptr);
-        if (!encoded) {
-            if (!PyErr_Occurred()) PyErr_SetString(PyExc_TypeError, "_restore() path must be str or None");
-            return nullptr;
-        }
-        source = std::string("words file ") + PyBytes_AS_STRING(encoded.get());
+        std::string bytes;
+        Owned checked(words_path(path, bytes));
+        if (!checked) return nullptr;
+        source = words_file_source(bytes);
     }
     std::unique_ptr<CompiledRule> rule;
     if (!guarded_words([&] { rule = std::make_unique<CompiledRule>(map, source); }, path)) return nullptr;

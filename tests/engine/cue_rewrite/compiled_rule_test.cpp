@@ -14,6 +14,7 @@
 #include "matching/compiled_rule.h"
 #include "matching/replacement_words.h"
 #include "files/words_error.h"
+#include "test_support.h"
 
 namespace {
 
@@ -35,11 +36,7 @@ TEST(CompiledRule, GivesTheModesRuleOnRandomTexts) {
         CompiledRule rule(words, "test");
         ReplacementRule modes_rule(words);
         for (int n = 0; n < 300; ++n) {
-            std::string text;
-            const int length = static_cast<int>(random() % 9);
-            for (int i = 0; i < length; ++i) {
-                text += alphabet[random() % alphabet.size()];
-            }
+            const std::string text = random_text(random, alphabet, 8);
             std::string mine = text;
             const bool changed = rule.rewrite(mine);
             ASSERT_EQ(mine, modes_rule.apply(text)) << text;

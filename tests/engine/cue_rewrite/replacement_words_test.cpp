@@ -155,11 +155,7 @@ TEST(ReplacementRuleConsistency, CompiledRuleMatchesFreshStdRegexOnRandomTexts) 
     for (const WordMap& words : word_maps) {
         ReplacementRule rule(words);
         for (int n = 0; n < 200; ++n) {
-            std::string text;
-            int length = static_cast<int>(random() % 9);
-            for (int i = 0; i < length; ++i) {
-                text += alphabet[random() % alphabet.size()];
-            }
+            const std::string text = random_text(random, alphabet, 8);
             ASSERT_EQ(rule.apply(text), reference_rewrite(text, words)) << text;
         }
     }

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <ostream>
+#include <random>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -43,6 +44,15 @@ struct Cue {
 
 inline std::ostream& operator<<(std::ostream& out, const Cue& cue) {
     return out << "{" << cue.number << ", '" << cue.start << "', '" << cue.end << "', '" << cue.text << "'}";
+}
+
+// A text of up to `max_length` bytes drawn from `alphabet`.
+inline std::string random_text(std::mt19937& random, const std::string& alphabet, unsigned max_length) {
+    std::string text(random() % (max_length + 1), ' ');
+    for (char& c : text) {
+        c = alphabet[random() % alphabet.size()];
+    }
+    return text;
 }
 
 void write_file(const std::string& path, const std::string& bytes);

@@ -97,8 +97,10 @@ Json::Value parse_document(const std::string& content, const std::string& source
 
 }  // namespace
 
+std::string words_file_source(const std::string& path) { return "words file " + path; }
+
 WordMap load_checked_words(const std::string& path) {
-    const std::string source = "words file " + path;
+    const std::string source = words_file_source(path);
     if (path.find('\0') != std::string::npos) {
         throw WordsError(source, "embedded null byte");
     }

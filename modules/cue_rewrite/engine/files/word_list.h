@@ -10,9 +10,12 @@
 #include "files/replacement_text.h"
 #include "files/word_file.h"
 
+// The label a words file's problems carry: "words file <path>".
+std::string words_file_source(const std::string& path);
+
 // The words file at `path`, read with the rewriting modes' JSON reader and
 // settings into the same map, numbers as replacement_text gives them. Throws
-// WordsError labelled "words file <path>": with the operating system's reason
+// WordsError labelled with words_file_source: with the operating system's reason
 // when the file cannot be read, the reader's first error with its line and
 // column, the kind of a top-level value that is not an object, or (naming
 // the key) the kind of a member value that is an array or an object.
