@@ -156,12 +156,16 @@ def _ass_time(ms):
     return f"{ms // 3_600_000}:{ms // 60_000 % 60:02}:{ms // 1000 % 60:02}.{ms // 10 % 100:02}"
 
 
+def srt_lines(lines, italic):
+    """A cue's text lines as the SubRip episode writes them: italics as <i> around the first."""
+    return [f"<i>{lines[0]}</i>"] + lines[1:] if italic else lines
+
+
 def srt_episode(count):
     """The episode as SubRip bytes: a byte order mark, LF line ends, italics as <i>."""
     blocks = []
     for number, (start, end, lines, italic) in enumerate(cue_lines(count), start=1):
-        if italic:
-            lines = [f"<i>{lines[0]}</i>"] + lines[1:]
+        lines = srt_lines(lines, italic)
         blocks.append(f"{number}\n{_srt_time(start)} --> {_srt_time(end)}\n" + "\n".join(lines) + "\n")
     return (BOM + "\n".join(blocks)).encode("utf-8")
 

@@ -2,7 +2,6 @@
 beside the file modes on that episode and the pure-Python peer on the same
 texts; then the same batch split over several threads, beside one thread."""
 
-import json
 import os
 import statistics
 import sys
@@ -10,7 +9,8 @@ import threading
 import time
 
 from bench import episodes, report
-from bench.rewrite_peers import apply_rules, compile_rules
+from bench.rewrite_peers import apply_rules, compile_rules, package_texts
+from bench.rewrite_section import Workload, write_inputs
 from bench.timing import best_times, timed
 from c_vernifier import Rewriter, cue_rewrite
 
@@ -27,31 +27,7 @@ THREAD_ROUNDS = 60
 def cue_texts(count):
     """The SubRip episode's cue texts as the modes read them: lines joined by
     one blank, italics as <i>."""
-    texts = []
-    for _, _, lines, italic in episodes.cue_lines(count):
-        if italic:
-            lines = [f"<i>{lines[0]}</i>"] + lines[1:]
-        texts.append(" ".join(lines))
-    return texts
-
-
-def _write_inputs(cues, keys, mixes):
-    subfile = f"ep{cues}.srt"
-    with open(subfile, "wb") as stream:
-        stream.write(episodes.srt_episode(cues))
-    paths = {}
-    for mix in mixes:
-        paths[mix] = f"words-{keys}-{mix}.json"
-        with open(paths[mix], "wb") as stream:
-            stream.write(episodes.words_file(keys, mix))
-    return subfile, paths
-
-
-def _expected(subfile, words, count):
-    """The modify mode's texts: what every contestant must give."""
-    with open(cue_rewrite.cue_rewrite_py(subfile, words), "rb") as stream:
-        document = json.load(stream)
-    return [document[str(n)] for n in range(1, count + 1)]
+    return [" ".join(episodes.srt_lines(lines, italic)) for _, _, lines, italic in episodes.cue_lines(count)]
 
 
 def _check(what, expected):
@@ -108,11 +84,12 @@ def threaded_times(rewriter, texts, counts, rounds):
 
 
 def run(cues, keys, mixes, options, out):
-    subfile, paths = _write_inputs(cues, keys, mixes)
+    workloads = {mix: Workload("modify", "srt", cues, keys, mix) for mix in mixes}
+    write_inputs(workloads.values())
     texts = cue_texts(cues)
     rows, thread_rows, met = [], [], True
     for mix in mixes:
-        words = paths[mix]
+        subfile, words = workloads[mix].subfile, workloads[mix].words
         rewriter = Rewriter(words)
         rules = compile_rules(words, as_bytes=False)
         runners = {
@@ -122,7 +99,7 @@ def run(cues, keys, mixes, options, out):
             "made+rewrite_many": lambda w=words: Rewriter(w).rewrite_many(texts),
         }
         what = f"{cues} cues x {keys} keys ({mix})"
-        check = _check(what, _expected(subfile, words, len(texts)))
+        check = _check(what, package_texts(cue_rewrite.cue_rewrite_py(subfile, words)))
         times = best_times(runners, check, options.budget, options.rounds)
         # The pure-Python peer alone takes longer than the budget: timed in
         # the same rounds, it would leave the package one round.

@@ -146,7 +146,7 @@ class Stage:
                 stream.write(_NO_WORDS)
         return words
 
-    def cue_texts(self, words: str | None = None) -> dict[str, str]:
-        """The engine's cue texts (modify mode), rewritten with `words` or as they are."""
-        texts: dict[str, str] = json.loads(self.run("modify", words or self.no_words()))
+    def cue_texts(self) -> dict[str, str]:
+        """The engine's cue texts (modify mode) as they are."""
+        texts: dict[str, str] = json.loads(self.run("modify", self.no_words()))
         return texts

@@ -2,6 +2,8 @@
 
 from __future__ import annotations
 
+from c_vernifier.staging import one_line
+
 __all__ = ["problem"]
 
 
@@ -15,5 +17,5 @@ def problem(words: str) -> str | None:
     try:
         Rewriter(words)
     except WordsError as error:
-        return " ".join(line.strip() for line in str(error).splitlines() if line.strip())
+        return one_line(error)
     return None
