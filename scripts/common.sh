@@ -78,7 +78,7 @@ setup_environment() {
     VENV_PY="$VENV/bin/python"
 
     local stamp="$VENV/.c_vernifier-installed" build installed=() extra
-    build="$(source_digest) $*"
+    build="$(source_digest) werror=${CV_WERROR:-} $*"
     if [ -f "$stamp" ] && [ "$(head -n 1 "$stamp")" = "$build" ]; then
         mapfile -t installed < <(tail -n +2 "$stamp")
         local missing=""
@@ -119,7 +119,8 @@ setup_sanitized_environment() {
 # only: a crash in a child process whose output a test captures would
 # otherwise go unseen. Leak checking is off for the interpreter (its own
 # allocations still live at exit are not ours); instrumented executables turn
-# it on with ASAN_OPTIONS="detect_leaks=1:$ASAN_OPTIONS".
+# it on with ASAN_OPTIONS="$ASAN_OPTIONS:detect_leaks=1" (the last setting of
+# an option wins).
 enter_sanitizer_environment() {
     # libstdc++ comes right after the runtime: the interpreter does not link
     # it, and ASan finds the real __cxa_throw only in libraries present when

@@ -24,7 +24,9 @@ replay() {
     local name="$1" log="$SANITIZE_BUILD/fuzz-replay-$1.log" status=0
     shift
     "$@" "$SEEDS/$name" >"$log" 2>&1 || status=$?
-    if [ "$status" -eq 0 ] && check_sanitizer_reports 2>>"$log"; then
+    # The reports are read whatever the exit status: an abort's reason is in them.
+    check_sanitizer_reports 2>>"$log" || [ "$status" -ne 0 ] || status=1
+    if [ "$status" -eq 0 ]; then
         printf '%-10s %s\n' "$name" "$(tail -n 1 "$log")"
     else
         failed=1
@@ -36,7 +38,7 @@ replay() {
 
 echo "== replaying the saved inputs of every harness"
 for harness in "${ENGINE_HARNESSES[@]}"; do
-    replay "$harness" env ASAN_OPTIONS="detect_leaks=1:$ASAN_OPTIONS" "$SANITIZE_BUILD/fuzz/fuzz_$harness"
+    replay "$harness" env ASAN_OPTIONS="$ASAN_OPTIONS:detect_leaks=1" "$SANITIZE_BUILD/fuzz/fuzz_$harness"
 done
 for harness in "${MODULE_HARNESSES[@]}"; do
     replay "$harness" env LD_PRELOAD="$SANITIZER_PRELOAD" "$VENV_PY" "$ROOT/fuzz/replay.py" "$harness"

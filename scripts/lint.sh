@@ -19,7 +19,12 @@ fi
 
 cd "$ROOT"
 PYTHON_PATHS=(src tests bench fuzz examples)
-mapfile -t CPP_FILES < <(git ls-files '*.cpp' '*.h' '*.hpp')
+# The C++ files git knows; outside a checkout, every one under the source folders.
+if git rev-parse --is-inside-work-tree >/dev/null 2>&1; then
+    mapfile -t CPP_FILES < <(git ls-files '*.cpp' '*.h' '*.hpp')
+else
+    mapfile -t CPP_FILES < <(find modules fuzz tests -name '*.cpp' -o -name '*.h' -o -name '*.hpp' | sort)
+fi
 
 if [ "${1:-}" = "--fix" ]; then
     "$VENV/bin/ruff" check --fix "${PYTHON_PATHS[@]}"

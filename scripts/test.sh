@@ -78,7 +78,7 @@ started=$SECONDS
 setup_environment test,bench
 timings+=("$(printf '%-12s %4ss' setup "$((SECONDS - started))")")
 cd "$ROOT"
-[ -f "$ROOT/scripts/lint.sh" ] && run_stage lint
+run_stage lint
 run_stage pytest
 run_stage engine
 if [ -z "$quick" ]; then
