@@ -1,4 +1,5 @@
 import importlib.util
+import json
 import os
 import pathlib
 import subprocess
@@ -122,6 +123,14 @@ def engine_result(tmp_path, mode, name, data, words=WORDS):
         return result, (reference / result).read_bytes()
     finally:
         os.chdir(previous)
+
+
+def write_words(words, path="words.json"):
+    """Writes a words file: `words` is a dict, written as JSON with its text
+    as it is, or the file's raw text. Returns `path`."""
+    text = words if isinstance(words, str) else json.dumps(words, ensure_ascii=False)
+    pathlib.Path(path).write_text(text, encoding="utf-8")
+    return path
 
 
 def write_track(path, cues):

@@ -6,7 +6,7 @@ import shutil
 import pytest
 
 from c_vernifier import encodings
-from conftest import TESTS, tree, vernify
+from conftest import TESTS, tree, vernify, write_words
 
 FIXTURES = TESTS / "fixtures"
 # The SubRip layout the overwrite mode writes, so an unchanged file comes back byte for byte.
@@ -27,7 +27,7 @@ def legacy(tmp_path):
 
 
 def words(folder, mapping):
-    (folder / "w.json").write_text(json.dumps(mapping, ensure_ascii=False), encoding="utf-8")
+    write_words(mapping, folder / "w.json")
     return "w.json"
 
 

@@ -4,11 +4,11 @@ cue_rewrite_py writes the rewritten event texts by position as JSON."""
 
 import json
 import os
-import pathlib
 
 import pytest
 
 import ass_scripts
+import conftest
 from c_vernifier import cue_rewrite
 
 STYLES = (
@@ -22,8 +22,7 @@ WORDS = {"colour": "color"}
 
 
 def write_words(words=None, path="words.json"):
-    pathlib.Path(path).write_text(json.dumps(WORDS if words is None else words, ensure_ascii=False))
-    return path
+    return conftest.write_words(WORDS if words is None else words, path)
 
 
 def overwrite(workdir, script, words=None, subfile="ep01.ass"):

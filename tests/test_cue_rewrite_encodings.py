@@ -4,11 +4,9 @@ the input's encoding with its mark, the modify modes write UTF-8 JSON. Text
 that cannot be decoded, and a file without a mark that holds zero bytes, are
 refused like text that is not UTF-8."""
 
-import json
-import pathlib
-
 import pytest
 
+import conftest
 from c_vernifier import cue_rewrite
 
 WORDS = {"colour": "color"}
@@ -32,9 +30,8 @@ MARKS = {
 }
 
 
-def write_words(words=None):
-    pathlib.Path("words.json").write_text(json.dumps(WORDS if words is None else words, ensure_ascii=False))
-    return "words.json"
+def write_words(words=None, path="words.json"):
+    return conftest.write_words(WORDS if words is None else words, path)
 
 
 def encoded(text, codec):

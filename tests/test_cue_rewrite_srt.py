@@ -4,7 +4,6 @@ parse a trimmed private copy of the input."""
 
 import json
 import os
-import pathlib
 import re
 import subprocess
 import sys
@@ -14,8 +13,10 @@ import pytest
 from hypothesis import HealthCheck, given, settings
 from hypothesis import strategies as st
 
+import conftest
 from c_vernifier import cue_rewrite
 from conftest import run_python
+from srt_shapes import real_files
 
 T1 = b"00:00:01,000 --> 00:00:02,500"
 T2 = b"00:00:03,000 --> 00:00:04,000"
@@ -24,8 +25,7 @@ WORDS = {"colour": "color"}
 
 
 def write_words(words=None, path="words.json"):
-    pathlib.Path(path).write_text(json.dumps(WORDS if words is None else words, ensure_ascii=False))
-    return path
+    return conftest.write_words(WORDS if words is None else words, path)
 
 
 def srt_bytes(cues, bom=b""):
@@ -286,14 +286,6 @@ REAL_FILE_CASES = [
 ]
 
 
-@pytest.mark.parametrize("content,cues", REAL_FILE_CASES)
-def test_shapes_of_real_files(workdir, capfd, content, cues):
-    overwritten, modified = run_both(workdir, content)
-    assert overwritten == srt_bytes(cues)
-    assert modified == json_bytes(cues)
-    assert capfd.readouterr() == ("", "")
-
-
 def test_cues_without_numbers_keep_their_own_members(workdir):
     # Seven cues without numbers once gave one member.
     content = b"\n\n".join(b"00:00:%02d,000 --> 00:00:%02d,500\ncue %d" % (k, k, k) for k in range(1, 8))
@@ -301,7 +293,7 @@ def test_cues_without_numbers_keep_their_own_members(workdir):
     assert modified == {str(k): f"cue {k}" for k in range(1, 8)}
 
 
-@pytest.mark.parametrize("content,cues", LAYOUT_CASES)
+@pytest.mark.parametrize("content,cues", LAYOUT_CASES + REAL_FILE_CASES)
 def test_cues_as_both_modes_write_them(workdir, capfd, content, cues):
     overwritten, modified = run_both(workdir, content)
     assert overwritten == srt_bytes(cues)
@@ -615,54 +607,6 @@ def test_well_formed_files_read_as_before(workdir, content):
     overwritten, modified = run_both(workdir, content, MODEL_WORDS)
     assert overwritten == srt_bytes(cues, kept_bom)
     assert modified == json_bytes(cues)
-
-
-# Lines of text that are none of the other kinds: not blank, not a number
-# alone, no time line.
-PLAIN_TEXT = st.sampled_from(
-    [b"The colour", b"- Hi!", b"-- > no", b"12 Monkeys", b"  indented", b"a -> b", b"<i>x</i>", b"1:2:3,4"]
-)
-# Time lines as real files write them: (line, start, end).
-TIME_LINES = st.sampled_from(
-    [
-        (b"00:00:01,000 --> 00:00:02,000", b"00:00:01,000", b"00:00:02,000"),
-        (b"00:00:03,000 - > 00:00:04,000", b"00:00:03,000", b"00:00:04,000"),
-        (b"00:00:05,000->00:00:06,000", b"00:00:05,000", b"00:00:06,000"),
-        (b"  00:00:07,5 -- > 00:00:8,250 X1:1", b"00:00:07,5", b"00:00:8,250"),
-        (b"00:00:09,000  -->  00:00:10,000", b"00:00:09,000", b"00:00:10,000"),
-        (b"\t00:01:41,04 --> 00:00:013,567", b"00:01:41,04", b"00:00:013,567"),
-        (b"00:00:11:890 -> 00:00:12.000", b"00:00:11:890", b"00:00:12.000"),
-        (b"             --> 02:00:10,901", b"", b"02:00:10,901"),
-    ]
-)
-
-
-@st.composite
-def real_files(draw):
-    """Files with the shapes real ones have, and the cues they hold as
-    (number, start, end, text lines)."""
-    cues, lines = [], [b""] * draw(st.integers(0, 2))
-    number = 0
-    for index in range(draw(st.integers(0, 6))):
-        if index:
-            # No blank line between two cues, or one or more.
-            lines += [b""] * draw(st.integers(0, 2))
-        given = draw(st.none() | st.integers(1, 300))
-        number = number + 1 if given is None else given
-        if given is not None:
-            lines.append(b"%d" % given)
-        time_line, start, end = draw(TIME_LINES)
-        lines.append(time_line)
-        texts = draw(st.lists(PLAIN_TEXT, max_size=3))
-        for position, text in enumerate(texts):
-            if position:
-                lines += draw(st.sampled_from([[], [], [b""], [b" "], [b"", b"\t", b""]]))
-            lines.append(text)
-        cues.append((number, start, end, texts))
-    lines += [b""] * draw(st.integers(0, 2))
-    line_end = draw(st.sampled_from([b"\n", b"\r\n", b"\r"]))
-    content = line_end.join(lines) + draw(st.sampled_from([b"", line_end]))
-    return (BOM if draw(st.booleans()) else b"") + content, cues
 
 
 @settings(

@@ -9,18 +9,11 @@ import pytest
 
 import ass_scripts
 from c_vernifier import cue_rewrite
-from conftest import run_python
+from conftest import run_python, write_words
 
 ASS_HEAD = ass_scripts.HEAD
 DIALOGUE_FIELDS = ass_scripts.DIALOGUE_FIELDS
 SRT_TIMES = "00:00:01,000 --> 00:00:02,000"
-
-
-def write_words(words):
-    """`words` is a dict, written as JSON, or the file's raw text."""
-    text = words if isinstance(words, str) else json.dumps(words, ensure_ascii=False)
-    pathlib.Path("words.json").write_text(text, encoding="utf-8")
-    return "words.json"
 
 
 def srt_with(text):

@@ -19,19 +19,12 @@ from hypothesis import given, settings
 from hypothesis import strategies as st
 
 from c_vernifier import Rewriter, WordsError, cue_rewrite
-from conftest import EXAMPLES, ROOT
+from conftest import EXAMPLES, ROOT, write_words
 from test_cue_rewrite_words import BAD_KEYS, NUMBER_CASES, RULE_CASES
 
 sys.path.insert(0, str(ROOT))
 
 from bench import episodes  # noqa: E402
-
-
-def write_words(words, name="words.json"):
-    """`words` is a dict, written as JSON, or the file's raw text."""
-    text = words if isinstance(words, str) else json.dumps(words, ensure_ascii=False)
-    pathlib.Path(name).write_text(text, encoding="utf-8")
-    return name
 
 
 def modify_mode(words_path, texts):

@@ -8,7 +8,7 @@ from hypothesis import HealthCheck, given, settings
 import ass_scripts
 from c_vernifier.tracks import read_ass, read_srt, read_track
 from conftest import EXAMPLES
-from test_cue_rewrite_srt import real_files
+from srt_shapes import real_files
 
 
 def cue(start, end, text, original, nl):
@@ -63,7 +63,7 @@ SRT_CASES = {
         [cue(1000, 2000, "お兄ちゃん、 起きて 42", "お兄ちゃん、 起きて\n42", 2)],
     ),
     "empty file": (b"", []),
-    # The shapes the rewriting modes read the same way (see test_cue_rewrite_real_files.py).
+    # The shapes the rewriting modes read the same way (see test_cue_rewrite_srt.py).
     "blank lines inside a cue's text": (
         b"1\n00:00:01,000 --> 00:00:02,000\nx\n\n \t\ny\n\n",
         [cue(1000, 2000, "x y", "x\ny", 2)],
