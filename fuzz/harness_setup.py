@@ -4,6 +4,7 @@ the pure-Python models. When fuzzing, the models are imported under atheris's
 coverage instrumentation; the replay runner (fuzz/replay.py) runs the same
 harnesses without atheris."""
 
+import contextlib
 import gc
 import os
 import sys
@@ -20,13 +21,9 @@ except ImportError:
 
 from fuzzed_data import FuzzedData  # noqa: E402,F401  (re-exported for the harnesses)
 
-if atheris is None:
+with atheris.instrument_imports(include=["random_objects", "pairing_model"]) if atheris else contextlib.nullcontext():
     import pairing_model  # noqa: F401  (re-exported for the harnesses)
     import random_objects
-else:
-    with atheris.instrument_imports(include=["random_objects", "pairing_model"]):
-        import pairing_model  # noqa: F401
-        import random_objects
 
 # The collection before each reference count (random_objects.refcounts) then
 # scans only what inputs made, not the modules and models loaded so far.

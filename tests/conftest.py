@@ -35,16 +35,20 @@ def pytest_collection_modifyitems(config, items):
             item.add_marker(pytest.mark.skip(reason="under sanitizers: " + reason))
 
 
+def child_env(env=None):
+    """This process's environment without PAIR_MARGIN, updated with `env`."""
+    full_env = {k: v for k, v in os.environ.items() if k != "PAIR_MARGIN"}
+    full_env.update(env or {})
+    return full_env
+
+
 def run_python(code, env=None, cwd=None):
     """Runs `code` in a fresh interpreter; returns the completed process."""
-    full_env = dict(os.environ)
-    full_env.pop("PAIR_MARGIN", None)
-    full_env.update(env or {})
     return subprocess.run(
         [sys.executable, "-c", textwrap.dedent(code)],
         capture_output=True,
         text=True,
-        env=full_env,
+        env=child_env(env),
         cwd=cwd,
         timeout=120,
     )
@@ -90,12 +94,10 @@ def workdir(tmp_path, monkeypatch):
 
 def vernify(*args, cwd, env=None, stdout=subprocess.PIPE, stderr=subprocess.PIPE):
     """Runs the command line tool as `python -m c_vernifier` in `cwd`."""
-    full_env = {k: v for k, v in os.environ.items() if k != "PAIR_MARGIN"}
-    full_env.update(env or {})
     return subprocess.run(
         [sys.executable, "-m", "c_vernifier", *map(str, args)],
         cwd=cwd,
-        env=full_env,
+        env=child_env(env),
         stdout=stdout,
         stderr=stderr,
         text=True,
