@@ -87,7 +87,7 @@ def workdir(tmp_path, monkeypatch):
     return tmp_path
 
 
-def vernify(*args, cwd, env=None, stdout=subprocess.PIPE, stderr=subprocess.PIPE):
+def vernify(*args, cwd, env=None, stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=120):
     """Runs the command line tool as `python -m c_vernifier` in `cwd`."""
     full_env = {k: v for k, v in os.environ.items() if k != "PAIR_MARGIN"}
     full_env.update(env or {})
@@ -98,7 +98,7 @@ def vernify(*args, cwd, env=None, stdout=subprocess.PIPE, stderr=subprocess.PIPE
         stdout=stdout,
         stderr=stderr,
         text=True,
-        timeout=120,
+        timeout=timeout,
     )
 
 
