@@ -61,12 +61,12 @@ Example::
 
 from __future__ import annotations
 
-import codecs
 import os
 import re
 from collections.abc import Callable
 from dataclasses import dataclass, field
 
+from c_vernifier.encodings import BYTE_ORDER_MARKS
 from c_vernifier.shapes import Cue
 
 __all__ = ["Cue", "cues_of", "decode_text", "read_ass", "read_srt", "read_track"]
@@ -79,14 +79,6 @@ _SRT_LOOSE_ARROW = re.compile(r"[ \t]*\d+:\d+:\d+[,.:]\d+[ \t]*(-+[ \t]*>)[ \t]*
 _SRT_NUMBER_LINE = re.compile(r"[ \t]*[+-]?\d+[ \t]*", re.ASCII)
 _SRT_TAG = re.compile(r"</?(?:i|b|u|s|font)(?:\s[^<>]*)?>|\{\\[^{}]*\}", re.IGNORECASE)
 _LINE_END = re.compile(r"\r\n|\r|\n")
-# Longest marks first: the UTF-32 LE mark begins with the UTF-16 LE one.
-_BYTE_ORDER_MARKS = (
-    (codecs.BOM_UTF32_LE, "utf-32-le", "UTF-32"),
-    (codecs.BOM_UTF32_BE, "utf-32-be", "UTF-32"),
-    (codecs.BOM_UTF8, "utf-8", "UTF-8"),
-    (codecs.BOM_UTF16_LE, "utf-16-le", "UTF-16"),
-    (codecs.BOM_UTF16_BE, "utf-16-be", "UTF-16"),
-)
 
 _ASS_TIME = re.compile(r"\s*(\d+):(\d{1,2}):(\d{1,2})\.(\d{1,3})\s*", re.ASCII)
 _ASS_SECTION = re.compile(r"\s*\[([^\]]*)\]\s*")
@@ -251,7 +243,7 @@ def decode_text(name: str, data: bytes, encoding: str | None = None) -> str:
     Raises ValueError starting with ``"<name>:<line>: "`` for bytes that are
     not text in that encoding, and for a zero byte in unmarked UTF-8.
     """
-    found = next(((mark, *names) for mark, *names in _BYTE_ORDER_MARKS if data.startswith(mark)), None)
+    found = next(((mark, *names) for mark, *names in BYTE_ORDER_MARKS if data.startswith(mark)), None)
     if found is not None:
         mark, encoding, label = found
         body = data[len(mark) :]
