@@ -92,7 +92,7 @@ def workdir(tmp_path, monkeypatch):
     return tmp_path
 
 
-def vernify(*args, cwd, env=None, stdout=subprocess.PIPE, stderr=subprocess.PIPE):
+def vernify(*args, cwd, env=None, stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=120):
     """Runs the command line tool as `python -m c_vernifier` in `cwd`."""
     return subprocess.run(
         [sys.executable, "-m", "c_vernifier", *map(str, args)],
@@ -101,7 +101,7 @@ def vernify(*args, cwd, env=None, stdout=subprocess.PIPE, stderr=subprocess.PIPE
         stdout=stdout,
         stderr=stderr,
         text=True,
-        timeout=120,
+        timeout=timeout,
     )
 
 

@@ -3,6 +3,7 @@
 import csv
 import io
 import json
+import os
 import random
 
 import pytest
@@ -23,6 +24,19 @@ def tracks(tmp_path):
     write_track(tmp_path / "a.srt", TRACK_A)
     write_track(tmp_path / "b.srt", TRACK_B)
     return tmp_path
+
+
+@pytest.mark.parametrize("encoding", [[], ["--encoding", "auto"]])
+@pytest.mark.parametrize(
+    "make,reason",
+    [(os.mkfifo, "not a regular file"), (os.mkdir, "a directory")],
+    ids=["fifo", "directory"],
+)
+def test_a_track_that_is_no_regular_file_fails_at_once(tracks, make, reason, encoding):
+    make(tracks / "odd.srt")
+    for args in (["odd.srt", "b.srt"], ["a.srt", "odd.srt"]):
+        proc = vernify("pair", *args, *encoding, cwd=tracks, timeout=30)  # a FIFO is never waited on
+        assert (proc.returncode, proc.stdout, proc.stderr) == (1, "", f"vernify: cannot read odd.srt: {reason}\n")
 
 
 def spans(groups):

@@ -1,5 +1,6 @@
 """vernify merge: one bilingual file that keeps every line of both tracks."""
 
+import codecs
 import re
 
 import pysubs2
@@ -79,6 +80,16 @@ def test_ass_result_has_a_style_per_track_and_the_script_info_of_a(work):
     italic = next(event for event in script.events if "minutes" in event.text)
     assert (italic.text, italic.style) == ("Five more minutes...", "A")  # ASS override tags left out
     assert script.events[-1].style == "B"
+
+
+@pytest.mark.parametrize("mark,codec", [(codecs.BOM_UTF16_LE, "utf-16-le"), (codecs.BOM_UTF32_BE, "utf-32-be")])
+def test_ass_track_with_a_byte_order_mark_keeps_its_script_info(work, mark, codec):
+    (work / "wide.ass").write_bytes(mark + (work / "ep01.ass").read_text().encode(codec))
+    for track_a, out in (("ep01.ass", "plain.ass"), ("wide.ass", "wide-out.ass")):
+        proc = vernify("merge", track_a, "ja.srt", "-o", out, cwd=work)
+        assert (proc.returncode, proc.stderr) == (0, "")
+    assert "PlayResY: 1080\n" in (work / "plain.ass").read_text()
+    assert (work / "wide-out.ass").read_bytes() == (work / "plain.ass").read_bytes()
 
 
 def test_subrip_tags_become_override_tags_in_an_ass_result(work):

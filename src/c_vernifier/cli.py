@@ -150,7 +150,7 @@ def merge_command(args: argparse.Namespace) -> int:
     else:
         colours = {name: value for name in ("colour_a", "colour_b") if (value := getattr(args, name))}
         look = merge.Look(top=args.top, size_a=args.size_a, size_b=args.size_b, **colours)
-        info = track_a.text() if track_a.kind == "ass" else None
+        info = track_a.text if track_a.kind == "ass" else None
         text = merge.render_ass(result, look, info)
     try:
         outputs.place(text.encode("utf-8"), os.path.abspath(args.output))

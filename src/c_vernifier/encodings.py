@@ -10,10 +10,28 @@ from __future__ import annotations
 import codecs
 from dataclasses import dataclass
 
-__all__ = ["AUTO", "Choice", "EncodingProblem", "choose", "decode", "encode_back", "has_byte_order_mark", "known"]
+__all__ = [
+    "AUTO",
+    "BYTE_ORDER_MARKS",
+    "Choice",
+    "EncodingProblem",
+    "choose",
+    "decode",
+    "encode_back",
+    "has_byte_order_mark",
+    "known",
+]
 
 AUTO = "auto"
-_MARKS = (codecs.BOM_UTF8, codecs.BOM_UTF32_LE, codecs.BOM_UTF32_BE, codecs.BOM_UTF16_LE, codecs.BOM_UTF16_BE)
+# (mark, codec, label), longest marks first: the UTF-32 LE mark begins with the UTF-16 LE one.
+BYTE_ORDER_MARKS = (
+    (codecs.BOM_UTF32_LE, "utf-32-le", "UTF-32"),
+    (codecs.BOM_UTF32_BE, "utf-32-be", "UTF-32"),
+    (codecs.BOM_UTF8, "utf-8", "UTF-8"),
+    (codecs.BOM_UTF16_LE, "utf-16-le", "UTF-16"),
+    (codecs.BOM_UTF16_BE, "utf-16-be", "UTF-16"),
+)
+_MARKS = tuple(mark for mark, _, _ in BYTE_ORDER_MARKS)
 
 
 class EncodingProblem(ValueError):

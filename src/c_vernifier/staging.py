@@ -70,12 +70,16 @@ def working_directory(path: str) -> Iterator[None]:
 def read_regular_file(path: str) -> bytes:
     """The bytes of `path`; OSError when it is not a regular file (a FIFO is never waited on)."""
     handle = os.open(path, os.O_RDONLY | os.O_NONBLOCK)
-    with open(handle, "rb") as stream:
+    try:
+        # checked before the descriptor is wrapped: open() refuses a directory on its own terms
         mode = os.fstat(handle).st_mode
         if not stat.S_ISREG(mode):
             what = "a directory" if stat.S_ISDIR(mode) else "not a regular file"
             raise OSError(0, what, path)
-        return stream.read()
+        with open(handle, "rb", closefd=False) as stream:
+            return stream.read()
+    finally:
+        os.close(handle)
 
 
 def one_line(error: BaseException) -> str:

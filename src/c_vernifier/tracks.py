@@ -61,14 +61,15 @@ Example::
 
 from __future__ import annotations
 
-import codecs
 import os
 import re
+from collections.abc import Callable
 from dataclasses import dataclass, field
 
+from c_vernifier.encodings import BYTE_ORDER_MARKS
 from c_vernifier.shapes import Cue
 
-__all__ = ["Cue", "read_track", "read_srt", "read_ass"]
+__all__ = ["Cue", "cues_of", "decode_text", "read_ass", "read_srt", "read_track"]
 
 _SRT_TIME = r"(\d+):(\d+):(\d+)[,.:](\d{1,3})"
 _SRT_TIME_TEXT = re.compile(_SRT_TIME, re.ASCII)
@@ -78,14 +79,6 @@ _SRT_LOOSE_ARROW = re.compile(r"[ \t]*\d+:\d+:\d+[,.:]\d+[ \t]*(-+[ \t]*>)[ \t]*
 _SRT_NUMBER_LINE = re.compile(r"[ \t]*[+-]?\d+[ \t]*", re.ASCII)
 _SRT_TAG = re.compile(r"</?(?:i|b|u|s|font)(?:\s[^<>]*)?>|\{\\[^{}]*\}", re.IGNORECASE)
 _LINE_END = re.compile(r"\r\n|\r|\n")
-# Longest marks first: the UTF-32 LE mark begins with the UTF-16 LE one.
-_BYTE_ORDER_MARKS = (
-    (codecs.BOM_UTF32_LE, "utf-32-le", "UTF-32"),
-    (codecs.BOM_UTF32_BE, "utf-32-be", "UTF-32"),
-    (codecs.BOM_UTF8, "utf-8", "UTF-8"),
-    (codecs.BOM_UTF16_LE, "utf-16-le", "UTF-16"),
-    (codecs.BOM_UTF16_BE, "utf-16-be", "UTF-16"),
-)
 
 _ASS_TIME = re.compile(r"\s*(\d+):(\d{1,2}):(\d{1,2})\.(\d{1,3})\s*", re.ASCII)
 _ASS_SECTION = re.compile(r"\s*\[([^\]]*)\]\s*")
@@ -96,12 +89,14 @@ _ASS_BLANKS = re.compile(r"\\[Nnh]")
 
 def read_track(path: str | os.PathLike[str], encoding: str | None = None) -> list[Cue]:
     """Reads a ``.srt``, ``.ass`` or ``.ssa`` file into cues sorted by start."""
-    extension = os.path.splitext(os.fspath(path))[1].lower()
-    if extension == ".srt":
-        return read_srt(path, encoding)
-    if extension in (".ass", ".ssa"):
-        return read_ass(path, encoding)
-    raise ValueError(f"{os.fspath(path)}: not a .srt, .ass or .ssa file")
+    name = os.fspath(path)
+    parse = _parser(name)
+    return parse(name, _read_text(name, encoding))
+
+
+def cues_of(name: str, text: str) -> list[Cue]:
+    """The cues of `text`, the decoded file `name`: SubRip or ASS by the name's ending."""
+    return _parser(name)(name, text)
 
 
 @dataclass
@@ -114,7 +109,11 @@ class _SrtCue:
 def read_srt(path: str | os.PathLike[str], encoding: str | None = None) -> list[Cue]:
     """Reads a SubRip file into cues sorted by start."""
     name = os.fspath(path)
-    lines = _read_lines(name, encoding)
+    return _srt_cues(name, _read_text(name, encoding))
+
+
+def _srt_cues(name: str, text: str) -> list[Cue]:
+    lines = _lines(text)
     cues: list[_SrtCue] = []
     # A number line whose part is not known yet: (line number, after a blank line).
     pending: tuple[int, bool] | None = None
@@ -165,7 +164,11 @@ def read_srt(path: str | os.PathLike[str], encoding: str | None = None) -> list[
 def read_ass(path: str | os.PathLike[str], encoding: str | None = None) -> list[Cue]:
     """Reads the Dialogue events of an ASS script into cues sorted by start."""
     name = os.fspath(path)
-    events = _events_section(_read_lines(name, encoding))
+    return _ass_cues(name, _read_text(name, encoding))
+
+
+def _ass_cues(name: str, text: str) -> list[Cue]:
+    events = _events_section(_lines(text))
     if events is None:
         raise ValueError(f"{name}: not an ASS script: no [Events] section")
     cues: list[Cue] = []
@@ -214,19 +217,33 @@ def _expected_time_line(name: str, number: int, line: str) -> ValueError:
     return ValueError(f"{name}:{number}: expected a cue time line 'HH:MM:SS,mmm --> HH:MM:SS,mmm', got {line!r}")
 
 
-def _read_lines(name: str, encoding: str | None = None) -> list[str]:
+def _parser(name: str) -> Callable[[str, str], list[Cue]]:
+    parse = _PARSERS.get(os.path.splitext(name)[1].lower())
+    if parse is None:
+        raise ValueError(f"{name}: not a .srt, .ass or .ssa file")
+    return parse
+
+
+def _read_text(name: str, encoding: str | None) -> str:
     with open(name, "rb") as stream:
-        data = stream.read()
-    lines = _LINE_END.split(_decode(name, data, encoding))
+        return decode_text(name, stream.read(), encoding)
+
+
+def _lines(text: str) -> list[str]:
+    lines = _LINE_END.split(text)
     if lines[-1] == "":
         lines.pop()
     return lines
 
 
-def _decode(name: str, data: bytes, encoding: str | None = None) -> str:
-    """The text of a file without its mark: what its byte order mark says, else
-    `encoding`, else UTF-8."""
-    found = next(((mark, *names) for mark, *names in _BYTE_ORDER_MARKS if data.startswith(mark)), None)
+def decode_text(name: str, data: bytes, encoding: str | None = None) -> str:
+    """The text of the file `name` without its mark: what its byte order mark
+    says, else `encoding`, else UTF-8.
+
+    Raises ValueError starting with ``"<name>:<line>: "`` for bytes that are
+    not text in that encoding, and for a zero byte in unmarked UTF-8.
+    """
+    found = next(((mark, *names) for mark, *names in BYTE_ORDER_MARKS if data.startswith(mark)), None)
     if found is not None:
         mark, encoding, label = found
         body = data[len(mark) :]
@@ -307,3 +324,6 @@ def _milliseconds(hours: str, minutes: str, seconds: str, fraction: str, *, name
 
 def _clean(text: str) -> str:
     return " ".join(text.split())
+
+
+_PARSERS = {".srt": _srt_cues, ".ass": _ass_cues, ".ssa": _ass_cues}
