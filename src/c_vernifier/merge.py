@@ -6,7 +6,10 @@ the other's; a cue that pairs with nothing is kept alone at its own times,
 so every line of both tracks is in the result. A cue that the pairing puts
 twice into one group is written once. Formatting tags of ASS inputs
 (override blocks) are left out; SubRip's ``<i> <b> <u> <s>`` are kept, and
-turned into override tags in an ASS result, where ``<font>`` is dropped.
+turned into override tags in an ASS result, where ``<font>`` is dropped. A
+WebVTT result keeps ``<i> <b> <u>``, drops ``<s>`` and ``<font>`` (WebVTT has
+neither) and writes every other ``&``, ``<`` and ``>`` as a character
+reference, so no text reads as a tag or a cue timings arrow.
 
 An ASS result has one style per track, ``A`` and ``B``; an event of a group
 starts in the top track's style and switches with ``{\\rA}`` or ``{\\rB}``.
@@ -15,6 +18,7 @@ It carries the ``[Script Info]`` of track A when that is an ASS script.
 
 from __future__ import annotations
 
+import html
 import re
 from collections.abc import Sequence
 from dataclasses import dataclass
@@ -22,7 +26,7 @@ from dataclasses import dataclass
 from c_vernifier.pairing import Pairing
 from c_vernifier.shapes import Cue
 
-__all__ = ["Entry", "Look", "entries", "render_ass", "render_srt"]
+__all__ = ["Entry", "Look", "entries", "render_ass", "render_srt", "render_vtt"]
 
 _OVERRIDE = re.compile(r"\{[^{}]*\}")
 # A vector drawing: from an override block with \p1 (or more) to one with \p0, or to the end.
@@ -30,6 +34,8 @@ _DRAWING = re.compile(r"\{[^{}]*\\p[1-9][^{}]*\}.*?(?=\{[^{}]*\\p0[^{}]*\}|$)", 
 _ASS_BREAK = re.compile(r"\\[Nn]")
 _SRT_TAG = re.compile(r"<(/?)([ibus])>", re.IGNORECASE)
 _SRT_FONT = re.compile(r"</?font(?:\s[^<>]*)?>", re.IGNORECASE)
+_SRT_MARKUP = re.compile(r"<(/?)([ibus])>|</?font(?:\s[^<>]*)?>", re.IGNORECASE)
+_LINE_BREAK = re.compile(r"\r\n|\r|\n")
 _SECTION = re.compile(r"\s*\[([^\]]*)\]\s*")
 DEFAULT_PLAY_RES_Y = 288
 
@@ -93,6 +99,43 @@ def render_srt(result: Sequence[Entry], top: str = "b") -> str:
         upper, lower = _stacked(entry, top)
         text = "\n".join(upper + lower) or " "  # a cue without text still needs a text line
         blocks.append(f"{number}\n{_srt_time(entry.start)} --> {_srt_time(entry.end)}\n{text}\n")
+    return "\n".join(blocks)
+
+
+def _vtt_time(ms: int) -> str:
+    return _srt_time(ms).replace(",", ".")
+
+
+def _vtt_line(line: str) -> str:
+    """A display line as WebVTT cue text: <i> <b> <u> kept, <s> and <font>
+    dropped, every other character that markup uses escaped."""
+    parts = []
+    position = 0
+    for match in _SRT_MARKUP.finditer(line):
+        parts.append(html.escape(line[position : match.start()], quote=False))
+        name = (match.group(2) or "").lower()
+        if name in ("i", "b", "u"):
+            parts.append(f"<{match.group(1)}{name}>")
+        position = match.end()
+    parts.append(html.escape(line[position:], quote=False))
+    return "".join(parts)
+
+
+def _vtt_text(lines: tuple[str, ...]) -> list[str]:
+    """The cue text lines of `lines`: a line break inside a line starts a new
+    one, and lines left empty are dropped (an empty line would end the cue)."""
+    rendered = (_vtt_line(part) for line in lines for part in _LINE_BREAK.split(line))
+    return [line for line in rendered if line.strip()]
+
+
+def render_vtt(result: Sequence[Entry], top: str = "b") -> str:
+    """A WebVTT file of `result`: a cue per entry, numbered from 1, the top
+    track's lines first; a cue without text lines is kept without them."""
+    blocks = ["WEBVTT\n"]
+    for number, entry in enumerate(result, start=1):
+        upper, lower = _stacked(entry, top)
+        timings = f"{_vtt_time(entry.start)} --> {_vtt_time(entry.end)}"
+        blocks.append("\n".join([str(number), timings, *_vtt_text(upper + lower)]) + "\n")
     return "\n".join(blocks)
 
 
