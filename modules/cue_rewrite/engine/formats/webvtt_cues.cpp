@@ -127,8 +127,8 @@ private:
         cue.end = line.begin + line.bytes.size();
     }
 
-    // The block's first line held no timings, nor does its second: what the
-    // first line names it.
+    // The block that `first_line_` begins holds no cue (no timings on its
+    // first two lines): a comment, a style or region block, or a skipped one.
     void classify_block() {
         std::string_view first = first_line_.bytes;
         if (keyword_line(first, "NOTE")) {
