@@ -1,6 +1,7 @@
 // The WebVTT cue reader: one pass over the lines, one block at a time.
 #include "formats/webvtt_cues.h"
 
+#include <algorithm>
 #include <stdexcept>
 #include <string>
 #include <utility>
@@ -24,6 +25,17 @@ bool keyword_alone(std::string_view line, std::string_view keyword) {
         return false;
     }
     return line.find_first_not_of(" \t", keyword.size()) == std::string_view::npos;
+}
+
+// Room for the cues of `text`: one per "-->", but no more than the shortest
+// timings lines ("00:00.000-->00:00.000", 21 bytes) fit, so that arrows in
+// comments cannot make it large.
+size_t cue_room(std::string_view text) {
+    size_t count = 0;
+    for (size_t found = text.find("-->"); found != std::string_view::npos; found = text.find("-->", found + 3)) {
+        ++count;
+    }
+    return std::min(count, text.size() / 21 + 1);
 }
 
 std::string line_message(size_t line_number, const char* what) {
@@ -159,6 +171,7 @@ private:
 CueReading read_webvtt_cues(std::string_view text) {
     size_t offset = text.substr(0, kByteOrderMark.size()) == kByteOrderMark ? kByteOrderMark.size() : 0;
     CueReading reading;
+    reading.cues.reserve(cue_room(text));
     WebVttReader reader(reading);
     LineScanner lines(text.substr(offset));
     Line line;
