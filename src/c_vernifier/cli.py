@@ -127,10 +127,10 @@ def _plot(args: argparse.Namespace, pairing: Pairing, kind: pair_plot.PlotFormat
     except OSError as error:
         return _fail(f"cannot write {args.plot}: {error.strerror}", EXIT_FAILED)
     if args.format is None:
-        alone_a, alone_b = len(pairing.unmatched("a")), len(pairing.unmatched("b"))
+        groups, alone_a, alone_b = len(pairing.members), len(pairing.unmatched("a")), len(pairing.unmatched("b"))
         print(
-            f"drew {args.track_a} and {args.track_b} -> {args.plot}: {len(pairing.members)} groups, "
-            f"{alone_a} cues of A and {alone_b} of B pair with nothing"
+            f"drew {args.track_a} and {args.track_b} -> {args.plot}: {groups} group{'s' * (groups != 1)}, "
+            f"{alone_a} cue{'s' * (alone_a != 1)} of A and {alone_b} of B pair with nothing"
         )
     return EXIT_OK
 
