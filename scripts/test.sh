@@ -15,7 +15,8 @@
 #
 # Ends with the time of the set-up and of each stage.
 source "$(dirname "$0")/common.sh"
-DEBIAN_PACKAGES+=(libgtest-dev)
+# chromium: the browser that the tests of the pairing page load it in
+DEBIAN_PACKAGES+=(libgtest-dev chromium)
 
 quick=""
 case "${1:-}" in

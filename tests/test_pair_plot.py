@@ -6,6 +6,7 @@ import random
 import pytest
 
 from c_vernifier.pair_plot import PlotFormat, render
+from c_vernifier.pair_plot.marks import clean
 from c_vernifier.pair_plot.svg import ROW_LENGTHS, row_length
 from c_vernifier.pairing import pair
 from plot_shapes import read_page, read_svg
@@ -43,7 +44,7 @@ def drawn(track_a, track_b, kind, names=("a.srt", "b.srt")):
 def check_marks_and_links(pairing, drawing):
     for lane, track in (("a", pairing.track_a), ("b", pairing.track_b)):
         marks = drawing.marks(lane)
-        assert [m.title.split("\n", 1)[1] for m in marks] == [cue["text"] for cue in track]
+        assert [m.title.split("\n", 1)[1] for m in marks] == [clean(cue["text"]) for cue in track]
         assert [i for i, m in enumerate(marks) if "lone" in m.classes] == pairing.unmatched(lane)
     assert len(drawing.links()) == len(pairing.members)
 

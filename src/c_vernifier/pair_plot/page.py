@@ -59,12 +59,16 @@ def _lanes(picture: Picture) -> str:
     )
 
 
+def _count(number: int, noun: str) -> str:
+    return f"{number:,} {noun}{'s' * (number != 1)}"
+
+
 def render_html(picture: Picture) -> str:
     name_a, name_b = escape(picture.name_a), escape(picture.name_b)
     lone = sum(not m.groups for m in picture.marks_a + picture.marks_b)
     counts = (
-        f"{len(picture.marks_a):,} cues of A, {len(picture.marks_b):,} of B, "
-        f"{len(picture.links):,} groups, {lone} cue{'s' * (lone != 1)} that pair{'s' * (lone == 1)} with nothing"
+        f"{_count(len(picture.marks_a), 'cue')} of A, {len(picture.marks_b):,} of B, "
+        f"{_count(len(picture.links), 'group')}, {_count(lone, 'cue')} that pair{'s' * (lone == 1)} with nothing"
     )
     return f"""<!DOCTYPE html>
 <html lang="en">
