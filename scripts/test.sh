@@ -15,7 +15,7 @@
 #
 # Ends with the time of the set-up and of each stage.
 source "$(dirname "$0")/common.sh"
-# chromium: the browser that the tests of the pairing page load it in
+# chromium: a real browser for the tests of the pairing page
 DEBIAN_PACKAGES+=(libgtest-dev chromium)
 
 quick=""

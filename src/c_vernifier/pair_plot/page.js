@@ -79,9 +79,7 @@
 
   const panels = { a: document.getElementById("texts-a"), b: document.getElementById("texts-b") };
   let lit = [];
-  lanes.addEventListener("mouseover", (event) => {
-    const mark = event.target.closest("rect.cue, polygon.link");
-    if (!mark) return;
+  function reveal(mark) {
     const groups = (mark.dataset.g || "").split(" ").filter(Boolean);
     const members = groups.length
       ? Array.from(lanes.querySelectorAll(groups.map((g) => `rect.cue[data-g~="${g}"]`).join(",")))
@@ -93,6 +91,10 @@
       const texts = members.filter((m) => m.closest(".lane")?.classList.contains(side));
       panels[side].textContent = texts.map((m) => m.querySelector("title").textContent).join("\n\n");
     }
+  }
+  lanes.addEventListener("mouseover", (event) => {
+    const mark = event.target.closest("rect.cue, polygon.link");
+    if (mark) reveal(mark);
   });
 
   const wanted = new URLSearchParams(location.hash.slice(1));
@@ -100,4 +102,6 @@
   scale = limit(zoom);
   const at = wanted.has("t") ? Number(wanted.get("t")) : start + view.clientWidth / scale / 2;
   show(at, zoom);
+  const first = lanes.querySelector("rect.cue");
+  if (first) reveal(first);
 })();
