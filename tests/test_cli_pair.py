@@ -1,4 +1,4 @@
-"""vernify pair: cues that pair with nothing, CSV output; the pairing wrapper against the module."""
+"""vernify pair: cues that pair with nothing, CSV output, the picture (--plot); the pairing wrapper against the module."""
 
 import csv
 import io

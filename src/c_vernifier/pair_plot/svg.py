@@ -101,8 +101,8 @@ def _row(rows: _Rows, row: int, parts: dict[str, list[str]], top: int, after_gap
 
 
 def _legend() -> str:
-    keys = (("key-a", "A"), ("key-b", "B"), ("key-lone", "pairs with nothing"), ("key-link", "group"))
-    keys += (("key-uneven", "line split or merged"),)
+    keys = [("key-a", "A"), ("key-b", "B"), ("key-lone", "pairs with nothing"), ("key-link", "group")]
+    keys.append(("key-uneven", "line split or merged"))
     out, x = [], LEFT
     for kind, label in keys:
         out.append(
