@@ -77,8 +77,6 @@ def _links(pairing: Pairing, marks_a: list[Mark], marks_b: list[Mark]) -> list[L
     links = []
     for number, (a, b) in enumerate(pairing.members, start=1):
         cues = [marks_a[i] for i in a] + [marks_b[i] for i in b]
-        if not cues:
-            continue
         # A group lacking a side links to its own span there.
         span_a = _span([(m.start, m.end) for m in cues if m.lane == "a"] or [(m.start, m.end) for m in cues])
         span_b = _span([(m.start, m.end) for m in cues if m.lane == "b"] or [(m.start, m.end) for m in cues])
