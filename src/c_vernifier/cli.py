@@ -1,9 +1,10 @@
 """The ``vernify`` command: rewrite subtitle files, pair two tracks, or merge them.
 
 Exit status: 0 when every file was rewritten or left unchanged (or the
-pairing was printed, the merged file written), 1 when a file failed or was
-skipped (or a track could not be read), 2 for usage errors, an unusable
-words file, an unusable margin and results that would collide.
+pairing was printed or drawn, the merged file written), 1 when a file failed
+or was skipped (or a track could not be read, a picture not written), 2 for
+usage errors, an unusable words file, an unusable margin and results that
+would collide.
 """
 
 from __future__ import annotations
@@ -13,7 +14,7 @@ import os
 import sys
 from collections.abc import Sequence
 
-from c_vernifier import batch, merge, outputs, pair_formats, planning, report, words_check
+from c_vernifier import batch, merge, outputs, pair_formats, pair_plot, planning, report, words_check
 from c_vernifier.options import USAGE_ERROR, build_parser
 from c_vernifier.pairing import Pairing, pair
 from c_vernifier.track_input import Track, open_track
@@ -119,18 +120,42 @@ def _paired(args: argparse.Namespace) -> tuple[Track, Track, Pairing] | int:
     return tracks[0], tracks[1], pairing
 
 
+def _plot(args: argparse.Namespace, pairing: Pairing, kind: pair_plot.PlotFormat) -> int:
+    text = pair_plot.render(pairing, args.track_a, args.track_b, kind)
+    try:
+        outputs.place(text.encode("utf-8"), os.path.abspath(args.plot))
+    except OSError as error:
+        return _fail(f"cannot write {args.plot}: {error.strerror}", EXIT_FAILED)
+    if args.format is None:
+        groups, alone_a, alone_b = len(pairing.members), len(pairing.unmatched("a")), len(pairing.unmatched("b"))
+        print(
+            f"drew {args.track_a} and {args.track_b} -> {args.plot}: {groups} group{'s' * (groups != 1)}, "
+            f"{alone_a} cue{'s' * (alone_a != 1)} of A and {alone_b} of B pair with nothing"
+        )
+    return EXIT_OK
+
+
 def pair_command(args: argparse.Namespace) -> int:
+    kind = None
+    if args.plot is not None:
+        kind = pair_plot.plot_format(args.plot)
+        if kind is None:
+            return _fail(f"{args.plot}: the picture must end in .svg or .html", EXIT_USAGE)
     paired = _paired(args)
     if isinstance(paired, int):
         return paired
     _, _, pairing = paired
+    if kind is not None:
+        status = _plot(args, pairing, kind)
+        if status != EXIT_OK or args.format is None:
+            return status
     groups = pairing.with_unmatched() if args.unmatched else pairing.groups()
-    if args.format == "json":
-        print(pair_formats.format_json(groups), end="")
-    elif args.format == "csv":
+    if args.format == "csv":
         print(pair_formats.format_csv(groups), end="")
-    else:
+    elif args.format == "table":
         print(pair_formats.format_table(groups, args.track_a, args.track_b), end="")
+    else:
+        print(pair_formats.format_json(groups), end="")
     return EXIT_OK
 
 

@@ -73,12 +73,21 @@ one row per cue: group, track (A or B), start, end, text. With
 --unmatched, each cue that pairs with nothing is a group of its own, with
 the other side empty, in time order with the rest.
 
-Exit status: 0 printed, 1 a track could not be read, 2 usage error.
+With --plot FILE, the pairing is drawn instead of printed (printed as well
+when --format is given): both tracks as two lanes on one time axis, one mark
+per cue, each group's cues linked and the cues that pair with nothing in a
+colour of their own. FILE.svg is a picture in rows of up to five minutes;
+FILE.html is one page that needs no network, with the cue texts beside the
+lanes and keys to zoom and move along the time axis.
+
+Exit status: 0 printed or drawn, 1 a track could not be read or FILE not
+written, 2 usage error.
 
 examples:
   vernify pair ep01.srt ep01.ass
   vernify pair ep01.srt ep01.ass --margin 250 --format table
-  vernify pair en.srt ja.srt --unmatched --format csv > alignment.csv"""
+  vernify pair en.srt ja.srt --unmatched --format csv > alignment.csv
+  vernify pair en.srt ja.srt --plot alignment.html"""
 
 _MERGE_NOTES = """\
 Each group of cues that pair becomes one cue spanning the group, with the
@@ -232,9 +241,8 @@ def build_parser() -> argparse.ArgumentParser:
     for command in _REWRITE_COMMANDS:
         _add_rewrite_command(commands, command)
     pair_parser = _add_track_command(commands, "pair", "pair the cues of two tracks", _PAIR_NOTES)
-    pair_parser.add_argument(
-        "--format", choices=("json", "table", "csv"), default="json", help="output format (default: json)"
-    )
+    pair_parser.add_argument("--format", choices=("json", "table", "csv"), help="output format (default: json)")
+    pair_parser.add_argument("--plot", metavar="FILE", help="draw the pairing into FILE.svg or FILE.html")
     pair_parser.add_argument("--unmatched", action="store_true", help="also show the cues that pair with nothing")
     merge_parser = _add_track_command(
         commands, "merge", "write one bilingual subtitle file from two tracks", _MERGE_NOTES
