@@ -158,7 +158,8 @@ def merge_command(args: argparse.Namespace) -> int:
     out_kind = os.path.splitext(args.output)[1].lower()
     if out_kind not in (".srt", ".ass"):
         return _fail(f"{args.output}: the merged file must end in .srt or .ass", EXIT_USAGE)
-    if planning.identity(args.output) in (planning.identity(args.track_a), planning.identity(args.track_b)):
+    tracks = (outputs.file_identity(args.track_a), outputs.file_identity(args.track_b))
+    if outputs.file_identity(args.output) in tracks:
         return _fail(f"{args.output}: the merged file would replace a track it is made from", EXIT_USAGE)
     if not args.force and os.path.lexists(args.output):
         return _fail(f"{args.output} exists; --force replaces it", EXIT_FAILED)

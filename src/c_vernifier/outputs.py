@@ -35,6 +35,7 @@ __all__ = [
     "ResultExists",
     "TemplateError",
     "check_template",
+    "file_identity",
     "place",
     "result_path",
 ]
@@ -101,6 +102,22 @@ def result_path(found: Found, mode: str, destination: Destination) -> str:
         below = "" if found.root is None else os.path.relpath(os.path.abspath(folder), os.path.abspath(found.root))
         folder = os.path.normpath(os.path.join(destination.out, below))
     return os.path.join(folder, result_name(name, mode, destination))
+
+
+def file_identity(path: str) -> tuple[object, ...]:
+    """What `path` names, links resolved: the file itself when it exists, else its
+    folder (itself, when it exists) and name; two paths to one file are equal."""
+    try:
+        info = os.stat(path)
+        return ("file", info.st_dev, info.st_ino)
+    except OSError:
+        pass
+    folder, name = os.path.split(os.path.abspath(path))
+    try:
+        info = os.stat(folder)
+        return ("in", info.st_dev, info.st_ino, name)
+    except OSError:
+        return ("in", os.path.realpath(folder), name)
 
 
 def place(

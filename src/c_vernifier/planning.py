@@ -18,7 +18,7 @@ from dataclasses import dataclass
 from c_vernifier import discovery, outputs
 from c_vernifier.discovery import RESULT_TAG, Found
 
-__all__ = ["Collision", "Job", "Outcome", "Settings", "identity", "plan"]
+__all__ = ["Collision", "Job", "Outcome", "Settings", "plan"]
 
 
 class Collision(ValueError):
@@ -98,34 +98,18 @@ def _not_to_rewrite(path: str) -> Outcome | None:
     return None
 
 
-def identity(path: str) -> tuple[object, ...]:
-    """What `path` names, links resolved: the file itself when it exists, else its
-    folder (itself, when it exists) and name; two paths to one file are equal."""
-    try:
-        info = os.stat(path)
-        return ("file", info.st_dev, info.st_ino)
-    except OSError:
-        pass
-    folder, name = os.path.split(os.path.abspath(path))
-    try:
-        info = os.stat(folder)
-        return ("in", info.st_dev, info.st_ino, name)
-    except OSError:
-        return ("in", os.path.realpath(folder), name)
-
-
 def _check_collisions(jobs: Sequence[Job], settings: Settings) -> None:
     """Collision when a result would be an input (other than its own, in place), the
     words file, or another result."""
-    inputs: dict[tuple[object, ...], str] = {identity(settings.words): settings.words}
+    inputs: dict[tuple[object, ...], str] = {outputs.file_identity(settings.words): settings.words}
     for job in jobs:
-        inputs.setdefault(identity(job.source), job.source)
+        inputs.setdefault(outputs.file_identity(job.source), job.source)
     in_place = settings.destination.in_place
     results: dict[tuple[object, ...], str] = {}
     for job in jobs:
-        key = identity(job.result)
+        key = outputs.file_identity(job.result)
         replaced = inputs.get(key)
-        if replaced is not None and not (in_place and key == identity(job.source)):
+        if replaced is not None and not (in_place and key == outputs.file_identity(job.source)):
             if replaced == job.source:
                 raise Collision(f"the result of {job.source} would replace it; use --in-place to replace inputs")
             raise Collision(f"the result of {job.source}, {job.result}, would replace the input {replaced}")
