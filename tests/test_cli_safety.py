@@ -315,6 +315,15 @@ def test_names_up_to_the_file_system_limit_work(tmp_path, season, size, mode, ar
     assert not [path for path in season.rglob("*") if path.name.endswith(".tmp")]
 
 
+def test_a_backup_name_beyond_the_limit_fails_that_file(season):
+    name = _long_name(252)  # <name>.orig would be 257 bytes
+    shutil.move(season / "ep01.srt", season / name)
+    proc = vernify("overwrite", WORDS, name, "--in-place", cwd=season)
+    assert proc.returncode == 1
+    assert proc.stderr.endswith(".orig cannot be made: File name too long; nothing was written\n")
+    assert tree(season) == {name: SOURCE.read_bytes()}
+
+
 @pytest.mark.parametrize(
     "subfolders,flags,line",
     [

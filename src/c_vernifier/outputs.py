@@ -56,7 +56,7 @@ class ResultExists(FileExistsError):
 
 
 class BackupProblem(OSError):
-    """The backup's name is taken by something that is not a regular file."""
+    """The backup cannot be made, or its name is taken by something that is not a regular file."""
 
 
 @dataclass(frozen=True)
@@ -232,6 +232,8 @@ def _keep_backup(original: str, backup: str) -> bool:
                 _copy_new(source, backup)
             except FileExistsError:
                 return _earlier_backup(backup)
+            except OSError as error:
+                raise BackupProblem(error.errno, f"cannot be made: {error.strerror}", backup) from None
     return True
 
 
