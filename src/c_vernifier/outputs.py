@@ -163,7 +163,8 @@ def _temporary_name(target: str) -> str:
 
 @contextlib.contextmanager
 def _temporary_beside(target: str) -> Iterator[tuple[str, int]]:
-    """A new empty file in the folder of `target` and its descriptor; removed unless it was renamed.
+    """A new empty file in the folder of `target` and its descriptor; its name is removed at
+    the end (once renamed or linked, the file lives on under the final name).
 
     Made with mode 0666, so the umask decides, as for any new file.
     """
