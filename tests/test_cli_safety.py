@@ -216,7 +216,7 @@ def test_backups_are_made_exclusively(tmp_path, season, monkeypatch, capsys, fak
     assert sorted(os.listdir(season)) == ["ep01.srt", "ep01.srt.orig"]
 
 
-@pytest.mark.parametrize("mask,mode", [(0o022, 0o644), (0o002, 0o664), (0o077, 0o600)])
+@pytest.mark.parametrize("mask,mode", [(0o022, 0o644), (0o002, 0o664), (0o077, 0o600)], ids=["022", "002", "077"])
 def test_new_results_take_the_umask(tmp_path, season, mask, mode):
     shutil.copy(EXAMPLES / "ep01.ass", season / "b.ass")
     previous = os.umask(mask)
