@@ -139,9 +139,15 @@ def test_plot_with_a_format_prints_the_pairing_too(tracks):
             1,
             "vernify: cannot read missing.srt: No such file or directory\n",
         ),
-        (["a.srt", "b.srt", "--plot", "taken.svg"], 1, "vernify: cannot write taken.svg: Is a directory\n"),
+        (["a.srt", "b.srt", "--plot", "taken.svg", "--force"], 1, "vernify: cannot write taken.svg: Is a directory\n"),
+        (["a.srt", "b.srt", "--plot", "p.svg"], 1, "vernify: p.svg exists; --force replaces it\n"),
+        (
+            ["a.srt", "b.svg", "--plot", "b.svg", "--force"],
+            2,
+            "vernify: b.svg: the picture would replace a track it is drawn from\n",
+        ),
     ],
-    ids=["ending", "track", "directory"],
+    ids=["ending", "track", "directory", "existing", "input"],
 )
 def test_plot_problems_write_nothing(tracks, args, status, message):
     (tracks / "taken.svg").mkdir()

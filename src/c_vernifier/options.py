@@ -28,16 +28,19 @@ _REWRITE_NOTES = """\
 By default each result is written beside its input, named {result}.
 A directory contributes its .srt, .ass and .ssa files, endings in any
 case (its whole tree with --recursive); files already named
-"[Vernified] ..." and results of other inputs are left out, so a second
-run does not rewrite results. The words file is checked before any file
-is touched, and results that would collide stop the run before anything
-is written. Every result is written to a temporary file and renamed into
-place. A file where no cue changed is reported "unchanged".
+"[Vernified] ..." are left out. The words file is checked before any file
+is touched; results that would collide, or replace an input or the words
+file (compared as files, links resolved), stop the run before anything is
+written, whatever the options. A file that exists at a result's name is
+skipped unless --force. Every result is written to a temporary file and
+renamed into place. A file where no cue changed is reported "unchanged".
+Ctrl-C or SIGTERM stops the run between files (exit status 130).
 Template fields for --name: {{stem}} (ep01), {{ext}} (the result's ending,
 {ext}) and {{name}} (ep01.srt).{extra}
 
 Exit status: 0 every file rewritten or unchanged, 1 a file failed or was
-skipped, 2 usage error, unusable words file or colliding results.
+skipped or none was found, 2 usage error, unusable words file or colliding
+results, 130 interrupted.
 
 examples:
   vernify {command} words.json ep01.srt
@@ -51,8 +54,9 @@ _REWRITE_COMMANDS = {
         "write rewritten copies of SubRip and ASS files",
         '"[Vernified] <name>"',
         ".srt, .ass or .ssa as the input",
-        "\nWith --in-place an input is replaced by its result, after being kept\n"
-        "as <name>.orig (an existing backup is never replaced); an input where\n"
+        "\nWith --in-place an input is replaced by its result (through a link,\n"
+        "its file; mode, owner and group kept), after being kept as\n"
+        "<name>.orig (an existing backup is never replaced); an input where\n"
         "no cue changed is left as it was. With --encoding, an input is\n"
         "decoded in that encoding and its result written back in it.",
     ),
@@ -96,6 +100,9 @@ alone at its own times, so no line of either track is lost. Formatting
 tags of ASS inputs are left out. The result's format follows the ending
 of OUT: an ASS result has one style per track (A and B) and carries A's
 script info when A is an ASS script.
+
+OUT is never one of the tracks; an existing OUT is replaced only with
+--force.
 
 Exit status: 0 written, 1 a track could not be read or OUT not written,
 2 usage error.
@@ -167,6 +174,7 @@ def _size(text: str) -> float:
     return value
 
 
+_FORCE_HELP = "replace files that exist at result names (never an input)"
 _ENCODING_HELP = "encoding of files without a byte order mark (a name such as cp1252, or auto to detect it)"
 
 
@@ -197,6 +205,7 @@ def _add_rewrite_command(commands: _Commands, command: str) -> None:
     where.add_argument(
         "--name", type=_checked(_template), metavar="TEMPLATE", help='name results, e.g. "{stem}.en{ext}"'
     )
+    where.add_argument("--force", action="store_true", help=_FORCE_HELP)
     if command == "overwrite":  # a JSON result cannot stand in for a subtitle file
         where.add_argument("--in-place", action="store_true", help="replace each input, keeping it as <name>.orig")
         where.add_argument("--no-backup", action="store_true", help="with --in-place: keep no .orig copy")
@@ -243,11 +252,15 @@ def build_parser() -> argparse.ArgumentParser:
     pair_parser = _add_track_command(commands, "pair", "pair the cues of two tracks", _PAIR_NOTES)
     pair_parser.add_argument("--format", choices=("json", "table", "csv"), help="output format (default: json)")
     pair_parser.add_argument("--plot", metavar="FILE", help="draw the pairing into FILE.svg or FILE.html")
+    pair_parser.add_argument(
+        "--force", action="store_true", help="replace the --plot FILE when it exists (never a track)"
+    )
     pair_parser.add_argument("--unmatched", action="store_true", help="also show the cues that pair with nothing")
     merge_parser = _add_track_command(
         commands, "merge", "write one bilingual subtitle file from two tracks", _MERGE_NOTES
     )
     merge_parser.add_argument("-o", "--output", required=True, metavar="OUT", help="result, ending in .srt or .ass")
+    merge_parser.add_argument("--force", action="store_true", help="replace OUT when it exists (never a track)")
     merge_parser.add_argument("--top", choices=("a", "b"), default="b", help="track shown above (default: b)")
     looks = merge_parser.add_argument_group("ASS result")
     for track in ("a", "b"):
