@@ -135,7 +135,7 @@ def test_plot_with_a_format_prints_the_pairing_too(tracks):
     [
         (["a.srt", "b.srt", "--plot", "p.png"], 2, "vernify: p.png: the picture must end in .svg or .html\n"),
         (
-            ["a.srt", "missing.srt", "--plot", "p.svg"],
+            ["a.srt", "missing.srt", "--plot", "new.svg"],
             1,
             "vernify: cannot read missing.srt: No such file or directory\n",
         ),
