@@ -102,10 +102,15 @@ def test_result_lists_every_cue_with_its_texts_and_counts(rewriter):
 
 
 def test_ass_cues_are_numbered_by_event(rewriter):
-    data = (BARE_HEAD + DIALOGUE_FIELDS + "one\nComment: 0,0:00:01.00,0:00:02.00,Default,,0,0,0,,c\n"
-            "Dialogue: 0,0:00:05.00\n" + DIALOGUE_FIELDS.replace("0:00:01.00", "1:02:03.04") + "three\n").encode()
+    data = (
+        BARE_HEAD + DIALOGUE_FIELDS + "one\nComment: 0,0:00:01.00,0:00:02.00,Default,,0,0,0,,c\n"
+        "Dialogue: 0,0:00:05.00\n" + DIALOGUE_FIELDS.replace("0:00:01.00", "1:02:03.04") + "three\n"
+    ).encode()
     result = rewriter.rewrite_subtitle(data, "ass")
-    assert [(cue.number, cue.start_ms, cue.before) for cue in result.cues] == [("1", 1000, "one"), ("3", 3723040, "three")]
+    assert [(cue.number, cue.start_ms, cue.before) for cue in result.cues] == [
+        ("1", 1000, "one"),
+        ("3", 3723040, "three"),
+    ]
     assert len(result.notes) == 1 and "Dialogue line 2" in result.notes[0]
 
 
@@ -159,7 +164,10 @@ EVENTS_FORMAT_LINE = "Format: Layer, Start, End, Style, Name, MarginL, MarginR, 
 @settings(max_examples=150, deadline=None)
 @given(ass_scripts())
 def test_ass_shapes_keep_every_byte_but_the_words(rewriter, data):
-    expected = data.replace(b"Dialogue: 0,0:00:01.00,0:00:02.00,Default,,0,0,0,,The colour", b"Dialogue: 0,0:00:01.00,0:00:02.00,Default,,0,0,0,,The color")
+    expected = data.replace(
+        b"Dialogue: 0,0:00:01.00,0:00:02.00,Default,,0,0,0,,The colour",
+        b"Dialogue: 0,0:00:01.00,0:00:02.00,Default,,0,0,0,,The color",
+    )
     expected = expected.replace(b"{\\i1}colour{\\i0}", b"{\\i1}color{\\i0}").replace(b"\\Ncolour\\h", b"\\Ncolor\\h")
     expected = expected.replace(b"{unclosed colour", b"{unclosed color")
     # Comment lines and the script info are no cue texts.
@@ -259,12 +267,14 @@ def test_rewritten_text_that_is_not_utf8_names_the_cue():
 def test_bytes_like_inputs_and_pickling(rewriter):
     data = b"1\n00:00:01,000 --> 00:00:02,000\ncolour\n"
     restored = pickle.loads(pickle.dumps(rewriter))
-    for given in (data, bytearray(data), memoryview(data)):
-        assert restored.rewrite_subtitle(given, "srt") == rewriter.rewrite_subtitle(data, "srt")
+    for same in (data, bytearray(data), memoryview(data)):
+        assert restored.rewrite_subtitle(same, "srt") == rewriter.rewrite_subtitle(data, "srt")
 
 
 def test_read_cues_gives_the_engines_cues():
-    data = "\ufeff1\r\n00:00:01,000 --> 00:00:02,000\r\nHi\r\nthere\r\n\r\n5\r\n00:00:03,000 --> x\r\n<i>Yo</i>".encode()
+    data = (
+        "\ufeff1\r\n00:00:01,000 --> 00:00:02,000\r\nHi\r\nthere\r\n\r\n5\r\n00:00:03,000 --> x\r\n<i>Yo</i>".encode()
+    )
     assert read_cues(data, "srt") == [(1, "1", 1000, 2000, 2, "Hi\nthere"), (2, "5", 3000, -1, 7, "<i>Yo</i>")]
     assert all(isinstance(cue, TrackCue) for cue in read_cues(data, "srt"))
     script = (HEAD + DIALOGUE_FIELDS + "{\\i1}a, b\\Nc\n").encode("utf-16")

@@ -3,7 +3,6 @@
 
 #include <cvkit/cvkit.hpp>
 
-
 using cvkit::Owned;
 
 namespace {
@@ -19,8 +18,8 @@ PyStructSequence_Field result_fields[] = {
     {"notes", "tuple of str: what was read leniently, what a reader may read differently"},
     {nullptr, nullptr},
 };
-PyStructSequence_Desc result_desc = {"c_vernifier.SubtitleResult",
-                                     "What Rewriter.rewrite_subtitle gives.", result_fields, 4};
+PyStructSequence_Desc result_desc = {"c_vernifier.SubtitleResult", "What Rewriter.rewrite_subtitle gives.",
+                                     result_fields, 4};
 
 PyStructSequence_Field cue_fields[] = {
     {"position", "the cue's position in the file, counting from 1"},
@@ -31,8 +30,7 @@ PyStructSequence_Field cue_fields[] = {
     {"after", "the cue text rewritten, line breaks as \\n"},
     {nullptr, nullptr},
 };
-PyStructSequence_Desc cue_desc = {"c_vernifier.SubtitleCue", "One cue of a rewritten subtitle file.", cue_fields,
-                                  6};
+PyStructSequence_Desc cue_desc = {"c_vernifier.SubtitleCue", "One cue of a rewritten subtitle file.", cue_fields, 6};
 
 PyStructSequence_Field track_cue_fields[] = {
     {"position", "the cue's position in the file, counting from 1"},
@@ -43,8 +41,7 @@ PyStructSequence_Field track_cue_fields[] = {
     {"text", "the cue text as written, line breaks as \\n"},
     {nullptr, nullptr},
 };
-PyStructSequence_Desc track_cue_desc = {"c_vernifier.TrackCue", "One cue as read_cues reads it.", track_cue_fields,
-                                        6};
+PyStructSequence_Desc track_cue_desc = {"c_vernifier.TrackCue", "One cue as read_cues reads it.", track_cue_fields, 6};
 
 // A struct sequence filled field by field; a failed field leaves it unfilled.
 class Filling {
@@ -129,8 +126,7 @@ PyObject* read_cues(PyObject*, PyObject* const* args, Py_ssize_t nargs, PyObject
     if (cvkit::bind_arguments(read_cues_signature, args, nargs, kwnames, bound) < 0) return nullptr;
     BufferView data;
     SubtitleFormat format;
-    if (data.acquire(bound[0], "read_cues", "data") < 0 ||
-        subtitle_format_from_py(bound[1], "read_cues", format) < 0) {
+    if (data.acquire(bound[0], "read_cues", "data") < 0 || subtitle_format_from_py(bound[1], "read_cues", format) < 0) {
         return nullptr;
     }
     std::vector<CueText> cues;
@@ -139,8 +135,7 @@ PyObject* read_cues(PyObject*, PyObject* const* args, Py_ssize_t nargs, PyObject
 }
 
 PyMethodDef read_cues_def = {
-    "read_cues", reinterpret_cast<PyCFunction>(reinterpret_cast<void (*)()>(read_cues)),
-    METH_FASTCALL | METH_KEYWORDS,
+    "read_cues", reinterpret_cast<PyCFunction>(reinterpret_cast<void (*)()>(read_cues)), METH_FASTCALL | METH_KEYWORDS,
     "read_cues(data, kind)\n--\n\n"
     "The cues of a subtitle file's bytes (UTF-8, or UTF-16/UTF-32 by their mark) as a list of TrackCue; kind is "
     "'srt' or 'ass'."};
@@ -167,8 +162,7 @@ int BufferView::acquire(PyObject* obj, const char* function, const char* param) 
 
 int subtitle_format_from_py(PyObject* kind, const char* function, SubtitleFormat& out) {
     if (!PyUnicode_Check(kind)) {
-        PyErr_Format(PyExc_TypeError, "%s() argument 'kind' must be str, not %.200s", function,
-                     Py_TYPE(kind)->tp_name);
+        PyErr_Format(PyExc_TypeError, "%s() argument 'kind' must be str, not %.200s", function, Py_TYPE(kind)->tp_name);
         return -1;
     }
     std::string name;

@@ -29,9 +29,7 @@ public:
     }
     // 0, or -1 with TypeError naming `function` and `param`.
     int acquire(PyObject* obj, const char* function, const char* param);
-    std::string_view bytes() const {
-        return {static_cast<const char*>(buffer_.buf), static_cast<size_t>(buffer_.len)};
-    }
+    std::string_view bytes() const { return {static_cast<const char*>(buffer_.buf), static_cast<size_t>(buffer_.len)}; }
 
 private:
     Py_buffer buffer_{};
