@@ -64,10 +64,14 @@ private:
 PyObject* cue_to_py(const CueRewrite& cue) {
     Filling seq(cue_type);
     if (!seq.started() || !seq.put(PyLong_FromSize_t(cue.position)) || !seq.put(cvkit::str_from_utf8(cue.number)) ||
-        !seq.put(PyLong_FromLongLong(cue.start_ms)) || !seq.put(PyLong_FromLongLong(cue.end_ms)) ||
-        !seq.put(cvkit::str_from_utf8(cue.before)) || !seq.put(cvkit::str_from_utf8(cue.after))) {
+        !seq.put(PyLong_FromLongLong(cue.start_ms)) || !seq.put(PyLong_FromLongLong(cue.end_ms))) {
         return nullptr;
     }
+    Owned before(cvkit::str_from_utf8(cue.before));
+    if (!before) return nullptr;
+    // Most cues keep their text: one str serves as both.
+    PyObject* after = cue.after == cue.before ? Py_NewRef(before.get()) : cvkit::str_from_utf8(cue.after);
+    if (!seq.put(before.release()) || !seq.put(after)) return nullptr;
     return seq.release();
 }
 

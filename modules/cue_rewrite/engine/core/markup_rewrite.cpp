@@ -6,20 +6,18 @@
 
 namespace {
 
-// The whole of `text`; the keys' matches are counted only when a key changed
-// it, which most texts are not.
+// The whole of `text`, counting each key's matches when asked.
 bool rewrite_piece(std::string& text, const CompiledRule& rule, KeyMatches* matches) {
     if (matches == nullptr) {
         return rule.rewrite(text);
     }
-    std::string probe = text;
-    if (!rule.rewrite(probe)) {
-        return false;
-    }
-    for (const KeyChange& change : rule.changes(text)) {
+    const std::string original = text;
+    const std::vector<KeyChange> found = rule.changes(text);
+    for (const KeyChange& change : found) {
         (*matches)[change.index] += change.matches;
     }
-    return true;
+    // Keys may undo each other: then the text is left as it was.
+    return !found.empty() && text != original;
 }
 
 }  // namespace
