@@ -12,6 +12,7 @@ from hypothesis import strategies as st
 from ass_scripts import BARE_HEAD, DIALOGUE_FIELDS, HEAD
 from c_vernifier import Rewriter, SubtitleCue, SubtitleResult
 from c_vernifier._rewriter import TrackCue, read_cues
+from conftest import engine_result
 from srt_shapes import real_files
 
 WORDS = {"-san": "", "sensei": "teacher", "colour": "color"}
@@ -147,13 +148,13 @@ ASS_TEXTS = st.sampled_from(["The colour", "{\\i1}colour{\\i0}", "a,b,,c", "", "
 
 
 @st.composite
-def ass_scripts(draw):
-    lines = [draw(st.sampled_from(["[Script Info]", "[Script Info]\nTitle: colour"]))]
+def ass_scripts(draw, line_ends=("\n", "\r\n", "\r")):
+    lines = ["[Script Info]", "ScriptType: v4.00+"] + draw(st.sampled_from([[], ["Title: colour"]]))
     lines += ["", "[Events]", EVENTS_FORMAT_LINE]
     for _ in range(draw(st.integers(0, 5))):
         kind = draw(st.sampled_from(["Dialogue:", "Comment:", "  Dialogue:"]))
         lines.append(kind + DIALOGUE_FIELDS.removeprefix("Dialogue:") + draw(ASS_TEXTS))
-    line_end = draw(st.sampled_from(["\n", "\r\n", "\r"]))
+    line_end = draw(st.sampled_from(line_ends))
     text = line_end.join(lines) + draw(st.sampled_from(["", line_end]))
     return (b"\xef\xbb\xbf" if draw(st.booleans()) else b"") + text.encode()
 
@@ -281,3 +282,22 @@ def test_read_cues_gives_the_engines_cues():
     assert [(cue.number, cue.text) for cue in read_cues(script, "ass")] == [("1", "{\\i1}a, b\\Nc")]
     with pytest.raises(ValueError, match="unknown subtitle kind"):
         read_cues(b"", "webvtt")
+
+
+# ------------------------------------------- against the described ASS mode
+
+
+@settings(max_examples=60, deadline=None)
+@given(ass_scripts(line_ends=("\n", "\r\n")))
+def test_ass_results_are_the_overwrite_modes_on_scripts_it_keeps(tmp_path_factory, data):
+    """The ASS overwrite mode keeps a script's layout too: with the markup
+    rewritten as well and a final line end (which that mode adds), both give
+    the same bytes."""
+    if not data.endswith(b"\n"):
+        data += b"\n"
+    words = tmp_path_factory.mktemp("words") / "words.json"
+    words.write_text('{"colour": "color", "i1": "b1", "n": "m"}')
+    name, expected = engine_result(tmp_path_factory.mktemp("ass"), "overwrite", "ep.ass", data, words)
+    assert name == "[Vernified] ep.ass"
+    result = Rewriter(words).rewrite_subtitle(data, "ass", rewrite_markup=True)
+    assert result.data == expected

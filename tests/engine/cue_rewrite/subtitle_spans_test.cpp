@@ -126,6 +126,15 @@ TEST(AssSpans, FindTheTextFieldOfEachDialogueLine) {
     EXPECT_NE(reading.notes[0].find("line 13"), std::string::npos) << reading.notes[0];
 }
 
+TEST(AssSpans, ByteOrderMarkBeforeTheEventsHeader) {
+    const std::string text =
+        "\xEF\xBB\xBF[Events]\nFormat: Layer, Start, End, Style, Name, MarginL, MarginR, MarginV, Effect, Text\n"
+        "Dialogue: 0,0:00:01.00,0:00:02.00,Default,,0,0,0,,x\n";
+    const CueReading reading = read_ass_spans(text);
+    ASSERT_EQ(reading.cues.size(), 1u);
+    EXPECT_EQ(span_text(text, reading.cues[0]), "x");
+}
+
 TEST(AssSpans, NothingOutsideTheEventsSection) {
     const std::string text = "[Events]\nDialogue: 0,0:00:01.00,0:00:02.00,Default,,0,0,0,,before format\n"
                              "Format: Layer, Start, End, Style, Name, MarginL, MarginR, MarginV, Effect, Text\n"

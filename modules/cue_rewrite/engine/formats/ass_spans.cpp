@@ -89,7 +89,9 @@ CueReading read_ass_spans(std::string_view text) {
     std::string_view line, line_end;
     while (lines.next(line, line_end)) {
         ++line_number;
-        size_t p = line.find_first_not_of(" \t");
+        // A UTF-8 byte order mark before the first line is no part of it.
+        const size_t skipped = line_number == 1 && line.substr(0, 3) == "\xEF\xBB\xBF" ? 3 : 0;
+        size_t p = line.find_first_not_of(" \t", skipped);
         if (keyword_at(line, p, kEventsHeader)) {
             in_events = true;
         } else if (!in_events) {
