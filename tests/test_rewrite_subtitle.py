@@ -246,6 +246,16 @@ def test_bad_input_is_refused_clearly(rewriter, args, kwargs, error, message):
     assert str(info.value).startswith(message)
 
 
+def test_messages_name_the_data_when_told(rewriter):
+    bad = b"1\n00:00:01,000 --> 00:00:02,000\n\xe9\n"
+    with pytest.raises(ValueError, match=r"^ep01\.srt is not valid UTF-8: line 3, byte offset 32 "):
+        rewriter.rewrite_subtitle(bad, "srt", name="ep01.srt")
+    with pytest.raises(ValueError, match=r"^ep01\.srt is not valid UTF-8"):
+        read_cues(bad, "srt", "ep01.srt")
+    with pytest.raises(TypeError, match="'name' must be str or None, not bytes"):
+        rewriter.rewrite_subtitle(bad, "srt", name=b"ep01.srt")
+
+
 def test_bad_markup_is_refused(rewriter):
     with pytest.raises(ValueError, match=r"unknown markup 'html' \(known: 'srt', 'ass'\)"):
         rewriter.rewrite("x", markup="html")

@@ -277,19 +277,20 @@ PyObject* changes(PyObject* self, PyObject* const* args, Py_ssize_t nargs, PyObj
     return result.release();
 }
 
-const char* const subtitle_params[] = {"data", "kind", "rewrite_markup"};
-const cvkit::Signature rewrite_subtitle_signature = {"rewrite_subtitle", subtitle_params, 3, 2};
+const char* const subtitle_params[] = {"data", "kind", "rewrite_markup", "name"};
+const cvkit::Signature rewrite_subtitle_signature = {"rewrite_subtitle", subtitle_params, 4, 2};
 
 // The file's bytes are read in place and rewritten without the interpreter
 // lock; the buffer stays held, so its owner cannot change it meanwhile.
 PyObject* rewrite_subtitle_method(PyObject* self, PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames) {
-    PyObject* bound[3];
+    PyObject* bound[4];
     if (cvkit::bind_arguments(rewrite_subtitle_signature, args, nargs, kwnames, bound) < 0) return nullptr;
     BufferView data;
     SubtitleFormat format;
     RewriteOptions options;
     if (data.acquire(bound[0], "rewrite_subtitle", "data") < 0 ||
-        subtitle_format_from_py(bound[1], "rewrite_subtitle", format) < 0) {
+        subtitle_format_from_py(bound[1], "rewrite_subtitle", format) < 0 ||
+        subtitle_label_from_py(bound[3], "rewrite_subtitle", options.source) < 0) {
         return nullptr;
     }
     if (bound[2]) {
@@ -352,9 +353,10 @@ PyMethodDef rewriter_methods[] = {
      "The keys that change the text, in application order, each with how many matches it replaced."},
     {"rewrite_subtitle", reinterpret_cast<PyCFunction>(reinterpret_cast<void (*)()>(rewrite_subtitle_method)),
      METH_FASTCALL | METH_KEYWORDS,
-     "rewrite_subtitle($self, /, data, kind, rewrite_markup=False)\n--\n\n"
+     "rewrite_subtitle($self, /, data, kind, rewrite_markup=False, name=None)\n--\n\n"
      "A SubtitleResult: the file's bytes (kind 'srt' or 'ass') with only its rewritten cue texts replaced, its cues "
-     "before and after, the keys' match counts and notes. Markup stays unless rewrite_markup."},
+     "before and after, the keys' match counts and notes. Markup stays unless rewrite_markup; name, if given, names "
+     "the data in error messages."},
     {"from_mapping", reinterpret_cast<PyCFunction>(reinterpret_cast<void (*)()>(from_mapping)),
      METH_FASTCALL | METH_KEYWORDS | METH_CLASS,
      "from_mapping($type, /, mapping)\n--\n\n"

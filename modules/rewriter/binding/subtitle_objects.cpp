@@ -122,27 +122,29 @@ PyObject* notes_to_py(const std::vector<std::string>& notes) {
 
 // ------------------------------------------------------------- read_cues
 
-const char* const read_cues_params[] = {"data", "kind"};
-const cvkit::Signature read_cues_signature = {"read_cues", read_cues_params, 2};
+const char* const read_cues_params[] = {"data", "kind", "name"};
+const cvkit::Signature read_cues_signature = {"read_cues", read_cues_params, 3, 2};
 
 PyObject* read_cues(PyObject*, PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames) {
-    PyObject* bound[2];
+    PyObject* bound[3];
     if (cvkit::bind_arguments(read_cues_signature, args, nargs, kwnames, bound) < 0) return nullptr;
     BufferView data;
     SubtitleFormat format;
-    if (data.acquire(bound[0], "read_cues", "data") < 0 || subtitle_format_from_py(bound[1], "read_cues", format) < 0) {
+    std::string label;
+    if (data.acquire(bound[0], "read_cues", "data") < 0 || subtitle_format_from_py(bound[1], "read_cues", format) < 0 ||
+        subtitle_label_from_py(bound[2], "read_cues", label) < 0) {
         return nullptr;
     }
     std::vector<CueText> cues;
-    if (!cvkit::without_lock([&] { cues = read_subtitle(data.bytes(), format, "subtitle data"); })) return nullptr;
+    if (!cvkit::without_lock([&] { cues = read_subtitle(data.bytes(), format, label); })) return nullptr;
     return list_of(cues, track_cue_to_py);
 }
 
 PyMethodDef read_cues_def = {
     "read_cues", reinterpret_cast<PyCFunction>(reinterpret_cast<void (*)()>(read_cues)), METH_FASTCALL | METH_KEYWORDS,
-    "read_cues(data, kind)\n--\n\n"
+    "read_cues(data, kind, name=None)\n--\n\n"
     "The cues of a subtitle file's bytes (UTF-8, or UTF-16/UTF-32 by their mark) as a list of TrackCue; kind is "
-    "'srt' or 'ass'."};
+    "'srt' or 'ass'; name, if given, names the data in error messages."};
 
 int add_type(PyObject* module, PyTypeObject*& slot, PyStructSequence_Desc& desc, const char* name) {
     Owned type(reinterpret_cast<PyObject*>(PyStructSequence_NewType(&desc)));
@@ -162,6 +164,19 @@ int BufferView::acquire(PyObject* obj, const char* function, const char* param) 
     if (PyObject_GetBuffer(obj, &buffer_, PyBUF_SIMPLE) < 0) return -1;
     held_ = true;
     return 0;
+}
+
+int subtitle_label_from_py(PyObject* name, const char* function, std::string& out) {
+    if (!name || name == Py_None) {
+        out = "subtitle data";
+        return 0;
+    }
+    if (!PyUnicode_Check(name)) {
+        PyErr_Format(PyExc_TypeError, "%s() argument 'name' must be str or None, not %.200s", function,
+                     Py_TYPE(name)->tp_name);
+        return -1;
+    }
+    return cvkit::utf8_from_str(name, out);
 }
 
 int subtitle_format_from_py(PyObject* kind, const char* function, SubtitleFormat& out) {

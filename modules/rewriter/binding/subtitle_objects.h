@@ -36,6 +36,10 @@ private:
     bool held_ = false;
 };
 
+// The label a `name` argument gives messages: the str itself, or "subtitle
+// data" when it is None or not given. -1 with TypeError for anything else.
+int subtitle_label_from_py(PyObject* name, const char* function, std::string& out);
+
 // The format a `kind` argument names; -1 with ValueError listing the known
 // kinds, or TypeError when it is not a str.
 int subtitle_format_from_py(PyObject* kind, const char* function, SubtitleFormat& out);
