@@ -3,6 +3,7 @@ rewritten cue texts replaced (line ends, numbers, time lines, blank lines, the
 byte order mark and the encoding stay), markup left alone unless asked, and
 read_cues, the engine's cue reader for the track reader."""
 
+import concurrent.futures
 import pickle
 
 import pytest
@@ -311,3 +312,13 @@ def test_ass_results_are_the_overwrite_modes_on_scripts_it_keeps(tmp_path_factor
     assert name == "[Vernified] ep.ass"
     result = Rewriter(words).rewrite_subtitle(data, "ass", rewrite_markup=True)
     assert result.data == expected
+
+
+def test_threads_share_one_rewriter(rewriter):
+    files = [
+        b"%d\n00:00:01,000 --> 00:00:02,000\nTanaka-san %d, colour\n" % (k, k) + b"x" * (k * 997 % 5000)
+        for k in range(40)
+    ]
+    expected = [rewriter.rewrite_subtitle(data, "srt") for data in files]
+    with concurrent.futures.ThreadPoolExecutor(4) as pool:
+        assert list(pool.map(lambda data: rewriter.rewrite_subtitle(data, "srt"), files * 3)) == expected * 3
