@@ -13,9 +13,9 @@ import sys
 import tempfile
 import time
 
-from bench import align_section, memory_section, plot_section, report, rewrite_section, rewriter_section
+from bench import align_section, memory_section, plot_section, report, rewrite_section, rewriter_section, subtitle_section
 
-SECTIONS = ("rewrite", "rewriter", "pairing", "index", "plot", "memory")
+SECTIONS = ("rewrite", "rewriter", "subtitle", "pairing", "index", "plot", "memory")
 FULL = {
     "cues": (400, 2_000, 20_000),
     "keys": (20, 200, 1_000),
@@ -164,6 +164,10 @@ def run_sections(options, out):
         print("## Rewriter\n", file=out)
         cues, keys = options.sizes["rewriter"]
         verdicts["rewriter"] = rewriter_section.run(cues, keys, options.mixes, options, out)
+    if "subtitle" in options.sections:
+        print("## Subtitles in memory\n", file=out)
+        cues, keys = options.sizes["rewriter"]
+        verdicts["subtitle"] = subtitle_section.run(cues, keys, options.mixes, options, out)
     if "pairing" in options.sections:
         print("## Pairing\n", file=out)
         verdicts["pairing"] = align_section.run_pairing(options.sizes["pairing"], options, out)

@@ -1,15 +1,19 @@
 // The extension module c_vernifier._rewriter: the class Rewriter and its
-// exception WordsError, re-exported by the package.
+// exception WordsError, re-exported by the package; the subtitle result types
+// and read_cues.
 #include <cvkit/cvkit.hpp>
 
 #include "rewriter_type.h"
+#include "subtitle_objects.h"
 #include "words_error_type.h"
 
 namespace {
 
 cvkit::ModuleRecord module_record{"_rewriter", "c_vernifier._rewriter"};
 
-int fill_module(PyObject* module) { return add_words_error_type(module) && add_rewriter_type(module) ? 0 : -1; }
+int fill_module(PyObject* module) {
+    return add_words_error_type(module) && add_rewriter_type(module) && add_subtitle_objects(module) == 0 ? 0 : -1;
+}
 
 }  // namespace
 

@@ -11,8 +11,9 @@
 #include <string_view>
 #include <vector>
 
-#include "matching/compiled_rule.h"
 #include "files/word_list.h"
+#include "subtitle_objects.h"
+#include "subtitle_rewrite.h"
 #include "word_values.h"
 #include "words_error_type.h"
 
@@ -58,16 +59,7 @@ PyObject* new_rewriter(PyTypeObject* type, std::unique_ptr<CompiledRule> rule, P
     return self;
 }
 
-// Runs the engine without the interpreter lock; its exception, if any, is
-// raised once the lock is back. False after a failure.
-template <class Body>
-bool without_lock(Body&& body) {
-    std::exception_ptr failure;
-    Py_BEGIN_ALLOW_THREADS try { body(); } catch (...) {
-        failure = std::current_exception();
-    }
-    Py_END_ALLOW_THREADS return !failure || cvkit::guarded([&] { std::rethrow_exception(failure); });
-}
+using cvkit::without_lock;
 
 // ------------------------------------------------------------ construction
 
@@ -133,22 +125,40 @@ void rewriter_dealloc(PyObject* self) {
 
 // ---------------------------------------------------------------- rewriting
 
-const char* const text_params[] = {"text"};
-const char* const texts_params[] = {"texts"};
-const cvkit::Signature rewrite_signature = {"rewrite", text_params, 1};
-const cvkit::Signature rewrite_many_signature = {"rewrite_many", texts_params, 1};
-const cvkit::Signature changes_signature = {"changes", text_params, 1};
+const char* const text_params[] = {"text", "markup"};
+const char* const texts_params[] = {"texts", "markup"};
+const cvkit::Signature rewrite_signature = {"rewrite", text_params, 2, 1};
+const cvkit::Signature rewrite_many_signature = {"rewrite_many", texts_params, 2, 1};
+const cvkit::Signature changes_signature = {"changes", text_params, 2, 1};
 
-// Binds the one argument `text` of `signature`: the str itself (borrowed) in
+// The markup a `markup` argument names: None (or not given) for none, else a
+// format's name.
+int markup_from_py(const char* function, PyObject* given, Markup& out) {
+    out = Markup::none;
+    if (!given || given == Py_None) return 0;
+    if (!PyUnicode_Check(given)) {
+        PyErr_Format(PyExc_TypeError, "%s() argument 'markup' must be str or None, not %.200s", function,
+                     Py_TYPE(given)->tp_name);
+        return -1;
+    }
+    std::string name;
+    if (cvkit::utf8_from_str(given, name) < 0) return -1;
+    return cvkit::guarded([&] { out = markup_named(name); }) ? 0 : -1;
+}
+
+// Binds `text` and `markup` of `signature`: the str itself (borrowed) in
 // `given`, its UTF-8 in `out`.
 int bind_text(const cvkit::Signature& signature, PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames,
-              PyObject*& given, std::string& out) {
-    if (cvkit::bind_arguments(signature, args, nargs, kwnames, &given) < 0) return -1;
+              PyObject*& given, std::string& out, Markup& markup) {
+    PyObject* bound[2];
+    if (cvkit::bind_arguments(signature, args, nargs, kwnames, bound) < 0) return -1;
+    given = bound[0];
     if (!PyUnicode_Check(given)) {
         PyErr_Format(PyExc_TypeError, "%s() argument 'text' must be str, not %.200s", signature.name,
                      Py_TYPE(given)->tp_name);
         return -1;
     }
+    if (markup_from_py(signature.name, bound[1], markup) < 0) return -1;
     return cvkit::utf8_from_str(given, out);
 }
 
@@ -161,10 +171,15 @@ PyObject* result_text(PyObject* original, std::string_view text, bool changed) {
 PyObject* rewrite(PyObject* self, PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames) {
     PyObject* given;
     std::string text;
-    if (bind_text(rewrite_signature, args, nargs, kwnames, given, text) < 0) return nullptr;
+    Markup markup;
+    if (bind_text(rewrite_signature, args, nargs, kwnames, given, text, markup) < 0) return nullptr;
     const CompiledRule& rule = *as_rewriter(self)->rule;
     bool changed = false;
-    if (!without_lock([&] { changed = rule.rewrite(text); })) return nullptr;
+    if (!without_lock([&] {
+            changed = markup == Markup::none ? rule.rewrite(text) : rewrite_outside_markup(text, markup, rule, nullptr);
+        })) {
+        return nullptr;
+    }
     return result_text(given, text, changed);
 }
 
@@ -189,8 +204,9 @@ int read_texts(PyObject* iterable, std::vector<Owned>& objects, std::vector<std:
     });
 }
 
+template <class Batch>
 PyObject* results_list(const std::vector<Owned>& objects, const std::vector<std::string_view>& texts,
-                       const RewrittenBatch& batch) {
+                       const Batch& batch) {
     Owned results(PyList_New(static_cast<Py_ssize_t>(objects.size())));
     if (!results) return nullptr;
     for (size_t k = 0; k < objects.size(); ++k) {
@@ -205,8 +221,10 @@ PyObject* results_list(const std::vector<Owned>& objects, const std::vector<std:
 // The texts are read with the interpreter lock held, without copying, and
 // rewritten without it; only making the result objects needs it again.
 PyObject* rewrite_many(PyObject* self, PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames) {
-    PyObject* bound[1];
+    PyObject* bound[2];
     if (cvkit::bind_arguments(rewrite_many_signature, args, nargs, kwnames, bound) < 0) return nullptr;
+    Markup markup;
+    if (markup_from_py("rewrite_many", bound[1], markup) < 0) return nullptr;
     std::vector<Owned> objects;
     std::vector<std::string_view> texts;
     Py_ssize_t expected = PyObject_LengthHint(bound[0], 0);
@@ -218,6 +236,11 @@ PyObject* rewrite_many(PyObject* self, PyObject* const* args, Py_ssize_t nargs, 
     }
     if (read_texts(bound[0], objects, texts) < 0) return nullptr;
     const CompiledRule& rule = *as_rewriter(self)->rule;
+    if (markup != Markup::none) {
+        RewrittenTexts rewritten;
+        if (!without_lock([&] { rewritten = rewrite_all_outside_markup(texts, markup, rule); })) return nullptr;
+        return results_list(objects, texts, rewritten);
+    }
     RewrittenBatch batch;
     if (!without_lock([&] { batch = rule.rewrite_all(texts); })) return nullptr;
     return results_list(objects, texts, batch);
@@ -226,10 +249,23 @@ PyObject* rewrite_many(PyObject* self, PyObject* const* args, Py_ssize_t nargs, 
 PyObject* changes(PyObject* self, PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames) {
     PyObject* given;
     std::string text;
-    if (bind_text(changes_signature, args, nargs, kwnames, given, text) < 0) return nullptr;
+    Markup markup;
+    if (bind_text(changes_signature, args, nargs, kwnames, given, text, markup) < 0) return nullptr;
     RewriterObject* rewriter = as_rewriter(self);
     std::vector<KeyChange> found;
-    if (!without_lock([&] { found = rewriter->rule->changes(text); })) return nullptr;
+    if (!without_lock([&] {
+            if (markup == Markup::none) {
+                found = rewriter->rule->changes(text);
+                return;
+            }
+            KeyMatches matches(rewriter->rule->size(), 0);
+            rewrite_outside_markup(text, markup, *rewriter->rule, &matches);
+            for (size_t index = 0; index < matches.size(); ++index) {
+                if (matches[index] > 0) found.push_back({index, matches[index]});
+            }
+        })) {
+        return nullptr;
+    }
     Owned result(PyList_New(static_cast<Py_ssize_t>(found.size())));
     if (!result) return nullptr;
     for (size_t k = 0; k < found.size(); ++k) {
@@ -239,6 +275,35 @@ PyObject* changes(PyObject* self, PyObject* const* args, Py_ssize_t nargs, PyObj
         PyList_SET_ITEM(result.get(), static_cast<Py_ssize_t>(k), pair);
     }
     return result.release();
+}
+
+const char* const subtitle_params[] = {"data", "kind", "rewrite_markup", "name"};
+const cvkit::Signature rewrite_subtitle_signature = {"rewrite_subtitle", subtitle_params, 4, 2};
+
+// The file's bytes are read in place and rewritten without the interpreter
+// lock; the buffer stays held, so its owner cannot change it meanwhile.
+PyObject* rewrite_subtitle_method(PyObject* self, PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames) {
+    PyObject* bound[4];
+    if (cvkit::bind_arguments(rewrite_subtitle_signature, args, nargs, kwnames, bound) < 0) return nullptr;
+    BufferView data;
+    SubtitleFormat format;
+    RewriteOptions options;
+    if (data.acquire(bound[0], "rewrite_subtitle", "data") < 0 ||
+        subtitle_format_from_py(bound[1], "rewrite_subtitle", format) < 0 ||
+        subtitle_label_from_py(bound[3], "rewrite_subtitle", options.source) < 0) {
+        return nullptr;
+    }
+    if (bound[2]) {
+        int truth = PyObject_IsTrue(bound[2]);
+        if (truth < 0) return nullptr;
+        options.rewrite_markup = truth != 0;
+    }
+    RewriterObject* rewriter = as_rewriter(self);
+    SubtitleResult result;
+    if (!without_lock([&] { result = rewrite_subtitle(data.bytes(), format, *rewriter->rule, options); })) {
+        return nullptr;
+    }
+    return subtitle_result_to_py(result, rewriter->keys);
 }
 
 // ---------------------------------------------------------------- the rest
@@ -276,15 +341,22 @@ PyObject* rewriter_reduce(PyObject* self, PyObject*) {
 
 PyMethodDef rewriter_methods[] = {
     {"rewrite", reinterpret_cast<PyCFunction>(reinterpret_cast<void (*)()>(rewrite)), METH_FASTCALL | METH_KEYWORDS,
-     "rewrite($self, /, text)\n--\n\n"
-     "The text after every key in turn, as the modify mode rewrites a cue's text."},
+     "rewrite($self, /, text, markup=None)\n--\n\n"
+     "The text after every key in turn, as the modify mode rewrites a cue's text. With markup 'ass' or 'srt', the "
+     "keys apply to the text between that format's markup only."},
     {"rewrite_many", reinterpret_cast<PyCFunction>(reinterpret_cast<void (*)()>(rewrite_many)),
      METH_FASTCALL | METH_KEYWORDS,
-     "rewrite_many($self, /, texts)\n--\n\n"
+     "rewrite_many($self, /, texts, markup=None)\n--\n\n"
      "A list of the texts, each rewritten; the interpreter lock is released while the rule works."},
     {"changes", reinterpret_cast<PyCFunction>(reinterpret_cast<void (*)()>(changes)), METH_FASTCALL | METH_KEYWORDS,
-     "changes($self, /, text)\n--\n\n"
+     "changes($self, /, text, markup=None)\n--\n\n"
      "The keys that change the text, in application order, each with how many matches it replaced."},
+    {"rewrite_subtitle", reinterpret_cast<PyCFunction>(reinterpret_cast<void (*)()>(rewrite_subtitle_method)),
+     METH_FASTCALL | METH_KEYWORDS,
+     "rewrite_subtitle($self, /, data, kind, rewrite_markup=False, name=None)\n--\n\n"
+     "A SubtitleResult: the file's bytes (kind 'srt' or 'ass') with only its rewritten cue texts replaced, its cues "
+     "before and after, the keys' match counts and notes. Markup stays unless rewrite_markup; name, if given, names "
+     "the data in error messages."},
     {"from_mapping", reinterpret_cast<PyCFunction>(reinterpret_cast<void (*)()>(from_mapping)),
      METH_FASTCALL | METH_KEYWORDS | METH_CLASS,
      "from_mapping($type, /, mapping)\n--\n\n"

@@ -36,23 +36,25 @@ bool CompiledRule::apply_all(std::string& text, std::vector<KeyChange>* changes)
     return changed;
 }
 
-// apply_all's loop, keeping each text before its key to count the matches of
-// the keys that changed it; the plain loop stays free of that bookkeeping.
+// apply_all's loop, counting the matches of the keys that changed the text.
+// Each key works on `work`, so `text` still holds what the key saw; the two
+// are brought together only after a change, which few keys make.
 bool CompiledRule::apply_counting(std::string& text, std::vector<KeyChange>& changes) const {
     TextSummary summary;
     summary.assign(text);
     bool changed = false;
-    std::string before;
+    std::string work = text;
     for (size_t index = 0; index < entries_.size(); ++index) {
         const RuleEntry& entry = entries_[index];
-        before = text;
-        if (entry.apply(text, summary)) {
+        if (!entry.apply(work, summary)) {
+            continue;
+        }
+        changed = true;
+        // A plain key may replace a match with the same bytes.
+        if (work != text) {
+            changes.push_back({index, entry.count_matches(text)});
+            text = work;
             summary.assign(text);
-            changed = true;
-            // A plain key may replace a match with the same bytes.
-            if (text != before) {
-                changes.push_back({index, entry.count_matches(before)});
-            }
         }
     }
     return changed;
