@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "cue_rewrite.h"
-#include "files/text_encoding.h"
+#include "text/text_encoding.h"
 #include "formats/line_scanner.h"
 
 namespace fs = std::filesystem;

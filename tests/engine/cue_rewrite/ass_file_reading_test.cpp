@@ -15,7 +15,7 @@
 #include "formats/libass_handles.h"
 #include "files/regular_file.h"
 #include "test_support.h"
-#include "files/utf8_file.h"
+#include "text/utf8_file.h"
 
 namespace {
 

@@ -15,8 +15,8 @@
 #include "formats/srt_modes.h"
 #include "result_name.h"
 #include "test_support.h"
-#include "files/utf8_check.h"
-#include "files/word_file.h"
+#include "text/utf8_check.h"
+#include "words/word_file.h"
 
 namespace {
 

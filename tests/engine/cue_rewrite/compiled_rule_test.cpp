@@ -13,7 +13,7 @@
 
 #include "matching/compiled_rule.h"
 #include "matching/replacement_words.h"
-#include "files/words_error.h"
+#include "words/words_error.h"
 #include "test_support.h"
 
 namespace {

@@ -8,7 +8,7 @@
 
 #include <gtest/gtest.h>
 
-#include "files/text_encoding.h"
+#include "text/text_encoding.h"
 #include "formats/line_scanner.h"
 
 namespace {

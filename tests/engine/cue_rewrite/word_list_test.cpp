@@ -10,8 +10,8 @@
 
 #include "matching/replacement_words.h"
 #include "test_support.h"
-#include "files/word_list.h"
-#include "files/words_error.h"
+#include "words/word_list.h"
+#include "words/words_error.h"
 
 namespace {
 

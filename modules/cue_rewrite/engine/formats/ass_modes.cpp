@@ -14,12 +14,12 @@
 #include "formats/line_scanner.h"
 #include "formats/libass_handles.h"
 #include "files/regular_file.h"
-#include "files/text_encoding.h"
+#include "text/text_encoding.h"
 #include "formats/renderer_check.h"
 #include "matching/replacement_words.h"
 #include "formats/split.h"
-#include "files/utf8_check.h"
-#include "files/utf8_file.h"
+#include "text/utf8_check.h"
+#include "text/utf8_file.h"
 #include "files/whole_file.h"
 
 namespace {

@@ -6,13 +6,13 @@
 #include <utility>
 
 #include "files/blank_trim.h"
-#include "files/text_encoding.h"
+#include "text/text_encoding.h"
 #include "formats/srt_modes.h"
 #include "result_name.h"
 #include "formats/json_result.h"
 #include "matching/replacement_words.h"
 #include "formats/subrip_text.h"
-#include "files/utf8_check.h"
+#include "text/utf8_check.h"
 #include "files/whole_file.h"
 
 namespace {

@@ -5,8 +5,8 @@
 #include <regex>
 
 #include "matching/large_stack.h"
-#include "files/utf8_check.h"
-#include "files/words_error.h"
+#include "text/utf8_check.h"
+#include "words/words_error.h"
 
 CompiledRule::CompiledRule(const WordMap& words, const std::string& source) {
     entries_.reserve(words.size());

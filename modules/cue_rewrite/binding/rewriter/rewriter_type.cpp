@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "matching/compiled_rule.h"
-#include "files/word_list.h"
+#include "words/word_list.h"
 #include "word_values.h"
 #include "words_error_type.h"
 

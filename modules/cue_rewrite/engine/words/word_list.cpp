@@ -1,5 +1,5 @@
 // Checked word lists.
-#include "files/word_list.h"
+#include "words/word_list.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -14,7 +14,7 @@
 #include <json/reader.h>
 
 #include "files/whole_file.h"
-#include "files/words_error.h"
+#include "words/words_error.h"
 
 namespace {
 

@@ -1,12 +1,12 @@
 // Loading the replacement word file.
-#include "files/word_file.h"
+#include "words/word_file.h"
 
 #include <sstream>
 #include <stdexcept>
 
 #include <json/json.h>
 
-#include "files/replacement_text.h"
+#include "words/replacement_text.h"
 #include "files/whole_file.h"
 
 WordMap loadReplacementWords(const std::string& filename) {

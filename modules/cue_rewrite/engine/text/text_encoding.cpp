@@ -1,5 +1,5 @@
 // Byte order marks, UTF-16 and UTF-32 to UTF-8 and back.
-#include "files/text_encoding.h"
+#include "text/text_encoding.h"
 
 #include <cerrno>
 #include <cstdint>
@@ -9,7 +9,7 @@
 #include <unistd.h>
 
 #include "files/regular_file.h"
-#include "files/utf8_check.h"
+#include "text/utf8_check.h"
 
 namespace {
 

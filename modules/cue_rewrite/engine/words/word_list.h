@@ -7,8 +7,8 @@
 #include <utility>
 #include <vector>
 
-#include "files/replacement_text.h"
-#include "files/word_file.h"
+#include "words/replacement_text.h"
+#include "words/word_file.h"
 
 // The label a words file's problems carry: "words file <path>".
 std::string words_file_source(const std::string& path);
