@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "matching/rule_entry.h"
-#include "words/word_file.h"
+#include "words/word_map.h"
 
 // A key that changed a text: its index in application order, and how many
 // matches it replaced.

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "words/word_file.h"
+#include "words/word_map.h"
 #include "matching/rule_entry.h"
 
 // `text` after every entry of `words`, each a case-insensitive ECMAScript

@@ -1,5 +1,5 @@
 // Loading the replacement word file.
-#include "words/word_file.h"
+#include "words/word_map.h"
 
 #include <sstream>
 #include <stdexcept>

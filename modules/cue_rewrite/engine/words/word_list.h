@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "words/replacement_text.h"
-#include "words/word_file.h"
+#include "words/word_map.h"
 
 // The label a words file's problems carry: "words file <path>".
 std::string words_file_source(const std::string& path);
