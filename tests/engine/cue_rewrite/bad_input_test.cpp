@@ -16,7 +16,7 @@
 #include "result_name.h"
 #include "test_support.h"
 #include "text/utf8_check.h"
-#include "words/word_map.h"
+#include "words/word_list.h"
 
 namespace {
 

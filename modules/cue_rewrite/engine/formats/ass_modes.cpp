@@ -42,7 +42,7 @@ bool keyword_at(const std::string& line, size_t first, const std::string& keywor
 // line end (LF, CRLF or CR); a last line without one gets a line feed. With
 // `require_utf8`, a rewritten text must be UTF-8 (to be encoded back), or
 // std::invalid_argument names its dialogue line, counted in the section.
-std::string rewrite_events(const std::string& script, ReplacementRule& rule, const std::string& subfile,
+std::string rewrite_events(const std::string& script, CompiledRule& rule, const std::string& subfile,
                            bool require_utf8) {
     static const std::string kFormat = "Format:";
     static const std::string kDialogue = "Dialogue:";
@@ -123,7 +123,7 @@ AssTrackHandle read_decoded_script(ASS_Library* library, const std::string& path
 
 // Each event's text after `rule`, named by its position. libass's copy of a
 // text is freed as soon as it is rewritten, so the two are never both whole.
-TextMembers take_rewritten_texts(ASS_Track& track, ReplacementRule& rule, const std::string& subfile) {
+TextMembers take_rewritten_texts(ASS_Track& track, CompiledRule& rule, const std::string& subfile) {
     TextMembers texts;
     texts.reserve(static_cast<size_t>(std::max(track.n_events, 0)));
     for (int i = 0; i < track.n_events; ++i) {
@@ -205,7 +205,7 @@ std::string assSubtitles(const std::string& subfile, const std::string& replacem
     }
 
     std::string name = result_name(subfile, ".ass");
-    ReplacementRule rule(loadReplacementWords(replacementFile));
+    CompiledRule rule = load_modes_rule(replacementFile);
     bool encode_back = encoding != TextEncoding::utf8;
     std::string rewritten = rewrite_events(script, rule, subfile, encode_back);
     if (encode_back) {
@@ -245,7 +245,7 @@ std::string modifyAss(const std::string& subfile, const std::string& replacement
         }
 
         std::string name = result_name(subfile, ".json");
-        ReplacementRule rule(loadReplacementWords(replacementFile));
+        CompiledRule rule = load_modes_rule(replacementFile);
         TextMembers texts = take_rewritten_texts(*track, rule, subfile);
         track.reset();
         if (!write_whole_file(name, render_text_members(texts))) {

@@ -70,7 +70,7 @@ std::string srtSubtitles(const std::string& subfile, const std::string& replacem
     }
     const std::string_view trimmed = input.trimmed;
     std::string name = result_name(subfile, ".srt");
-    ReplacementRule rule(loadReplacementWords(replacementFile));
+    CompiledRule rule = load_modes_rule(replacementFile);
 
     // The whole result is built before the file is touched, so an exception
     // leaves any existing file at `name` as it was. Sized like the input, with
@@ -106,7 +106,7 @@ std::string modifySrt(const std::string& subfile, const std::string& replacement
         return "";
     }
     std::string name = result_name(subfile, ".json");
-    ReplacementRule rule(loadReplacementWords(replacementFile));
+    CompiledRule rule = load_modes_rule(replacementFile);
 
     // A repeated number keeps the later text; no cue gives null.
     TextMembers members;

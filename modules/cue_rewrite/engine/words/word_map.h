@@ -1,4 +1,5 @@
-// The replacement word file: a JSON object of search pattern -> replacement.
+// The words: search pattern -> replacement, as a words file or a mapping
+// gives them.
 #pragma once
 
 #include <map>
@@ -6,9 +7,3 @@
 
 // Search pattern -> replacement format, applied in ascending byte order of keys.
 using WordMap = std::map<std::string, std::string>;
-
-// Reads the JSON object in `filename`, each value as replacement_text gives it
-// (numbers written as reals by their "%.17g" text). Throws std::runtime_error "Failed to open
-// replacement words file" when it is not a readable regular file; jsoncpp's
-// exceptions pass on (among them its nesting limit of 1000 levels).
-WordMap loadReplacementWords(const std::string& filename);
