@@ -11,8 +11,7 @@
 #include <string_view>
 #include <vector>
 
-#include "matching/compiled_rule.h"
-#include "words/word_list.h"
+#include "rewriter_api.h"
 #include "word_values.h"
 #include "words_error_type.h"
 
