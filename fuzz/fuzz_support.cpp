@@ -1,7 +1,5 @@
 #include "fuzz_support.h"
 
-#include <json/json.h>
-
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -10,13 +8,15 @@
 #include <iterator>
 #include <map>
 #include <set>
-#include <stdexcept>
 #include <sstream>
+#include <stdexcept>
 #include <vector>
 
+#include <json/json.h>
+
 #include "cue_rewrite.h"
-#include "text/text_encoding.h"
 #include "formats/line_scanner.h"
+#include "text/text_encoding.h"
 
 namespace fs = std::filesystem;
 

@@ -7,13 +7,13 @@
 // unrolled into as many states, and chained "$`"/"$'" values square the text
 // per entry. Such files are skipped (and kept out of the corpus), so that a
 // timeout or out-of-memory report always means a fault.
-#include <json/json.h>
-
 #include <cstddef>
 #include <cstdint>
 #include <exception>
 #include <memory>
 #include <string>
+
+#include <json/json.h>
 
 #include "fuzz_support.h"
 

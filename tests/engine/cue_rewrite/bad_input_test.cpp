@@ -1,5 +1,7 @@
 // Input that is not what the format paths expect: files that are not regular
 // files, text that is not UTF-8, keys that cut characters apart.
+#include <sys/stat.h>
+
 #include <functional>
 #include <iostream>
 #include <stdexcept>
@@ -7,8 +9,6 @@
 #include <vector>
 
 #include <gtest/gtest.h>
-
-#include <sys/stat.h>
 
 #include "cue_rewrite.h"
 #include "formats/ass_modes.h"

@@ -13,8 +13,8 @@
 
 #include "matching/compiled_rule.h"
 #include "matching/replacement_words.h"
-#include "words/words_error.h"
 #include "test_support.h"
+#include "words/words_error.h"
 
 namespace {
 

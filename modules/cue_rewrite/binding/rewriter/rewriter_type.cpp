@@ -62,10 +62,14 @@ PyObject* new_rewriter(PyTypeObject* type, std::unique_ptr<CompiledRule> rule, P
 template <class Body>
 bool without_lock(Body&& body) {
     std::exception_ptr failure;
-    Py_BEGIN_ALLOW_THREADS try { body(); } catch (...) {
+    Py_BEGIN_ALLOW_THREADS
+    try {
+        body();
+    } catch (...) {
         failure = std::current_exception();
     }
-    Py_END_ALLOW_THREADS return !failure || cvkit::guarded([&] { std::rethrow_exception(failure); });
+    Py_END_ALLOW_THREADS
+    return !failure || cvkit::guarded([&] { std::rethrow_exception(failure); });
 }
 
 // ------------------------------------------------------------ construction

@@ -1,5 +1,7 @@
 // The ASS paths: overwrite mode (the script with its dialogue texts rewritten)
 // and modify mode (a JSON document of rewritten event texts by position).
+#include "formats/ass_modes.h"
+
 #include <algorithm>
 #include <cstdlib>
 #include <iostream>
@@ -8,19 +10,18 @@
 #include <utility>
 #include <vector>
 
-#include "formats/ass_modes.h"
-#include "result_name.h"
-#include "formats/json_result.h"
-#include "formats/line_scanner.h"
-#include "formats/libass_handles.h"
 #include "files/regular_file.h"
-#include "text/text_encoding.h"
+#include "files/whole_file.h"
+#include "formats/json_result.h"
+#include "formats/libass_handles.h"
+#include "formats/line_scanner.h"
 #include "formats/renderer_check.h"
-#include "matching/replacement_words.h"
 #include "formats/split.h"
+#include "matching/replacement_words.h"
+#include "result_name.h"
+#include "text/text_encoding.h"
 #include "text/utf8_check.h"
 #include "text/utf8_file.h"
-#include "files/whole_file.h"
 
 namespace {
 

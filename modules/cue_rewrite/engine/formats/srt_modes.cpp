@@ -1,19 +1,20 @@
 // The SubRip paths: overwrite mode (a rewritten .srt) and modify mode (a JSON
 // document of rewritten texts by cue number).
+#include "formats/srt_modes.h"
+
 #include <iostream>
 #include <string>
 #include <string_view>
 #include <utility>
 
 #include "files/blank_trim.h"
-#include "text/text_encoding.h"
-#include "formats/srt_modes.h"
-#include "result_name.h"
-#include "formats/json_result.h"
-#include "matching/replacement_words.h"
-#include "formats/subrip_text.h"
-#include "text/utf8_check.h"
 #include "files/whole_file.h"
+#include "formats/json_result.h"
+#include "formats/subrip_text.h"
+#include "matching/replacement_words.h"
+#include "result_name.h"
+#include "text/text_encoding.h"
+#include "text/utf8_check.h"
 
 namespace {
 

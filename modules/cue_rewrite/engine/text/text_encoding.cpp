@@ -1,12 +1,12 @@
 // Byte order marks, UTF-16 and UTF-32 to UTF-8 and back.
 #include "text/text_encoding.h"
 
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
 #include <stdexcept>
-
-#include <unistd.h>
 
 #include "files/regular_file.h"
 #include "text/utf8_check.h"
