@@ -15,7 +15,7 @@
 #
 # Ends with the time of the set-up and of each stage.
 source "$(dirname "$0")/common.sh"
-DEBIAN_PACKAGES+=(libgtest-dev)
+DEBIAN_PACKAGES+=(libgtest-dev clang-tidy)
 
 quick=""
 case "${1:-}" in
