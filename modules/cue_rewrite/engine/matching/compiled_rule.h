@@ -69,9 +69,10 @@ public:
     // The methods below need every key compiled: a rule compiled on first use
     // gets there with its first apply; before, they throw std::logic_error.
 
-    // Rewrites `text` as apply does; false when no key changed it. A text too long for the calling thread's
-    // stack is rewritten on a large-stack helper thread. Throws
-    // std::invalid_argument naming the key when the result is not UTF-8.
+    // Rewrites `text` as apply does; false when no key changed it. A text too
+    // long for the calling thread's stack is rewritten on a large-stack helper
+    // thread. Throws std::invalid_argument naming the key when the result is
+    // not UTF-8.
     bool rewrite(std::string& text) const;
 
     // Rewrites each text. Failures name the text's position.
