@@ -7,8 +7,8 @@
 #include <string>
 #include <string_view>
 
-#include "files/text_encoding.h"
-#include "files/utf8_check.h"
+#include "text/text_encoding.h"
+#include "text/utf8_check.h"
 #include "fuzz_support.h"
 #include "subtitle_rewrite.h"
 

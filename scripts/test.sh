@@ -15,8 +15,8 @@
 #
 # Ends with the time of the set-up and of each stage.
 source "$(dirname "$0")/common.sh"
-# chromium: a real browser for the tests of the pairing page
-DEBIAN_PACKAGES+=(libgtest-dev chromium)
+# chromium: a real browser for the tests of the pairing page; clang-tidy for the naming check
+DEBIAN_PACKAGES+=(libgtest-dev chromium clang-tidy)
 
 quick=""
 case "${1:-}" in

@@ -6,7 +6,7 @@
 
 #include <gtest/gtest.h>
 
-#include "files/text_encoding.h"
+#include "text/text_encoding.h"
 #include "subtitle_rewrite.h"
 
 namespace {

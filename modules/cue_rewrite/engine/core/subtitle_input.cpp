@@ -3,7 +3,7 @@
 
 #include <stdexcept>
 
-#include "files/utf8_check.h"
+#include "text/utf8_check.h"
 #include "formats/line_counter.h"
 
 SubtitleText decode_subtitle_input(std::string_view input, const std::string& source) {

@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "files/text_encoding.h"
+#include "text/text_encoding.h"
 
 struct SubtitleText {
     TextEncoding encoding = TextEncoding::utf8;

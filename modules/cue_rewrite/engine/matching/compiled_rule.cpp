@@ -1,22 +1,46 @@
-// Rewriting with a rule compiled ahead of use.
+// The replacement rule, compiled ahead of use or at its first text.
 #include "matching/compiled_rule.h"
 
 #include <optional>
 #include <regex>
+#include <stdexcept>
 
 #include "matching/large_stack.h"
-#include "files/utf8_check.h"
-#include "files/words_error.h"
+#include "text/utf8_check.h"
+#include "words/words_error.h"
 
-CompiledRule::CompiledRule(const WordMap& words, const std::string& source) {
+CompiledRule::CompiledRule(const WordMap& words, const std::string& source, CompilePolicy policy) {
     entries_.reserve(words.size());
     for (const auto& [pattern, format] : words) {
         entries_.emplace_back(pattern, format);
+        if (policy == CompilePolicy::on_first_use) {
+            continue;
+        }
         try {
             entries_.back().compile();
         } catch (const std::regex_error& error) {
             throw WordsError(source, error.what(), pattern, entries_.size() - 1);
         }
+    }
+    compiled_ = policy == CompilePolicy::up_front;
+}
+
+// Every key is compiled at the first text, before any test that could skip
+// it, so that an invalid key throws whatever the text.
+std::string CompiledRule::apply(std::string text) {
+    if (!compiled_) {
+        for (RuleEntry& entry : entries_) {
+            entry.compile();
+        }
+        compiled_ = true;
+    }
+    apply_all(text, nullptr);
+    return text;
+}
+
+void CompiledRule::require_compiled() const {
+    if (!compiled_) {
+        throw std::logic_error("the rule's keys are not compiled yet");
     }
 }
 
@@ -79,6 +103,7 @@ bool CompiledRule::rewrite_into(std::string_view text, std::string& out, std::ve
 }
 
 bool CompiledRule::rewrite(std::string& text) const {
+    require_compiled();
     std::string out;
     if (!rewrite_into(text, out, nullptr)) {
         return false;
@@ -89,6 +114,7 @@ bool CompiledRule::rewrite(std::string& text) const {
 }
 
 RewrittenBatch CompiledRule::rewrite_all(const std::vector<std::string_view>& texts) const {
+    require_compiled();
     RewrittenBatch batch;
     batch.ends_.reserve(texts.size());
     batch.changed_.assign(texts.size(), false);
@@ -110,6 +136,7 @@ RewrittenBatch CompiledRule::rewrite_all(const std::vector<std::string_view>& te
 }
 
 std::vector<KeyChange> CompiledRule::changes(std::string& text) const {
+    require_compiled();
     std::vector<KeyChange> found;
     std::string out;
     if (rewrite_into(text, out, &found)) {

@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "files/replacement_text.h"
+#include "rewriter_api.h"
 
 using WordValues = std::vector<std::pair<std::string, WordValue>>;
 

@@ -1,6 +1,6 @@
-#include <cvkit/cvkit.hpp>
-
 #include "words_error_type.h"
+
+#include <cvkit/cvkit.hpp>
 
 using cvkit::Owned;
 

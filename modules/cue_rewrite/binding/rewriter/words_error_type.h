@@ -7,7 +7,7 @@
 
 #include <cvkit/cvkit.hpp>
 
-#include "files/words_error.h"
+#include "rewriter_api.h"
 
 // Creates the class and binds it in `module`. Returns the class (borrowed)
 // or null.

@@ -1,15 +1,15 @@
 // Byte order marks, UTF-16 and UTF-32 to UTF-8 and back.
-#include "files/text_encoding.h"
+#include "text/text_encoding.h"
+
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
 #include <stdexcept>
 
-#include <unistd.h>
-
 #include "files/regular_file.h"
-#include "files/utf8_check.h"
+#include "text/utf8_check.h"
 
 namespace {
 

@@ -1,13 +1,13 @@
 // Block-wise UTF-8 validation of a file, for callers that must not hold a
 // second copy of it.
-#include "files/utf8_file.h"
+#include "text/utf8_file.h"
 
 #include <unistd.h>
 
 #include <cerrno>
 
 #include "files/regular_file.h"
-#include "files/utf8_check.h"
+#include "text/utf8_check.h"
 
 namespace {
 

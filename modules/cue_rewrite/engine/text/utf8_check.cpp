@@ -1,6 +1,6 @@
 // Strict UTF-8 validation for the modify modes, which must never write a JSON
 // document that a UTF-8 reader rejects.
-#include "files/utf8_check.h"
+#include "text/utf8_check.h"
 
 #include <cstdint>
 #include <cstring>

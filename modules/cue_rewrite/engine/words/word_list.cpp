@@ -1,5 +1,5 @@
-// Checked word lists.
-#include "files/word_list.h"
+// Reading words files, and word lists given in memory.
+#include "words/word_list.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -9,12 +9,14 @@
 #include <cerrno>
 #include <map>
 #include <memory>
+#include <stdexcept>
 #include <system_error>
 
 #include <json/reader.h>
+#include <json/value.h>
 
 #include "files/whole_file.h"
-#include "files/words_error.h"
+#include "words/words_error.h"
 
 namespace {
 
@@ -77,8 +79,9 @@ const char* kind_of(const Json::Value& value) {
     }
 }
 
-Json::Value parse_document(const std::string& content, const std::string& source) {
-    // The settings of the stream extraction that the rewriting modes use.
+Json::Value parse_document(const std::string& content, const std::string& source, WordsPolicy policy) {
+    // The settings of jsoncpp's stream extraction, which the lenient policy
+    // stands for: its failures are those of `stream >> root`.
     Json::CharReaderBuilder builder;
     std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
     Json::Value root;
@@ -87,9 +90,15 @@ Json::Value parse_document(const std::string& content, const std::string& source
     try {
         parsed = reader->parse(content.data(), content.data() + content.size(), &root, &report);
     } catch (const std::exception& error) {  // its nesting limit throws
+        if (policy == WordsPolicy::lenient) {
+            throw;
+        }
         throw WordsError(source, error.what());
     }
     if (!parsed) {
+        if (policy == WordsPolicy::lenient) {
+            throw Json::RuntimeError(report);
+        }
         throw WordsError(source, first_parse_error(report));
     }
     return root;
@@ -99,29 +108,35 @@ Json::Value parse_document(const std::string& content, const std::string& source
 
 std::string words_file_source(const std::string& path) { return "words file " + path; }
 
-WordMap load_checked_words(const std::string& path) {
+WordMap read_words_file(const std::string& path, WordsPolicy policy) {
+    const bool lenient = policy == WordsPolicy::lenient;
     const std::string source = words_file_source(path);
-    if (path.find('\0') != std::string::npos) {
+    if (!lenient && path.find('\0') != std::string::npos) {
         throw WordsError(source, "embedded null byte");
     }
+    // Read like any input: a directory, a FIFO or a device is no words file,
+    // and opening a FIFO must not wait for a writer.
     std::string content;
     ReadOutcome outcome = read_whole_file(path, content);
     if (outcome != ReadOutcome::ok) {
+        if (lenient) {
+            throw std::runtime_error("Failed to open replacement words file");
+        }
         throw WordsError(source, unreadable_reason(path, outcome));
     }
-    const Json::Value root = parse_document(content, source);
-    if (root.isNull()) {
-        return {};
-    }
-    if (!root.isObject()) {
+    const Json::Value root = parse_document(content, source, policy);
+    if (!lenient && !root.isNull() && !root.isObject()) {
         throw WordsError(source, std::string("the top-level value is ") + kind_of(root) + ", not an object");
     }
+    // Lenient: jsoncpp refuses a top-level value that is neither an object
+    // nor null here, and a member value that is an array or an object in
+    // replacement_text.
     std::vector<std::string> names = root.getMemberNames();
     std::sort(names.begin(), names.end());  // application order, so positions are indices
     WordMap words;
     for (size_t index = 0; index < names.size(); ++index) {
         const Json::Value& value = root[names[index]];
-        if (value.isArray() || value.isObject()) {
+        if (!lenient && (value.isArray() || value.isObject())) {
             throw WordsError(source,
                              std::string("the value is ") + kind_of(value) + ", not a string, number, boolean or null",
                              names[index], index);

@@ -1,7 +1,7 @@
 // Replacement texts. Reals are formatted without the ".0" that newer jsoncpp
 // releases append to integral values: the words file's number is what is
 // inserted, whichever way it was written.
-#include "files/replacement_text.h"
+#include "words/replacement_text.h"
 
 #include <charconv>
 #include <cmath>

@@ -11,9 +11,8 @@
 #include <string_view>
 #include <vector>
 
-#include "files/word_list.h"
+#include "rewriter_api.h"
 #include "subtitle_objects.h"
-#include "subtitle_rewrite.h"
 #include "word_values.h"
 #include "words_error_type.h"
 

@@ -1,6 +1,6 @@
 // Messages: "<source>: <reason>" and
 // "<source>: key "<key>" (index <n> in application order): <reason>".
-#include "files/words_error.h"
+#include "words/words_error.h"
 
 WordsError::WordsError(const std::string& source, const std::string& reason)
     : std::invalid_argument(source + ": " + reason), reason_(reason) {}

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "subtitle_rewrite.h"
+#include "rewriter_api.h"
 
 // Creates the types SubtitleResult, SubtitleCue and TrackCue and binds them,
 // with the function read_cues, in `module`. 0, or -1 with an exception set.
