@@ -5,7 +5,7 @@
 #pragma once
 
 #include "matching/compiled_rule.h"
+#include "subtitle_rewrite.h"
 #include "words/replacement_text.h"
 #include "words/word_list.h"
 #include "words/words_error.h"
-#include "subtitle_rewrite.h"

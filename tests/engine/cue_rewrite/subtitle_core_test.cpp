@@ -6,8 +6,8 @@
 
 #include <gtest/gtest.h>
 
-#include "text/text_encoding.h"
 #include "subtitle_rewrite.h"
+#include "text/text_encoding.h"
 
 namespace {
 

@@ -3,8 +3,8 @@
 
 #include <stdexcept>
 
-#include "text/utf8_check.h"
 #include "formats/line_counter.h"
+#include "text/utf8_check.h"
 
 SubtitleText decode_subtitle_input(std::string_view input, const std::string& source) {
     SubtitleText result;
