@@ -37,18 +37,18 @@ void check(std::string_view input, SubtitleFormat format, bool rewrite_markup) {
     try {
         result = rewrite_subtitle(input, format, words_rule(), options);
     } catch (const std::invalid_argument& refusal) {
-        if (!refusable(input)) failCheck("refused a UTF-8 input", refusal.what());
+        if (!refusable(input)) fail_check("refused a UTF-8 input", refusal.what());
         return;
     }
-    if (!result.changed && result.data != input) failCheck("unchanged result differs from its input", result.data);
+    if (!result.changed && result.data != input) fail_check("unchanged result differs from its input", result.data);
     for (const CueRewrite& cue : result.cues) {
-        if (!result.changed && cue.before != cue.after) failCheck("a changed cue in an unchanged result", cue.after);
+        if (!result.changed && cue.before != cue.after) fail_check("a changed cue in an unchanged result", cue.after);
     }
     const SubtitleResult same = rewrite_subtitle(input, format, unmatched_rule(), options);
     if (same.changed || same.data != input || !same.key_counts.empty()) {
-        failCheck("a rule that matches nothing changed the input", same.data);
+        fail_check("a rule that matches nothing changed the input", same.data);
     }
-    if (same.cues.size() != result.cues.size()) failCheck("the cue lists differ by rule", std::string(input));
+    if (same.cues.size() != result.cues.size()) fail_check("the cue lists differ by rule", std::string(input));
 }
 
 }  // namespace
