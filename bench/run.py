@@ -13,7 +13,15 @@ import sys
 import tempfile
 import time
 
-from bench import align_section, memory_section, plot_section, report, rewrite_section, rewriter_section, subtitle_section
+from bench import (
+    align_section,
+    memory_section,
+    plot_section,
+    report,
+    rewrite_section,
+    rewriter_section,
+    subtitle_section,
+)
 
 SECTIONS = ("rewrite", "rewriter", "subtitle", "pairing", "index", "plot", "memory")
 FULL = {

@@ -1,8 +1,9 @@
 """Subtitle section: Rewriter.rewrite_subtitle over a whole episode held in
-memory (SubRip and ASS), beside rewrite_many over the same cue texts, with and
-without markup, and beside the overwrite mode on the episode's file. Checks
-first that each cue's text after rewrite_subtitle is rewrite_many's with the
-format's markup."""
+memory (SubRip, ASS and WebVTT), beside rewrite_many over the same cue texts,
+with and without markup, and beside the overwrite mode on the episode's file
+(SubRip and ASS). Checks first that each cue's text after rewrite_subtitle is
+rewrite_many's with the format's markup. Target: WebVTT within 1.2x of SubRip
+per cue."""
 
 import sys
 
@@ -11,7 +12,10 @@ from bench.rewrite_section import Workload, write_inputs
 from bench.timing import best_times
 from c_vernifier import Rewriter, cue_rewrite
 
-KINDS = ("srt", "ass")
+KINDS = ("srt", "ass", "vtt")
+# The kinds the overwrite mode reads.
+OVERWRITE_KINDS = ("srt", "ass")
+VTT_RATIO = 1.2
 
 
 def _check(what, rewriter, data, kind):
@@ -31,6 +35,7 @@ def _check(what, rewriter, data, kind):
 
 def run(cues, keys, mixes, options, out):
     rows = []
+    per_cue = {}  # (kind, mix): rewrite_subtitle's time per cue
     for kind in KINDS:
         workloads = {mix: Workload("overwrite", kind, cues, keys, mix) for mix in mixes}
         write_inputs(workloads.values())
@@ -44,12 +49,14 @@ def run(cues, keys, mixes, options, out):
                 "rewrite_subtitle": lambda r=rewriter, k=kind: r.rewrite_subtitle(data, k),
                 "rewrite_many": lambda r=rewriter: r.rewrite_many(texts),
                 "rewrite_many markup": lambda r=rewriter, k=kind: r.rewrite_many(texts, markup=k),
-                "overwrite": lambda w=workload: cue_rewrite.overwrite_subs(w.subfile, w.words),
             }
+            if kind in OVERWRITE_KINDS:
+                runners["overwrite"] = lambda w=workload: cue_rewrite.overwrite_subs(w.subfile, w.words)
             what = f"{kind}, {cues} cues x {keys} keys ({mix})"
             times = best_times(runners, _check(what, rewriter, data, kind), options.budget, options.rounds)
             if options.check_only:
                 continue
+            per_cue[kind, mix] = times["rewrite_subtitle"] / cues
             rows.append(
                 [
                     kind,
@@ -57,7 +64,7 @@ def run(cues, keys, mixes, options, out):
                     report.micro(times["rewrite_subtitle"] / cues),
                     report.micro(times["rewrite_many"] / cues),
                     report.micro(times["rewrite_many markup"] / cues),
-                    report.micro(times["overwrite"] / cues),
+                    report.micro(times["overwrite"] / cues) if "overwrite" in times else "—",
                     f"{times['rewrite_subtitle'] / times['rewrite_many markup']:.2f}×",
                 ]
             )
@@ -79,4 +86,27 @@ def run(cues, keys, mixes, options, out):
             rows,
             out,
         )
-    return True
+    return _vtt_verdict(per_cue, mixes, out) if rows else True
+
+
+def _vtt_verdict(per_cue, mixes, out):
+    """Prints WebVTT's rewrite_subtitle time per cue over SubRip's; whether
+    each is within VTT_RATIO."""
+    met = True
+    rows = []
+    for mix in mixes:
+        value = per_cue["vtt", mix] / per_cue["srt", mix]
+        ok = value <= VTT_RATIO
+        met &= ok
+        rows.append(
+            [
+                mix,
+                report.micro(per_cue["srt", mix]),
+                report.micro(per_cue["vtt", mix]),
+                f"{value:.2f}×",
+                report.verdict(ok, f"≤ {VTT_RATIO:g}×"),
+            ]
+        )
+    print("\nWebVTT over SubRip: rewrite_subtitle's time per cue on the same episode.\n", file=out)
+    report.table(["mix", "srt", "vtt", "vtt/srt", "target"], rows, out)
+    return met
