@@ -35,7 +35,8 @@ def _check(what, rewriter, data, kind):
 
 def run(cues, keys, mixes, options, out):
     rows = []
-    per_cue = {}  # (kind, mix): rewrite_subtitle's time per cue
+    srt_episodes = {}  # mix: the SubRip episode's bytes
+    per_cue = {}  # mix: rewrite_subtitle's time per cue for SubRip and WebVTT, timed in the same rounds
     for kind in KINDS:
         workloads = {mix: Workload("overwrite", kind, cues, keys, mix) for mix in mixes}
         write_inputs(workloads.values())
@@ -43,6 +44,8 @@ def run(cues, keys, mixes, options, out):
             workload = workloads[mix]
             with open(workload.subfile, "rb") as stream:
                 data = stream.read()
+            if kind == "srt":
+                srt_episodes[mix] = data
             rewriter = Rewriter(workload.words)
             texts = [cue.before for cue in rewriter.rewrite_subtitle(data, kind).cues]
             runners = {
@@ -52,11 +55,15 @@ def run(cues, keys, mixes, options, out):
             }
             if kind in OVERWRITE_KINDS:
                 runners["overwrite"] = lambda w=workload: cue_rewrite.overwrite_subs(w.subfile, w.words)
+            else:
+                # SubRip again, in the same rounds, for a ratio the machine's load changes less.
+                runners["srt rewrite_subtitle"] = lambda r=rewriter, d=srt_episodes[mix]: r.rewrite_subtitle(d, "srt")
             what = f"{kind}, {cues} cues x {keys} keys ({mix})"
             times = best_times(runners, _check(what, rewriter, data, kind), options.budget, options.rounds)
             if options.check_only:
                 continue
-            per_cue[kind, mix] = times["rewrite_subtitle"] / cues
+            if "srt rewrite_subtitle" in times:
+                per_cue[mix] = (times["srt rewrite_subtitle"] / cues, times["rewrite_subtitle"] / cues)
             rows.append(
                 [
                     kind,
@@ -90,23 +97,21 @@ def run(cues, keys, mixes, options, out):
 
 
 def _vtt_verdict(per_cue, mixes, out):
-    """Prints WebVTT's rewrite_subtitle time per cue over SubRip's; whether
-    each is within VTT_RATIO."""
+    """Prints WebVTT's rewrite_subtitle time per cue over SubRip's, both
+    timed in the same rounds; whether each is within VTT_RATIO."""
     met = True
     rows = []
     for mix in mixes:
-        value = per_cue["vtt", mix] / per_cue["srt", mix]
-        ok = value <= VTT_RATIO
+        srt, vtt = per_cue[mix]
+        ok = vtt / srt <= VTT_RATIO
         met &= ok
         rows.append(
-            [
-                mix,
-                report.micro(per_cue["srt", mix]),
-                report.micro(per_cue["vtt", mix]),
-                f"{value:.2f}×",
-                report.verdict(ok, f"≤ {VTT_RATIO:g}×"),
-            ]
+            [mix, report.micro(srt), report.micro(vtt), f"{vtt / srt:.2f}×", report.verdict(ok, f"≤ {VTT_RATIO:g}×")]
         )
-    print("\nWebVTT over SubRip: rewrite_subtitle's time per cue on the same episode.\n", file=out)
+    print(
+        "\nWebVTT over SubRip: rewrite_subtitle's time per cue on the same episode, the two timed in the same "
+        "rounds.\n",
+        file=out,
+    )
     report.table(["mix", "srt", "vtt", "vtt/srt", "target"], rows, out)
     return met

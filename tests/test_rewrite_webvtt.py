@@ -117,11 +117,13 @@ def test_a_rewrite_that_would_end_the_cue_is_noted(words, note):
         pytest.param(b"Hello\n\nthere\n", "line 1: no WEBVTT header and no cue", id="not-webvtt"),
     ],
 )
-def test_unreadable_files_name_the_line(rewriter, data, message):
-    with pytest.raises(ValueError, match=message):
+def test_unreadable_files_name_the_data_and_the_line(rewriter, data, message):
+    with pytest.raises(ValueError, match="^subtitle data: " + message):
         rewriter.rewrite_subtitle(data, "vtt")
-    with pytest.raises(ValueError, match=message):
-        read_cues(data, "vtt")
+    with pytest.raises(ValueError, match="^ep01.vtt: " + message):
+        rewriter.rewrite_subtitle(data, "vtt", name="ep01.vtt")
+    with pytest.raises(ValueError, match="^ep01.vtt: " + message):
+        read_cues(data, "vtt", "ep01.vtt")
 
 
 # ---------------------------------------------------------------------- markup

@@ -15,15 +15,15 @@ SubtitleResult rewrite(const std::string& input, const WordMap& words) {
 }
 
 // Every block kind mentions "san" outside the cue texts.
-const char* const kWebVtt =
-    "\xEF\xBB\xBF"
-    "WEBVTT - san\r\nKind: captions\r\n\r\n"
-    "NOTE san\r\nsan\r\n\r\n"
-    "STYLE\r\n::cue(.san) { color: red; }\r\n\r\n"
-    "REGION\r\nid:san\r\n\r\n"
-    "san\r\n00:01.000 --> 00:02.000 region:san align:start\r\n<v Tanaka-san>Tanaka-san?</v>\r\n<c.san>san</c> &san;\r\n\r\n"
-    "00:00:03.000 --> 00:00:04.000\r\n\r\n"
-    "00:05.000 --> 00:06.000\r\nTanaka-san";
+const char* const kWebVtt = "\xEF\xBB\xBF"
+                            "WEBVTT - san\r\nKind: captions\r\n\r\n"
+                            "NOTE san\r\nsan\r\n\r\n"
+                            "STYLE\r\n::cue(.san) { color: red; }\r\n\r\n"
+                            "REGION\r\nid:san\r\n\r\n"
+                            "san\r\n00:01.000 --> 00:02.000 region:san align:start\r\n<v "
+                            "Tanaka-san>Tanaka-san?</v>\r\n<c.san>san</c> &san;\r\n\r\n"
+                            "00:00:03.000 --> 00:00:04.000\r\n\r\n"
+                            "00:05.000 --> 00:06.000\r\nTanaka-san";
 
 TEST(WebVttRewrite, ChangesOnlyCueTextsOutsideMarkup) {
     const SubtitleResult result = rewrite(kWebVtt, {{"-?san", ""}});
@@ -43,7 +43,8 @@ TEST(WebVttRewrite, ChangesOnlyCueTextsOutsideMarkup) {
 }
 
 TEST(WebVttRewrite, CueWithoutTextGetsNothingInserted) {
-    const std::string input = "WEBVTT\n\n00:01.000 --> 00:02.000\n\n00:03.000 --> 00:04.000\na\n\n00:05.000 --> 00:06.000";
+    const std::string input =
+        "WEBVTT\n\n00:01.000 --> 00:02.000\n\n00:03.000 --> 00:04.000\na\n\n00:05.000 --> 00:06.000";
     // Keys that match an empty text: only the cue with text changes.
     const SubtitleResult result = rewrite(input, {{"^", "X"}, {"$", "Y"}});
     EXPECT_EQ(result.data,
@@ -79,12 +80,13 @@ TEST(WebVttRewrite, NotesARewrittenTextThatEndsItsCue) {
     EXPECT_TRUE(rewrite("WEBVTT\n\n00:01.000 --> 00:02.000\na\n", {{"a", "a\n \nb"}}).notes.empty());
 }
 
-TEST(WebVttRewrite, ReaderErrorsNameTheLine) {
+TEST(WebVttRewrite, ReaderErrorsNameTheDataAndTheLine) {
     try {
         rewrite("WEBVTT\n\n00:01.000 --> 00:02.000\na\n\n00:03 --> 00:04.000\nb\n", {{"a", "b"}});
         FAIL() << "no exception";
     } catch (const std::invalid_argument& error) {
-        EXPECT_EQ(std::string(error.what()).rfind("line 6: ", 0), 0u) << error.what();
+        EXPECT_EQ(std::string(error.what()),
+                  "subtitle data: line 6: cue timings not readable (times are HH:MM:SS.mmm or MM:SS.mmm)");
     }
 }
 

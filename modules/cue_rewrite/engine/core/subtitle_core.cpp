@@ -39,6 +39,15 @@ std::string file_text(std::string_view after, const std::vector<std::string_view
     return restore_line_breaks(after, ends, ends.empty() ? line_end_after(text, span.end) : ends.front());
 }
 
+// The format reader's cues of `text`; its errors name `source`.
+CueReading read_cues_of(const FormatEntry& entry, std::string_view text, const std::string& source) {
+    try {
+        return entry.read_cues(text);
+    } catch (const std::invalid_argument& error) {
+        throw std::invalid_argument(source + ": " + error.what());
+    }
+}
+
 // Whether `after` would read back as more than one SubRip cue text.
 bool holds_blank_line(std::string_view after) {
     size_t line_begin = 0;
@@ -88,7 +97,7 @@ SubtitleResult rewrite_subtitle(std::string_view input, SubtitleFormat format, c
     const FormatEntry& entry = format_entry(format);
     const SubtitleText decoded = decode_subtitle_input(input, options.source);
     const std::string_view text = decoded.text;
-    CueReading reading = entry.read_cues(text);
+    CueReading reading = read_cues_of(entry, text, options.source);
     const Markup markup = options.rewrite_markup ? Markup::none : entry.markup;
 
     SubtitleResult result;
@@ -148,7 +157,7 @@ SubtitleResult rewrite_subtitle(std::string_view input, SubtitleFormat format, c
 
 std::vector<CueText> read_subtitle(std::string_view input, SubtitleFormat format, const std::string& source) {
     const SubtitleText decoded = decode_subtitle_input(input, source);
-    const CueReading reading = read_subtitle_cues(decoded.text, format);
+    const CueReading reading = read_cues_of(format_entry(format), decoded.text, source);
     std::vector<CueText> cues;
     cues.reserve(reading.cues.size());
     std::vector<std::string_view> ends;
