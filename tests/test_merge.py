@@ -139,7 +139,8 @@ def test_problems_write_nothing(work, args, status, message):
         ("{\\an8}Top\\Nline{\\i1} two{\\i0}", "ass", ("Top", "line two")),
         ("hard\\hspace\\nsoft", "ass", ("hard space", "soft")),
         ("<i>one</i>\n\n  two  ", "srt", ("<i>one</i>", "two")),
-        ("{\\an8}<b>up</b>", "srt", ("<b>up</b>",)),
+        ("{\\an8}<b>up</b>", "srt", ("{\\an8}<b>up</b>",)),  # SubRip text is kept as written
+        ("Press {Enter}\n{to} continue", "srt", ("Press {Enter}", "{to} continue")),
         ("{\\p1}m 0 0 l 1 1{\\p0}", "ass", ()),  # a vector drawing is no text
         ("Sign{\\p2}m 0 0 l 1 1{\\p0} text{\\pos(1,2)}", "ass", ("Sign text",)),
         ("{\\p1}m 0 0 l 1 1", "ass", ()),

@@ -1,6 +1,6 @@
 import os
 from collections.abc import Iterable, Mapping
-from typing import Any, final
+from typing import Any, Literal, final
 
 class WordsError(ValueError):
     path: str | None
@@ -9,9 +9,11 @@ class WordsError(ValueError):
 
 @final
 class Rewriter:
-    def __new__(cls, path: str | os.PathLike[str]) -> Rewriter: ...
+    def __new__(cls, path: str | os.PathLike[str], order: Literal["bytes", "file"] = "bytes") -> Rewriter: ...
     @classmethod
-    def from_mapping(cls, mapping: Mapping[str, str | int | float | bool | None]) -> Rewriter: ...
+    def from_mapping(
+        cls, mapping: Mapping[str, str | int | float | bool | None], order: Literal["bytes", "file"] = "bytes"
+    ) -> Rewriter: ...
     @property
     def keys(self) -> tuple[str, ...]: ...
     @property

@@ -13,7 +13,7 @@ import os
 import sys
 from collections.abc import Sequence
 
-from c_vernifier import batch, merge, outputs, pair_formats, planning, report, words_check
+from c_vernifier import batch, merge, outputs, pair_formats, planning, preview, report, words_check
 from c_vernifier.options import USAGE_ERROR, build_parser
 from c_vernifier.pairing import Pairing, pair
 from c_vernifier.track_input import Track, open_track
@@ -42,7 +42,7 @@ def rewrite_command(args: argparse.Namespace) -> int:
     destination = _destination(args)
     if isinstance(destination, str):
         return _fail(destination, EXIT_USAGE)
-    problem = words_check.problem(args.words)
+    problem = words_check.problem(args.words, args.order)
     if problem is not None:
         return _fail(problem, EXIT_USAGE)
     settings = planning.Settings(
@@ -52,14 +52,17 @@ def rewrite_command(args: argparse.Namespace) -> int:
         encoding=args.encoding,
         dry_run=args.dry_run,
         diff=args.diff,
+        order=args.order,
     )
     try:
         planned = planning.plan(settings, args.files, args.recursive)
     except planning.Collision as collision:
         return _fail(f"{collision}; nothing was written", EXIT_USAGE)
     outcomes = batch.run_jobs(planned, args.jobs, progress=sys.stderr.isatty() and not args.quiet)
+    report.write_guesses(outcomes, sys.stderr)
+    unmatched = preview.unmatched_keys(words_check.keys(args.words, args.order), outcomes) if args.dry_run else ()
     if args.json:
-        report.write_json(outcomes, sys.stdout, dry_run=args.dry_run)
+        report.write_json(outcomes, sys.stdout, dry_run=args.dry_run, unmatched=unmatched)
     else:
         colour = sys.stdout.isatty() and "NO_COLOR" not in os.environ
         report.write_text(
@@ -70,6 +73,7 @@ def rewrite_command(args: argparse.Namespace) -> int:
             verbose=args.verbose,
             quiet=args.quiet,
             colour=colour,
+            unmatched=unmatched,
         )
     good = all(outcome.status in ("changed", "unchanged") for outcome in outcomes)
     return EXIT_OK if good else EXIT_FAILED
@@ -92,9 +96,9 @@ def _set_margin(margin: int | None) -> str | None:
 def _read_tracks(args: argparse.Namespace) -> tuple[Track, Track] | int:
     """Both tracks, or the exit status once the problem is reported."""
     tracks = []
-    for path in (args.track_a, args.track_b):
+    for path, own in ((args.track_a, args.encoding_a), (args.track_b, args.encoding_b)):
         try:
-            track = open_track(path, args.encoding)
+            track = open_track(path, own or args.encoding)
         except OSError as error:
             return _fail(f"cannot read {error.filename}: {error.strerror}", EXIT_FAILED)
         except ValueError as error:
@@ -151,7 +155,10 @@ def merge_command(args: argparse.Namespace) -> int:
         colours = {name: value for name in ("colour_a", "colour_b") if (value := getattr(args, name))}
         look = merge.Look(top=args.top, size_a=args.size_a, size_b=args.size_b, **colours)
         info = track_a.text if track_a.kind == "ass" else None
-        text = merge.render_ass(result, look, info)
+        try:
+            text = merge.render_ass(result, look, info)
+        except merge.TooLate as error:
+            return _fail(f"{args.output}: {error}; nothing was written", EXIT_FAILED)
     try:
         outputs.place(text.encode("utf-8"), os.path.abspath(args.output))
     except OSError as error:

@@ -158,7 +158,9 @@ def _size(text: str) -> float:
     return value
 
 
-_ENCODING_HELP = "encoding of files without a byte order mark (a name such as cp1252, or auto to detect it)"
+_ENCODING_HELP = (
+    "encoding of files that are not UTF-8 and have no byte order mark (a name such as cp1252, or auto to detect it)"
+)
 
 
 def _add_rewrite_command(commands: _Commands, command: str) -> None:
@@ -194,6 +196,12 @@ def _add_rewrite_command(commands: _Commands, command: str) -> None:
     sub.add_argument("--dry-run", action="store_true", help="write nothing; show what would change")
     sub.add_argument("--diff", action="store_true", help="show a diff of the changed cue texts")
     sub.add_argument("--encoding", type=_checked(encodings.known), metavar="NAME|auto", help=_ENCODING_HELP)
+    sub.add_argument(
+        "--order",
+        choices=("bytes", "file"),
+        default="bytes",
+        help="apply the keys in byte order (default) or in the words file's own order",
+    )
     shown = sub.add_mutually_exclusive_group()
     shown.add_argument("-q", "--quiet", action="store_true", help="print only skipped and failed files")
     shown.add_argument("--json", action="store_true", help="print a JSON summary on standard output")
@@ -216,6 +224,13 @@ def _add_track_command(commands: _Commands, command: str, summary: str, notes: s
         "--margin", type=_margin, metavar="MS", help="tolerance in milliseconds (default: $PAIR_MARGIN, else 1000)"
     )
     sub.add_argument("--encoding", type=_checked(encodings.known), metavar="NAME|auto", help=_ENCODING_HELP)
+    for track in ("a", "b"):
+        sub.add_argument(
+            f"--encoding-{track}",
+            type=_checked(encodings.known),
+            metavar="NAME|auto",
+            help=f"the same for track {track.upper()} alone (wins over --encoding)",
+        )
     return sub
 
 

@@ -1,4 +1,5 @@
-// Argument binding: every parameter required, positional or by keyword.
+// Argument binding: every parameter positional or by keyword; all required
+// but the trailing ones a signature marks optional.
 #pragma once
 
 #define PY_SSIZE_T_CLEAN
@@ -18,11 +19,16 @@ struct Signature {
     const char* name;
     const char* const* params;
     Py_ssize_t count;
+    Py_ssize_t optional = 0;  // trailing parameters that may be left out: bound as null
 };
 
 inline void raise_argument_count(const Signature& sig, Py_ssize_t given) {
-    PyErr_Format(PyExc_TypeError, "%.200s() takes %.8s %zd positional argument%.1s (%zd given)", sig.name, "exactly",
-                 sig.count, sig.count == 1 ? "" : "s", given);
+    const Py_ssize_t required = sig.count - sig.optional;
+    const bool too_many = given > sig.count;
+    const Py_ssize_t limit = too_many ? sig.count : required;
+    const char* how = sig.optional == 0 ? "exactly" : too_many ? "at most" : "at least";
+    PyErr_Format(PyExc_TypeError, "%.200s() takes %.8s %zd positional argument%.1s (%zd given)", sig.name, how, limit,
+                 limit == 1 ? "" : "s", given);
 }
 
 namespace detail {
@@ -83,16 +89,22 @@ inline int bind_arguments(const Signature& sig, PyObject* const* args, Py_ssize_
     }
     for (Py_ssize_t k = 0; k < nargs; ++k)
         out[k] = args[k];
+    const Py_ssize_t required = sig.count - sig.optional;
     Py_ssize_t nkw = kwnames ? PyTuple_GET_SIZE(kwnames) : 0;
     if (nkw == 0) {
-        if (nargs == sig.count) return 0;
-        raise_argument_count(sig, nargs);
-        return -1;
+        if (nargs < required) {
+            raise_argument_count(sig, nargs);
+            return -1;
+        }
+        for (Py_ssize_t k = nargs; k < sig.count; ++k)
+            out[k] = nullptr;
+        return 0;
     }
     Py_ssize_t used = 0;
     for (Py_ssize_t k = nargs; k < sig.count; ++k) {
         out[k] = detail::keyword_value(kwnames, args + nargs, sig.params[k]);
         if (!out[k]) {
+            if (k >= required) continue;
             // Keyword calls count up to the first parameter left out.
             raise_argument_count(sig, k);
             return -1;

@@ -9,6 +9,8 @@
 #include <cerrno>
 #include <map>
 #include <memory>
+#include <optional>
+#include <string>
 #include <system_error>
 
 #include <json/reader.h>
@@ -77,30 +79,29 @@ const char* kind_of(const Json::Value& value) {
     }
 }
 
-Json::Value parse_document(const std::string& content, const std::string& source) {
-    // The settings of the stream extraction that the rewriting modes use.
-    Json::CharReaderBuilder builder;
+// The reader's verdict on `content`: false with its report when it fails.
+bool parse_with(const Json::CharReaderBuilder& builder, const std::string& content, const std::string& source,
+                Json::Value& root, std::string& report) {
     std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
-    Json::Value root;
-    std::string report;
-    bool parsed = false;
     try {
-        parsed = reader->parse(content.data(), content.data() + content.size(), &root, &report);
+        return reader->parse(content.data(), content.data() + content.size(), &root, &report);
     } catch (const std::exception& error) {  // its nesting limit throws
         throw WordsError(source, error.what());
     }
-    if (!parsed) {
+}
+
+Json::Value parse_document(const std::string& content, const std::string& source) {
+    // The settings of the stream extraction that the rewriting modes use.
+    Json::CharReaderBuilder builder;
+    Json::Value root;
+    std::string report;
+    if (!parse_with(builder, content, source, root, report)) {
         throw WordsError(source, first_parse_error(report));
     }
     return root;
 }
 
-}  // namespace
-
-std::string words_file_source(const std::string& path) { return "words file " + path; }
-
-WordMap load_checked_words(const std::string& path) {
-    const std::string source = words_file_source(path);
+std::string read_content(const std::string& path, const std::string& source) {
     if (path.find('\0') != std::string::npos) {
         throw WordsError(source, "embedded null byte");
     }
@@ -109,7 +110,20 @@ WordMap load_checked_words(const std::string& path) {
     if (outcome != ReadOutcome::ok) {
         throw WordsError(source, unreadable_reason(path, outcome));
     }
-    const Json::Value root = parse_document(content, source);
+    return content;
+}
+
+// `names` (in byte order) in the order in which the file gives them.
+std::vector<std::string> in_file_order(const Json::Value& root, std::vector<std::string> names) {
+    std::stable_sort(names.begin(), names.end(), [&](const std::string& a, const std::string& b) {
+        return root[a].getOffsetStart() < root[b].getOffsetStart();
+    });
+    return names;
+}
+
+// The member names of a top-level object in application order, each value
+// checked as load_checked_words checks it.
+std::vector<std::string> member_names(const Json::Value& root, const std::string& source, KeyOrder order) {
     if (root.isNull()) {
         return {};
     }
@@ -117,8 +131,10 @@ WordMap load_checked_words(const std::string& path) {
         throw WordsError(source, std::string("the top-level value is ") + kind_of(root) + ", not an object");
     }
     std::vector<std::string> names = root.getMemberNames();
-    std::sort(names.begin(), names.end());  // application order, so positions are indices
-    WordMap words;
+    std::sort(names.begin(), names.end());
+    if (order == KeyOrder::file) {
+        names = in_file_order(root, std::move(names));
+    }
     for (size_t index = 0; index < names.size(); ++index) {
         const Json::Value& value = root[names[index]];
         if (value.isArray() || value.isObject()) {
@@ -126,7 +142,87 @@ WordMap load_checked_words(const std::string& path) {
                              std::string("the value is ") + kind_of(value) + ", not a string, number, boolean or null",
                              names[index], index);
         }
-        words.emplace_hint(words.end(), names[index], replacement_text(value));
+    }
+    return names;
+}
+
+size_t position_of(const std::vector<std::string>& names, const std::string& name) {
+    return static_cast<size_t>(std::find(names.begin(), names.end(), name) - names.begin());
+}
+
+const char* const kDuplicateKey = "Duplicate key: '";
+const char* const kEmptyKey = "the key is empty: it matches between every two characters";
+const char* const kRepeatedKey = "the key is given twice";
+
+// The key of the reader's duplicate-key report among `names` (the longest
+// that fits, since a key may hold quotes and line breaks), or none.
+std::optional<std::string> reported_duplicate(const std::string& report, const std::vector<std::string>& names) {
+    const size_t first_end = report.find('\n');
+    const size_t start = report.find(kDuplicateKey);
+    if (first_end == std::string::npos || start != first_end + 3) {
+        return std::nullopt;
+    }
+    const size_t key_start = start + std::char_traits<char>::length(kDuplicateKey);
+    std::optional<std::string> found;
+    for (const std::string& name : names) {
+        if (report.compare(key_start, name.size() + 2, name + "'\n") == 0 && (!found || name.size() > found->size())) {
+            found = name;
+        }
+    }
+    return found;
+}
+
+// Throws for text after the top-level value and for a key given twice.
+void reject_extra_and_repeats(const std::string& content, const std::string& source,
+                              const std::vector<std::string>& names) {
+    Json::CharReaderBuilder builder;
+    builder["failIfExtra"] = true;
+    builder["rejectDupKeys"] = true;
+    Json::Value root;
+    std::string report;
+    if (parse_with(builder, content, source, root, report)) {
+        return;
+    }
+    const std::optional<std::string> repeated = reported_duplicate(report, names);
+    if (repeated) {
+        throw WordsError(source, kRepeatedKey, *repeated, position_of(names, *repeated));
+    }
+    std::string reason = first_parse_error(report);
+    const std::string extra = "Extra non-whitespace after JSON value.";
+    if (reason.size() > extra.size() && reason.compare(reason.size() - extra.size(), extra.size(), extra) == 0) {
+        reason.replace(reason.size() - extra.size(), extra.size(), "text after the top-level object");
+    }
+    throw WordsError(source, reason);
+}
+
+}  // namespace
+
+std::string words_file_source(const std::string& path) { return "words file " + path; }
+
+WordMap load_checked_words(const std::string& path) {
+    const std::string source = words_file_source(path);
+    const Json::Value root = parse_document(read_content(path, source), source);
+    WordMap words;
+    for (const std::string& name : member_names(root, source, KeyOrder::bytes)) {
+        words.emplace_hint(words.end(), name, replacement_text(root[name]));
+    }
+    return words;
+}
+
+WordList load_strict_words(const std::string& path, KeyOrder order) {
+    const std::string source = words_file_source(path);
+    const std::string content = read_content(path, source);
+    const Json::Value root = parse_document(content, source);
+    const std::vector<std::string> names = member_names(root, source, order);
+    reject_extra_and_repeats(content, source, names);
+    const size_t empty = position_of(names, "");
+    if (empty < names.size()) {
+        throw WordsError(source, kEmptyKey, "", empty);
+    }
+    WordList words;
+    words.reserve(names.size());
+    for (const std::string& name : names) {
+        words.emplace_back(name, replacement_text(root[name]));
     }
     return words;
 }
@@ -145,6 +241,38 @@ WordMap words_from_values(const std::vector<std::pair<std::string, WordValue>>& 
             throw WordsError(source, error.what(), pattern, index);
         }
         ++index;
+    }
+    return words;
+}
+
+WordList strict_words_from_values(const std::vector<std::pair<std::string, WordValue>>& values,
+                                  const std::string& source, KeyOrder order) {
+    std::vector<size_t> positions(values.size());
+    for (size_t k = 0; k < positions.size(); ++k) {
+        positions[k] = k;
+    }
+    const auto by_key = [&](size_t a, size_t b) { return values[a].first < values[b].first; };
+    std::vector<size_t> sorted = positions;
+    std::stable_sort(sorted.begin(), sorted.end(), by_key);
+    for (size_t k = 0; k < sorted.size(); ++k) {
+        const std::string& key = values[sorted[k]].first;
+        if (key.empty()) {
+            throw WordsError(source, kEmptyKey, key, order == KeyOrder::file ? sorted[k] : k);
+        }
+        if (k > 0 && key == values[sorted[k - 1]].first) {
+            throw WordsError(source, kRepeatedKey, key, order == KeyOrder::file ? sorted[k - 1] : k - 1);
+        }
+    }
+    const std::vector<size_t>& applied = order == KeyOrder::file ? positions : sorted;
+    WordList words;
+    words.reserve(values.size());
+    for (size_t index = 0; index < applied.size(); ++index) {
+        const auto& [pattern, value] = values[applied[index]];
+        try {
+            words.emplace_back(pattern, replacement_text(value));
+        } catch (const std::domain_error& error) {
+            throw WordsError(source, error.what(), pattern, index);
+        }
     }
     return words;
 }

@@ -8,16 +8,30 @@
 #include "files/utf8_check.h"
 #include "files/words_error.h"
 
-CompiledRule::CompiledRule(const WordMap& words, const std::string& source) {
-    entries_.reserve(words.size());
+namespace {
+
+// Compiles each (pattern, format) pair of `words` into `entries`, in order.
+template <class Words>
+void compile_entries(const Words& words, const std::string& source, std::vector<RuleEntry>& entries) {
+    entries.reserve(words.size());
     for (const auto& [pattern, format] : words) {
-        entries_.emplace_back(pattern, format);
+        entries.emplace_back(pattern, format);
         try {
-            entries_.back().compile();
+            entries.back().compile();
         } catch (const std::regex_error& error) {
-            throw WordsError(source, error.what(), pattern, entries_.size() - 1);
+            throw WordsError(source, error.what(), pattern, entries.size() - 1);
         }
     }
+}
+
+}  // namespace
+
+CompiledRule::CompiledRule(const WordMap& words, const std::string& source) {
+    compile_entries(words, source, entries_);
+}
+
+CompiledRule::CompiledRule(const WordList& words, const std::string& source) {
+    compile_entries(words, source, entries_);
 }
 
 bool CompiledRule::apply_all(std::string& text, std::vector<KeyChange>* changes) const {

@@ -44,6 +44,8 @@ public:
     // Throws WordsError labelled `source` naming the first key, in
     // application order, that is not a valid expression.
     CompiledRule(const WordMap& words, const std::string& source);
+    // The same for pairs applied in the order given.
+    CompiledRule(const WordList& words, const std::string& source);
 
     size_t size() const { return entries_.size(); }
     const std::string& pattern(size_t index) const { return entries_[index].pattern(); }
