@@ -474,3 +474,61 @@ def test_keyword_arguments(workdir):
     assert rewriter.rewrite_many(texts=["a"]) == ["b"]
     assert rewriter.changes(text="a") == [("a", 1)]
     assert Rewriter.from_mapping(mapping={"a": "c"}).rewrite("a") == "c"
+
+
+# ------------------------------------------------ strict words and key order
+
+# (words file text, key, index, reason): mistakes the modes' lenient reading lets through.
+STRICT_ERRORS = [
+    pytest.param(
+        '{"a": "b"}\n{"c": "d"}', None, None, "line 2, column 1: text after the top-level object", id="second"
+    ),
+    pytest.param('{"a": "b"} x', None, None, "line 1, column 12: text after the top-level object", id="word-after"),
+    pytest.param('{"b": "x", "": "y"}', "", 0, "the key is empty: it matches between every two characters", id="empty"),
+    pytest.param('{"a": "x", "b": "y", "a": "z"}', "a", 0, "the key is given twice", id="twice"),
+    pytest.param('{"it\'s\\n": "x", "it\'s\\n": "y"}', "it's\n", 0, "the key is given twice", id="twice-odd-key"),
+]
+
+
+@pytest.mark.parametrize("content,key,index,reason", STRICT_ERRORS)
+def test_words_file_mistakes_are_errors_naming_the_key(workdir, content, key, index, reason):
+    path = write_words(content)
+    with pytest.raises(WordsError) as info:
+        Rewriter(path)
+    assert (info.value.path, info.value.key, info.value.index) == (path, key, index)
+    assert str(info.value).endswith(": " + reason)
+    # The modes keep their lenient reading: the first object, the last value of a key.
+    modify_mode(path, ["a b"])
+
+
+def test_words_after_the_object_may_be_blank_or_comments(workdir):
+    assert Rewriter(write_words('{"a": "b"}  \n// the end\n\n')).keys == ("a",)
+
+
+def test_an_empty_key_in_a_mapping_is_an_error():
+    with pytest.raises(WordsError, match='key "" \\(index 0 in application order\\): the key is empty'):
+        Rewriter.from_mapping({"b": "x", "": "y"})
+
+
+SHADOWED = {"\\bonii-chan\\b": "big brother", "-chan\\b": "", "^big": "Big"}
+SHADOWED_TEXT = "Onii-chan, Yuki-chan!"
+
+
+def test_keys_apply_in_byte_order_or_in_the_files_own_order(workdir):
+    path = write_words(SHADOWED)
+    by_bytes, by_file = Rewriter(path), Rewriter(path, order="file")
+    assert by_bytes.keys == ("-chan\\b", "\\bonii-chan\\b", "^big") == Rewriter(path, order="bytes").keys
+    assert by_file.keys == tuple(SHADOWED)
+    assert by_bytes.rewrite(SHADOWED_TEXT) == "Onii, Yuki!"
+    assert by_file.rewrite(SHADOWED_TEXT) == "Big brother, Yuki!"
+    assert by_file.changes(SHADOWED_TEXT) == [("\\bonii-chan\\b", 1), ("-chan\\b", 1), ("^big", 1)]
+    assert Rewriter.from_mapping(SHADOWED, order="file").keys == by_file.keys
+    assert Rewriter.from_mapping(SHADOWED).keys == by_bytes.keys
+    assert pickle.loads(pickle.dumps(by_file)).rewrite(SHADOWED_TEXT) == "Big brother, Yuki!"
+    # An error names the key by its position in the order asked for.
+    with pytest.raises(WordsError, match=r'key "\(" \(index 1 in application order\)'):
+        Rewriter(write_words('{"b": "x", "(": "y"}'), order="file")
+    with pytest.raises(ValueError, match="order must be 'bytes' or 'file', not 'alphabetical'"):
+        Rewriter(path, order="alphabetical")
+    with pytest.raises(ValueError, match="from_mapping\\(\\) order must be"):
+        Rewriter.from_mapping(SHADOWED, order=None)
