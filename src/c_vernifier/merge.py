@@ -12,7 +12,9 @@ other braces are written as ``\\{`` and ``\\}``, which libass shows as braces.
 
 A SubRip result never holds a text line that reads as a time line: an
 arrow ``-->`` in the text gets a zero-width space between ``--`` and ``>``,
-and a line that starts like a time line gets one in front. An ASS result
+and in a line holding a time (``12:00:00.000``) every colon between digits
+gets one after it, since some readers take any line with two times for a
+time line. An ASS result
 refuses times of 100 hours or more, which its readers do not all take.
 
 An ASS result has one style per track, ``A`` and ``B``; an event of a group
@@ -40,8 +42,9 @@ _SRT_FONT = re.compile(r"</?font(?:\s[^<>]*)?>", re.IGNORECASE)
 _SECTION = re.compile(r"\s*\[([^\]]*)\]\s*")
 # A brace block of SubRip text that is an override tag ({\an8}), or a lone brace.
 _SRT_BRACE = re.compile(r"(\{\\[^{}]*\})|([{}])")
-# The start of a line that SubRip readers take for a time line, even with a malformed arrow.
-_TIME_LINE_START = re.compile(r"[ \t]*\d+:\d+:\d+[,.:]\d+[ \t]*-+[ \t]*>", re.ASCII)
+# A time as SubRip readers find one, with or without an arrow beside it.
+_TIME_TEXT = re.compile(r"\d+:\d+:\d+[,.:]\d+", re.ASCII)
+_DIGITS_COLON = re.compile(r"(?<=\d):(?=\d)", re.ASCII)
 _ZERO_WIDTH_SPACE = "\u200b"
 DEFAULT_PLAY_RES_Y = 288
 ASS_HOURS_LIMIT = 100  # pysubs2, among others, reads at most two digits of hours
@@ -108,7 +111,7 @@ def _srt_time(ms: int) -> str:
 def _not_a_time_line(line: str) -> str:
     """`line` changed by zero-width spaces only, so that no SubRip reader takes it for a time line."""
     line = line.replace("-->", "--" + _ZERO_WIDTH_SPACE + ">")
-    return _ZERO_WIDTH_SPACE + line if _TIME_LINE_START.match(line) else line
+    return _DIGITS_COLON.sub(":" + _ZERO_WIDTH_SPACE, line) if _TIME_TEXT.search(line) else line
 
 
 def render_srt(result: Sequence[Entry], top: str = "b") -> str:
@@ -170,7 +173,7 @@ def _ass_time(ms: int, round_up: bool) -> str:
     minutes, seconds = divmod(seconds, 60)
     hours, minutes = divmod(minutes, 60)
     if hours >= ASS_HOURS_LIMIT:
-        raise TooLate(f"an ASS file cannot hold a time of {ASS_HOURS_LIMIT} hours or more ({hours}:{minutes:02}:...)")
+        raise TooLate(f"an ASS file cannot hold a time of {ASS_HOURS_LIMIT} hours or more")
     return f"{hours}:{minutes:02}:{seconds:02}.{centis:02}"
 
 
