@@ -115,7 +115,10 @@ PyObject* rewriter_new(PyTypeObject* type, PyObject* args, PyObject* kwds) {
     if (!path) return nullptr;
     std::unique_ptr<CompiledRule> rule;
     if (!guarded_words(
-            [&] { rule = std::make_unique<CompiledRule>(load_strict_words(bytes, order), words_file_source(bytes)); },
+            [&] {
+                rule = std::make_unique<CompiledRule>(
+                    CompiledRule::in_order(load_strict_words(bytes, order), words_file_source(bytes)));
+            },
             path.get())) {
         return nullptr;
     }
@@ -135,8 +138,8 @@ PyObject* from_mapping(PyObject* type, PyObject* const* args, Py_ssize_t nargs, 
     std::unique_ptr<CompiledRule> rule;
     if (!guarded_words(
             [&] {
-                rule = std::make_unique<CompiledRule>(strict_words_from_values(values, kMappingSource, order),
-                                                      kMappingSource);
+                rule = std::make_unique<CompiledRule>(
+                    CompiledRule::in_order(strict_words_from_values(values, kMappingSource, order), kMappingSource));
             },
             Py_None)) {
         return nullptr;
@@ -373,7 +376,9 @@ PyObject* restore(PyObject*, PyObject* args) {
         source = words_file_source(bytes);
     }
     std::unique_ptr<CompiledRule> rule;
-    if (!guarded_words([&] { rule = std::make_unique<CompiledRule>(list, source); }, path)) return nullptr;
+    if (!guarded_words([&] { rule = std::make_unique<CompiledRule>(CompiledRule::in_order(list, source)); }, path)) {
+        return nullptr;
+    }
     return new_rewriter(rewriter_type, std::move(rule), path);
 }
 

@@ -30,8 +30,10 @@ CompiledRule::CompiledRule(const WordMap& words, const std::string& source) {
     compile_entries(words, source, entries_);
 }
 
-CompiledRule::CompiledRule(const WordList& words, const std::string& source) {
-    compile_entries(words, source, entries_);
+CompiledRule CompiledRule::in_order(const WordList& words, const std::string& source) {
+    CompiledRule rule;
+    compile_entries(words, source, rule.entries_);
+    return rule;
 }
 
 bool CompiledRule::apply_all(std::string& text, std::vector<KeyChange>* changes) const {

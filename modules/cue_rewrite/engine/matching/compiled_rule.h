@@ -45,7 +45,7 @@ public:
     // application order, that is not a valid expression.
     CompiledRule(const WordMap& words, const std::string& source);
     // The same for pairs applied in the order given.
-    CompiledRule(const WordList& words, const std::string& source);
+    static CompiledRule in_order(const WordList& words, const std::string& source);
 
     size_t size() const { return entries_.size(); }
     const std::string& pattern(size_t index) const { return entries_[index].pattern(); }
@@ -65,6 +65,8 @@ public:
     std::vector<KeyChange> changes(std::string& text) const;
 
 private:
+    CompiledRule() = default;
+
     bool apply_all(std::string& text, std::vector<KeyChange>* changes) const;
     bool apply_counting(std::string& text, std::vector<KeyChange>& changes) const;
     bool rewrite_into(std::string_view text, std::string& out, std::vector<KeyChange>* changes) const;
