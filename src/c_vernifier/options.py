@@ -30,9 +30,15 @@ A directory contributes its .srt, .ass and .ssa files, endings in any
 case (its whole tree with --recursive); files already named
 "[Vernified] ..." and results of other inputs are left out, so a second
 run does not rewrite results. The words file is checked before any file
-is touched, and results that would collide stop the run before anything
-is written. Every result is written to a temporary file and renamed into
-place. A file where no cue changed is reported "unchanged".
+is touched (text after its object, an empty key or a key given twice
+stop the run), and results that would collide stop the run before
+anything is written. Every result is written to a temporary file and
+renamed into place. A file where no cue changed is reported "unchanged";
+a dry run also lists the keys that changed nothing. Keys apply in byte
+order, or in the words file's own order with --order file.
+A file is read as UTF-8 or by its byte order mark; --encoding names the
+encoding of the files that are not UTF-8 (without it they fail), and
+--encoding auto guesses it when the guess is decisive.
 Template fields for --name: {{stem}} (ep01), {{ext}} (the result's ending,
 {ext}) and {{name}} (ep01.srt).{extra}
 
@@ -53,8 +59,8 @@ _REWRITE_COMMANDS = {
         ".srt, .ass or .ssa as the input",
         "\nWith --in-place an input is replaced by its result, after being kept\n"
         "as <name>.orig (an existing backup is never replaced); an input where\n"
-        "no cue changed is left as it was. With --encoding, an input is\n"
-        "decoded in that encoding and its result written back in it.",
+        "no cue changed is left as it was. An input read in the encoding\n"
+        "--encoding names (or guesses) gets its result written back in it.",
     ),
     "modify": (
         "write the rewritten cue texts of each file as JSON",
@@ -83,10 +89,12 @@ examples:
 _MERGE_NOTES = """\
 Each group of cues that pair becomes one cue spanning the group, with the
 top track's lines above the other's; a cue that pairs with nothing is kept
-alone at its own times, so no line of either track is lost. Formatting
-tags of ASS inputs are left out. The result's format follows the ending
-of OUT: an ASS result has one style per track (A and B) and carries A's
-script info when A is an ASS script.
+alone at its own times, so no line of either track is lost. Override
+blocks of ASS inputs are left out; SubRip text keeps its braces. No text
+line of a SubRip result reads as a time line (an arrow or a time in the
+text gets a zero-width space). The result's format follows the ending
+of OUT: an ASS result has one style per track (A and B), carries A's
+script info when A is an ASS script, and holds times below 100 hours.
 
 Exit status: 0 written, 1 a track could not be read or OUT not written,
 2 usage error.
