@@ -234,3 +234,17 @@ def test_merge_takes_an_encoding_per_track(tmp_path):
     paired = vernify("pair", "en.srt", "pl.srt", "--encoding-a", "cp1252", "--encoding-b", "iso8859-2", cwd=tmp_path)
     group = json.loads(paired.stdout)[0]
     assert (group["original"][0]["text"], group["reference"][0]["text"]) == (english, polish)
+
+
+def test_merge_never_writes_a_wrong_guess_into_its_result(tmp_path):
+    french, polish = LEGACY_TEXTS[0][1], LEGACY_TEXTS[3][1]
+    (tmp_path / "fr.srt").write_bytes(french.encode("cp1252"))
+    (tmp_path / "pl.srt").write_bytes(polish.encode("iso8859-2"))
+    (tmp_path / "ja.srt").write_text(LEGACY_TEXTS[-1][1], encoding="utf-8")
+    proc = vernify("merge", "fr.srt", "ja.srt", "-o", "both.srt", "--encoding", "auto", cwd=tmp_path)
+    assert (proc.returncode, proc.stderr) == (0, "vernify: fr.srt: read as cp1252 (detected)\n")
+    merged = (tmp_path / "both.srt").read_text(encoding="utf-8")
+    assert "Déjà vu, c’est « naïve » à l’école." in merged and "Œuvre" in merged
+    refused = vernify("merge", "pl.srt", "ja.srt", "-o", "both2.srt", "--encoding", "auto", cwd=tmp_path)
+    assert refused.returncode == 1 and "pl.srt: cannot tell its encoding: it could be" in refused.stderr
+    assert not (tmp_path / "both2.srt").exists()
