@@ -13,9 +13,17 @@ import sys
 import tempfile
 import time
 
-from bench import align_section, memory_section, report, rewrite_section, rewriter_section
+from bench import (
+    align_section,
+    memory_section,
+    plot_section,
+    report,
+    rewrite_section,
+    rewriter_section,
+    subtitle_section,
+)
 
-SECTIONS = ("rewrite", "rewriter", "pairing", "index", "memory")
+SECTIONS = ("rewrite", "rewriter", "subtitle", "pairing", "index", "plot", "memory")
 FULL = {
     "cues": (400, 2_000, 20_000),
     "keys": (20, 200, 1_000),
@@ -23,6 +31,7 @@ FULL = {
     "index": (100_000, 100_000),
     "memory": 20_000,
     "rewriter": (20_000, 200),
+    "plot": 1_500,
 }
 QUICK = {
     "cues": (400, 2_000),
@@ -31,6 +40,7 @@ QUICK = {
     "index": (10_000, 10_000),
     "memory": 2_000,
     "rewriter": (2_000, 200),
+    "plot": 1_500,
 }
 
 
@@ -162,12 +172,19 @@ def run_sections(options, out):
         print("## Rewriter\n", file=out)
         cues, keys = options.sizes["rewriter"]
         verdicts["rewriter"] = rewriter_section.run(cues, keys, options.mixes, options, out)
+    if "subtitle" in options.sections:
+        print("## Subtitles in memory\n", file=out)
+        cues, keys = options.sizes["rewriter"]
+        verdicts["subtitle"] = subtitle_section.run(cues, keys, options.mixes, options, out)
     if "pairing" in options.sections:
         print("## Pairing\n", file=out)
         verdicts["pairing"] = align_section.run_pairing(options.sizes["pairing"], options, out)
     if "index" in options.sections:
         print("## Index\n", file=out)
         verdicts["index"] = align_section.run_index(*options.sizes["index"], options, out)
+    if "plot" in options.sections:
+        print("## Plot\n", file=out)
+        verdicts["plot"] = plot_section.run(options.sizes["plot"], options, out)
     if "memory" in options.sections and not options.check_only:
         print("## Peak memory\n", file=out)
         verdicts["memory"] = memory_section.run(options.sizes["memory"], out)

@@ -8,14 +8,14 @@
 #include "words_for_texts.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    enterPrivateWorkDir();
+    enter_private_work_dir();
     write_file("words.json", kFuzzWords);
     return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     write_file("in.ass", std::string(reinterpret_cast<const char*>(data), size));
-    checkAssModes("in.ass", "words.json");
-    clearWorkDir("words.json");
+    check_ass_modes("in.ass", "words.json");
+    clear_work_dir("words.json");
     return 0;
 }

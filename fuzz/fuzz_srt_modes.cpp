@@ -7,7 +7,7 @@
 #include "words_for_texts.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    enterPrivateWorkDir();
+    enter_private_work_dir();
     write_file("words.json", kFuzzWords);
     return 0;
 }
@@ -16,7 +16,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     write_file("in.srt", std::string(reinterpret_cast<const char*>(data), size));
     // With a valid words file the SubRip modes have no reason to throw: an
     // escaping exception ends the run as a crash.
-    checkSrtModes("in.srt", "words.json");
-    clearWorkDir("words.json");
+    check_srt_modes("in.srt", "words.json");
+    clear_work_dir("words.json");
     return 0;
 }

@@ -1,7 +1,5 @@
 #include "fuzz_support.h"
 
-#include <json/json.h>
-
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -10,13 +8,15 @@
 #include <iterator>
 #include <map>
 #include <set>
-#include <stdexcept>
 #include <sstream>
+#include <stdexcept>
 #include <vector>
 
+#include <json/json.h>
+
 #include "cue_rewrite.h"
-#include "files/text_encoding.h"
 #include "formats/line_scanner.h"
+#include "text/text_encoding.h"
 
 namespace fs = std::filesystem;
 
@@ -28,7 +28,7 @@ std::string read_file(const std::string& path) {
 }
 
 // Lines as std::getline reads them: the empty text after a final line feed is no line.
-std::vector<std::string> linesOf(const std::string& text) {
+std::vector<std::string> lines_of(const std::string& text) {
     std::vector<std::string> lines;
     std::istringstream in(text);
     std::string line;
@@ -44,7 +44,7 @@ struct ScriptLine {
 };
 
 // Lines ending at LF, CRLF or CR, each with its line end.
-std::vector<ScriptLine> scriptLines(const std::string& text) {
+std::vector<ScriptLine> script_lines(const std::string& text) {
     std::vector<ScriptLine> lines;
     LineScanner scanner(text);
     std::string_view line, line_end;
@@ -55,7 +55,7 @@ std::vector<ScriptLine> scriptLines(const std::string& text) {
 }
 
 // Lines split at every line feed, the empty text after a final one included.
-std::vector<std::string> piecesOf(const std::string& text) {
+std::vector<std::string> pieces_of(const std::string& text) {
     std::vector<std::string> pieces;
     size_t from = 0;
     for (size_t at = text.find('\n'); at != std::string::npos; at = text.find('\n', from)) {
@@ -66,19 +66,19 @@ std::vector<std::string> piecesOf(const std::string& text) {
     return pieces;
 }
 
-Json::Value parseJsonFile(const std::string& path) {
+Json::Value parse_json_file(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     Json::CharReaderBuilder builder;
     Json::Value root;
     std::string errors;
     if (!Json::parseFromStream(builder, in, &root, &errors)) {
-        failCheck("result does not parse as JSON (" + errors + ")", read_file(path));
+        fail_check("result does not parse as JSON (" + errors + ")", read_file(path));
     }
     return root;
 }
 
 // Strict UTF-8: no overlong forms, surrogates or code points above U+10FFFF.
-bool isValidUtf8(const std::string& s) {
+bool is_valid_utf8(const std::string& s) {
     size_t i = 0;
     while (i < s.size()) {
         unsigned char c = static_cast<unsigned char>(s[i]);
@@ -122,7 +122,7 @@ bool isValidUtf8(const std::string& s) {
     return true;
 }
 
-bool isCueNumber(const std::string& s) {
+bool is_cue_number(const std::string& s) {
     size_t digits = (!s.empty() && s[0] == '-') ? 1 : 0;
     if (digits == s.size()) {
         return false;
@@ -135,17 +135,17 @@ bool isCueNumber(const std::string& s) {
     return true;
 }
 
-void expectResult(const std::string& got, const std::string& expected, const std::string& mode) {
+void expect_result(const std::string& got, const std::string& expected, const std::string& mode) {
     if (got != expected) {
-        failCheck(mode + " returned \"" + got + "\", expected \"" + expected + "\"", "");
+        fail_check(mode + " returned \"" + got + "\", expected \"" + expected + "\"", "");
     }
     if (!fs::exists(expected)) {
-        failCheck(mode + " returned a name but wrote no file", expected);
+        fail_check(mode + " returned a name but wrote no file", expected);
     }
 }
 
 // The number -> text map of an overwrite result, checking its shape on the way.
-std::map<std::string, std::string> srtOverwriteCues(const std::string& path, TextEncoding encoding) {
+std::map<std::string, std::string> srt_overwrite_cues(const std::string& path, TextEncoding encoding) {
     // A UTF-16 or UTF-32 input is written back in its encoding.
     std::string written = decode_to_utf8(read_file(path), encoding, path);
     // A byte order mark of the input is written back in front of the cues.
@@ -156,14 +156,14 @@ std::map<std::string, std::string> srtOverwriteCues(const std::string& path, Tex
     if (written.empty()) {
         return cues;
     }
-    std::vector<std::string> lines = piecesOf(written);
+    std::vector<std::string> lines = pieces_of(written);
     if (lines.size() % 4 != 3) {
-        failCheck("overwrite result does not have four lines per cue", written);
+        fail_check("overwrite result does not have four lines per cue", written);
     }
     for (size_t k = 0; k < lines.size(); k += 4) {
-        if (!isCueNumber(lines[k]) || lines[k + 1].find(" --> ") == std::string::npos ||
+        if (!is_cue_number(lines[k]) || lines[k + 1].find(" --> ") == std::string::npos ||
             (k + 3 < lines.size() && !lines[k + 3].empty())) {
-            failCheck("overwrite result has a malformed cue at line " + std::to_string(k + 1), written);
+            fail_check("overwrite result has a malformed cue at line " + std::to_string(k + 1), written);
         }
         cues[lines[k]] = lines[k + 2];
     }
@@ -172,7 +172,7 @@ std::map<std::string, std::string> srtOverwriteCues(const std::string& path, Tex
 
 }  // namespace
 
-void enterPrivateWorkDir() {
+void enter_private_work_dir() {
     std::string base = fs::is_directory("/dev/shm") ? "/dev/shm" : fs::temp_directory_path().string();
     std::string pattern = base + "/cv-fuzz-XXXXXX";
     std::vector<char> buffer(pattern.begin(), pattern.end());
@@ -191,9 +191,9 @@ void enterPrivateWorkDir() {
     });
 }
 
-void clearWorkDir(const std::string& keep) {
+void clear_work_dir(const std::string& keep) {
     std::set<std::string> kept;
-    for (const std::string& name : linesOf(keep)) {
+    for (const std::string& name : lines_of(keep)) {
         kept.insert(name);
     }
     for (const auto& entry : fs::directory_iterator(".")) {
@@ -212,12 +212,12 @@ void write_file(const std::string& path, const std::string& bytes) {
     }
 }
 
-void failCheck(const std::string& reason, const std::string& detail) {
+void fail_check(const std::string& reason, const std::string& detail) {
     std::cerr << "fuzz check failed: " << reason << "\n--- detail ---\n" << detail << "\n---" << std::endl;
     std::abort();
 }
 
-void checkSrtModes(const std::string& subfile, const std::string& words) {
+void check_srt_modes(const std::string& subfile, const std::string& words) {
     std::string name = "[Vernified] " + subfile;
     std::string input = read_file(subfile);
     TextEncoding encoding = marked_encoding(input);
@@ -225,60 +225,60 @@ void checkSrtModes(const std::string& subfile, const std::string& words) {
     // bytes without such a mark, and rewritten texts that cannot be encoded back.
     bool refusable = encoding != TextEncoding::utf8 || input.find('\0') != std::string::npos;
     try {
-        expectResult(overwriteSubs(subfile, words), name, "overwrite mode");
+        expect_result(overwriteSubs(subfile, words), name, "overwrite mode");
     } catch (const std::invalid_argument& refusal) {
         if (!refusable) {
-            failCheck("overwrite mode refused a file without reason", refusal.what());
+            fail_check("overwrite mode refused a file without reason", refusal.what());
         }
         try {
             cueRewrite(subfile, words);
         } catch (const std::invalid_argument&) {
             return;
         }
-        failCheck("modify mode accepted what the overwrite mode refused", refusal.what());
+        fail_check("modify mode accepted what the overwrite mode refused", refusal.what());
     }
-    std::map<std::string, std::string> cues = srtOverwriteCues(name, encoding);
+    std::map<std::string, std::string> cues = srt_overwrite_cues(name, encoding);
 
     // The modify mode refuses a file that is not UTF-8, or a rewritten text
     // that is not (a value holding stray bytes, a key taking half a
     // character), since the result document could not hold its texts
     // unchanged; the overwrite mode copies bytes.
-    std::string jsonName = name.substr(0, name.rfind('.')) + ".json";
-    bool utf8 = encoding != TextEncoding::utf8 || isValidUtf8(input);
+    std::string json_name = name.substr(0, name.rfind('.')) + ".json";
+    bool utf8 = encoding != TextEncoding::utf8 || is_valid_utf8(input);
     for (const auto& cue : cues) {
-        utf8 = utf8 && isValidUtf8(cue.second);
+        utf8 = utf8 && is_valid_utf8(cue.second);
     }
     std::string got;
     try {
         got = cueRewrite(subfile, words);
     } catch (const std::invalid_argument& refusal) {
         if (utf8) {
-            failCheck("modify mode refused UTF-8 input and texts", refusal.what());
+            fail_check("modify mode refused UTF-8 input and texts", refusal.what());
         }
         return;
     }
     if (!utf8) {
-        failCheck("modify mode accepted input or texts that are not UTF-8", read_file(subfile));
+        fail_check("modify mode accepted input or texts that are not UTF-8", read_file(subfile));
     }
-    expectResult(got, jsonName, "modify mode");
-    Json::Value root = parseJsonFile(jsonName);
+    expect_result(got, json_name, "modify mode");
+    Json::Value root = parse_json_file(json_name);
     if (cues.empty() != root.isNull() || !(root.isNull() || root.isObject()) || root.size() != cues.size()) {
-        failCheck("modify result has other cues than the overwrite result", read_file(jsonName));
+        fail_check("modify result has other cues than the overwrite result", read_file(json_name));
     }
     for (const auto& [number, text] : cues) {
         const Json::Value& member = root.get(number, Json::Value());
         if (!member.isString() || member.asString() != text) {
-            failCheck("modes disagree on cue " + number, text);
+            fail_check("modes disagree on cue " + number, text);
         }
     }
     for (const auto& entry : fs::directory_iterator(".")) {
         if (entry.path().filename().string().rfind("cleaned_sub", 0) == 0) {
-            failCheck("a scratch copy was left behind", entry.path().string());
+            fail_check("a scratch copy was left behind", entry.path().string());
         }
     }
 }
 
-void checkAssModes(const std::string& subfile, const std::string& words) {
+void check_ass_modes(const std::string& subfile, const std::string& words) {
     std::string name = "[Vernified] " + subfile;
     std::string input = read_file(subfile);
     TextEncoding encoding = marked_encoding(input);
@@ -289,15 +289,15 @@ void checkAssModes(const std::string& subfile, const std::string& words) {
         // Only a rewritten text that UTF-16 or UTF-32 cannot hold is refused
         // by an exception; input failures give "".
         if (encoding == TextEncoding::utf8) {
-            failCheck("overwrite mode refused a script by an exception", refusal.what());
+            fail_check("overwrite mode refused a script by an exception", refusal.what());
         }
     }
     if (!got.empty()) {
-        expectResult(got, name, "overwrite mode");
-        std::vector<ScriptLine> before = scriptLines(decode_to_utf8(input, encoding, subfile));
-        std::vector<ScriptLine> after = scriptLines(decode_to_utf8(read_file(name), encoding, name));
+        expect_result(got, name, "overwrite mode");
+        std::vector<ScriptLine> before = script_lines(decode_to_utf8(input, encoding, subfile));
+        std::vector<ScriptLine> after = script_lines(decode_to_utf8(read_file(name), encoding, name));
         if (before.size() != after.size()) {
-            failCheck("overwrite result has other lines than the script", read_file(name));
+            fail_check("overwrite result has other lines than the script", read_file(name));
         }
         for (size_t i = 0; i < before.size(); ++i) {
             // Each line keeps its line end; a last one without gets a line feed.
@@ -308,22 +308,22 @@ void checkAssModes(const std::string& subfile, const std::string& words) {
                         (dialogue != std::string::npos &&
                          after[i].text.compare(0, dialogue + 9, before[i].text, 0, dialogue + 9) == 0);
             if (!same_end || !kept) {
-                failCheck("overwrite result changed line " + std::to_string(i + 1), after[i].text + after[i].end);
+                fail_check("overwrite result changed line " + std::to_string(i + 1), after[i].text + after[i].end);
             }
         }
     }
 
-    std::string jsonName = name.substr(0, name.rfind('.')) + ".json";
+    std::string json_name = name.substr(0, name.rfind('.')) + ".json";
     got = cueRewrite(subfile, words);
     if (!got.empty()) {
-        expectResult(got, jsonName, "modify mode");
-        Json::Value root = parseJsonFile(jsonName);
+        expect_result(got, json_name, "modify mode");
+        Json::Value root = parse_json_file(json_name);
         if (!(root.isNull() || root.isObject())) {
-            failCheck("modify result is neither null nor an object", read_file(jsonName));
+            fail_check("modify result is neither null nor an object", read_file(json_name));
         }
         for (Json::ArrayIndex i = 1; i <= root.size(); ++i) {
             if (!root.isMember(std::to_string(i)) || !root[std::to_string(i)].isString()) {
-                failCheck("modify result lacks event " + std::to_string(i), read_file(jsonName));
+                fail_check("modify result lacks event " + std::to_string(i), read_file(json_name));
             }
         }
     }

@@ -7,13 +7,13 @@
 // unrolled into as many states, and chained "$`"/"$'" values square the text
 // per entry. Such files are skipped (and kept out of the corpus), so that a
 // timeout or out-of-memory report always means a fault.
-#include <json/json.h>
-
 #include <cstddef>
 #include <cstdint>
 #include <exception>
 #include <memory>
 #include <string>
+
+#include <json/json.h>
 
 #include "fuzz_support.h"
 
@@ -34,13 +34,13 @@ constexpr size_t kMaxKeys = 6;
 constexpr size_t kMaxKeyBytes = 24;
 constexpr size_t kMaxValueBytes = 16;
 
-bool isQuantifier(const std::string& key, size_t at) {
+bool is_quantifier(const std::string& key, size_t at) {
     char c = key[at];
     return c == '*' || c == '+' || c == '?' || c == '{';
 }
 
 // At most one repetition, no alternation beside it, no counted repetition.
-bool keyIsTame(const std::string& key) {
+bool key_is_tame(const std::string& key) {
     if (key.size() > kMaxKeyBytes) {
         return false;
     }
@@ -49,12 +49,12 @@ bool keyIsTame(const std::string& key) {
         if (key[i] == '{' && i + 1 < key.size() && key[i + 1] >= '0' && key[i + 1] <= '9') {
             return false;
         }
-        quantifiers += isQuantifier(key, i) ? 1 : 0;
+        quantifiers += is_quantifier(key, i) ? 1 : 0;
     }
     return quantifiers == 0 || (quantifiers == 1 && key.find('|') == std::string::npos);
 }
 
-bool valueIsTame(const Json::Value& value) {
+bool value_is_tame(const Json::Value& value) {
     if (!value.isString()) {
         return true;
     }
@@ -63,7 +63,7 @@ bool valueIsTame(const Json::Value& value) {
            text.find("$`") == std::string::npos && text.find("$'") == std::string::npos;
 }
 
-bool wordsAreTame(const std::string& bytes) {
+bool words_are_tame(const std::string& bytes) {
     Json::CharReaderBuilder builder;
     std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
     Json::Value root;
@@ -74,7 +74,7 @@ bool wordsAreTame(const std::string& bytes) {
         return false;
     }
     for (const std::string& key : root.getMemberNames()) {
-        if (!keyIsTame(key) || !valueIsTame(root[key])) {
+        if (!key_is_tame(key) || !value_is_tame(root[key])) {
             return false;
         }
     }
@@ -84,7 +84,7 @@ bool wordsAreTame(const std::string& bytes) {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    enterPrivateWorkDir();
+    enter_private_work_dir();
     write_file("s.srt", kSubRip);
     write_file("s.ass", kScript);
     return 0;
@@ -92,19 +92,19 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::string bytes(reinterpret_cast<const char*>(data), size);
-    if (!wordsAreTame(bytes)) {
+    if (!words_are_tame(bytes)) {
         return -1;
     }
     write_file("words.json", bytes);
     try {
-        checkSrtModes("s.srt", "words.json");
+        check_srt_modes("s.srt", "words.json");
     } catch (const std::exception&) {
         // Refused words files and invalid keys: the modes report them so.
     }
     try {
-        checkAssModes("s.ass", "words.json");
+        check_ass_modes("s.ass", "words.json");
     } catch (const std::exception&) {
     }
-    clearWorkDir("s.srt\ns.ass");
+    clear_work_dir("s.srt\ns.ass");
     return 0;
 }

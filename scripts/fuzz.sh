@@ -6,7 +6,7 @@
 #   bash scripts/fuzz.sh [seconds per target, default 60]
 #
 # Text formats (libFuzzer, clang, address + undefined-behaviour sanitizers):
-# srt_modes, ass_modes, words_file. Python objects (atheris, over the
+# srt_modes, ass_modes, words_file, subtitle_core. Python objects (atheris, over the
 # extension modules built with clang, the same sanitizers and coverage):
 # pairing, index, lookup. Prints per target its time, executions, corpus size
 # and crashes; exits non-zero on any crash, naming the reproducer.
@@ -77,7 +77,7 @@ echo "== fuzzing, ${SECONDS_PER_TARGET}s per target"
 # libass and the ASS overwrite mode talk on stdout and stderr; closing them
 # keeps the log readable (libFuzzer's own reports still get through). Rerun a
 # reproducer as `TARGET FILE` to see a failed check's message.
-for target in srt_modes ass_modes words_file; do
+for target in srt_modes ass_modes words_file subtitle_core; do
     run_target "$target" "$FUZZ/engine/fuzz_$target" -close_fd_mask=3
 done
 export ASAN_OPTIONS="detect_leaks=0${ASAN_OPTIONS:+:$ASAN_OPTIONS}"

@@ -15,7 +15,8 @@
 #
 # Ends with the time of the set-up and of each stage.
 source "$(dirname "$0")/common.sh"
-DEBIAN_PACKAGES+=(libgtest-dev)
+# chromium: a real browser for the tests of the pairing page; clang-tidy for the naming check
+DEBIAN_PACKAGES+=(libgtest-dev chromium clang-tidy)
 
 quick=""
 case "${1:-}" in

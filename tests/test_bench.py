@@ -11,7 +11,7 @@ from conftest import ROOT
 
 sys.path.insert(0, str(ROOT))
 
-from bench import align_peers, rewrite_section, rewriter_section, run  # noqa: E402
+from bench import align_peers, plot_section, rewrite_section, rewriter_section, run, subtitle_section  # noqa: E402
 from bench.report import Mismatch  # noqa: E402
 from bench.tracks import queries, track_pair  # noqa: E402
 from c_vernifier import cue_align  # noqa: E402
@@ -40,6 +40,11 @@ def test_rewrite_peers_match_the_package(tmp_path, monkeypatch, mode, fmt):
 def test_rewriter_peers_match_the_modify_mode(tmp_path, monkeypatch):
     monkeypatch.chdir(tmp_path)
     assert rewriter_section.run(300, 200, ("plain", "boundary", "regex"), Options, sys.stderr)
+
+
+def test_rewrite_subtitle_gives_rewrite_many_texts(tmp_path, monkeypatch):
+    monkeypatch.chdir(tmp_path)
+    assert subtitle_section.run(300, 200, ("plain", "regex"), Options, sys.stderr)
 
 
 def test_a_differing_peer_file_stops_the_run(tmp_path, monkeypatch):
@@ -90,3 +95,12 @@ def test_bad_options_are_usage_errors(capsys, argv, message):
         run.parse_args(argv)
     assert stop.value.code == 2
     assert message in capsys.readouterr().err
+
+
+def test_plot_section_draws_the_film(tmp_path, monkeypatch):
+    monkeypatch.chdir(tmp_path)
+    track_a, track_b = plot_section.film(1_500)
+    assert len(track_a) == len(track_b) == 1_500
+    assert track_a[-1]["start"] > 7_000_000  # two hours
+    assert plot_section.run(1_500, Options, sys.stderr)
+    assert sorted(p.name for p in tmp_path.iterdir()) == ["film.html", "film.svg"]

@@ -134,6 +134,29 @@ def test_binds_as_a_method_through_get():
 
 
 @pytest.mark.parametrize(
+    "args,kwargs,expected",
+    [
+        ((1,), {}, (1, "unset", "unset")),
+        ((1, 2), {}, (1, 2, "unset")),
+        ((1,), {"third": 3}, (1, "unset", 3)),
+        ((), {"first": 1, "second": 2}, (1, 2, "unset")),
+        ((), {}, "bind_optional() takes at least 1 positional argument (0 given)"),
+        ((), {"second": 2}, "bind_optional() takes at least 1 positional argument (0 given)"),
+        ((1, 2, 3, 4), {}, "bind_optional() takes at most 3 positional arguments (4 given)"),
+        ((1, 2), {"second": 2}, "bind_optional() got multiple values for keyword argument 'second'"),
+        ((1,), {"fourth": 4}, "bind_optional() got an unexpected keyword argument 'fourth'"),
+    ],
+)
+def test_optional_parameters_bind_or_say_what_was_expected(toolkit_probe, args, kwargs, expected):
+    if isinstance(expected, tuple):
+        assert toolkit_probe.bind_optional(*args, **kwargs) == expected
+        return
+    with pytest.raises(TypeError) as info:
+        toolkit_probe.bind_optional(*args, **kwargs)
+    assert str(info.value) == expected
+
+
+@pytest.mark.parametrize(
     "kind,exc_type,message",
     [
         ("bad_alloc", MemoryError, "std::bad_alloc"),

@@ -51,15 +51,16 @@ def season(tmp_path):
 
 
 @pytest.mark.parametrize(
-    "flags,rewritten",
+    "flags,rewritten,note",
     [
-        ([], ["season/a.srt", "season/b.ass"]),
-        (["--recursive"], ["season/a.srt", "season/b.ass", "season/extra/c.srt"]),
+        ([], ["season/a.srt", "season/b.ass"], "vernify: 1 subfolder not searched; --recursive reads it\n"),
+        (["--recursive"], ["season/a.srt", "season/b.ass", "season/extra/c.srt"], ""),
     ],
 )
-def test_directories_are_walked(season, flags, rewritten):
-    proc = vernify("overwrite", WORDS, "season", *flags, cwd=season.parent)
-    assert (proc.returncode, proc.stderr) == (0, "")
+def test_directories_are_walked(season, flags, rewritten, note):
+    # --force: the earlier result is replaced, not skipped
+    proc = vernify("overwrite", WORDS, "season", "--force", *flags, cwd=season.parent)
+    assert (proc.returncode, proc.stderr) == (0, note)
     sources = [line.split(" -> ")[0].removeprefix("rewrote ") for line in proc.stdout.splitlines()[:-1]]
     assert sources == rewritten
     assert proc.stdout.splitlines()[-1] == f"{len(rewritten)} changed, 0 unchanged, 0 skipped, 0 failed"
@@ -69,7 +70,8 @@ def test_directories_are_walked(season, flags, rewritten):
 
 
 def test_explicit_files_of_other_kinds_are_skipped(season):
-    proc = vernify("overwrite", WORDS, "a.srt", "notes.txt", "[Vernified] a.srt", "missing.srt", "a.srt", cwd=season)
+    named = ("a.srt", "notes.txt", "[Vernified] a.srt", "missing.srt", "a.srt")
+    proc = vernify("overwrite", WORDS, *named, "--force", cwd=season)
     assert proc.returncode == 1
     assert proc.stdout.splitlines() == [
         "rewrote a.srt -> [Vernified] a.srt: 5 of 6 cues changed",

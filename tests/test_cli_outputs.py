@@ -48,10 +48,16 @@ def test_out_mirrors_the_given_folders(tmp_path, season, mode, json_names):
 
 
 def test_out_inside_a_scanned_folder_is_not_scanned(season):
-    for _ in range(2):
-        proc = vernify("overwrite", WORDS, ".", "-r", "--out", "en", cwd=season)
-        assert proc.returncode == 0, proc.stderr
-        assert proc.stdout.splitlines()[-1] == "2 changed, 0 unchanged, 0 skipped, 0 failed"
+    proc = vernify("overwrite", WORDS, ".", "-r", "--out", "en", cwd=season)
+    assert proc.returncode == 0, proc.stderr
+    assert proc.stdout.splitlines()[-1] == "2 changed, 0 unchanged, 0 skipped, 0 failed"
+    # A second run finds its results in place: replaced only when asked.
+    again = vernify("overwrite", WORDS, ".", "-r", "--out", "en", cwd=season)
+    assert again.returncode == 1
+    assert again.stdout.splitlines()[-1] == "0 changed, 0 unchanged, 2 skipped, 0 failed"
+    forced = vernify("overwrite", WORDS, ".", "-r", "--out", "en", "--force", cwd=season)
+    assert forced.returncode == 0
+    assert forced.stdout.splitlines()[-1] == "2 changed, 0 unchanged, 0 skipped, 0 failed"
     assert sorted(tree(season / "en")) == ["a.srt", "extra/b.ass"]
 
 
@@ -75,22 +81,19 @@ def test_name_template(tmp_path, season, mode, template, name):
     assert result.read_bytes() == expected(tmp_path, mode, season / "a.srt")
 
 
-def test_template_results_are_not_rewritten_again(season):
+def test_template_results_beside_inputs_stop_a_second_run(season):
     first = vernify("overwrite", WORDS, ".", "--name", "{stem}.en{ext}", cwd=season)
     assert first.returncode == 0
     results = tree(season)
-    # A folder scan leaves the earlier result out; a file named directly is skipped with the reason.
-    again = vernify("overwrite", WORDS, ".", "--name", "{stem}.en{ext}", cwd=season)
-    assert (again.returncode, again.stdout.splitlines()) == (
-        0,
-        [
-            "rewrote ./a.srt -> ./a.en.srt: 5 of 6 cues changed",
-            "1 changed, 0 unchanged, 0 skipped, 0 failed",
-        ],
+    # The folder now holds a.en.srt, an input of the second run and the result of a.srt.
+    again = vernify("overwrite", WORDS, ".", "--name", "{stem}.en{ext}", "--force", cwd=season)
+    assert (again.returncode, again.stdout) == (2, "")
+    assert again.stderr == (
+        "vernify: the result of ./a.srt, ./a.en.srt, would replace the input ./a.en.srt; nothing was written\n"
     )
-    named = vernify("overwrite", WORDS, "a.srt", "a.en.srt", "--name", "{stem}.en{ext}", cwd=season)
+    named = vernify("overwrite", WORDS, "a.srt", "--name", "{stem}.en{ext}", cwd=season)
     assert named.returncode == 1
-    assert named.stderr == "skipped: a.en.srt: a result of a.srt\n"
+    assert named.stderr == "skipped: a.srt: a.en.srt exists; --force replaces it\n"
     assert tree(season) == results
 
 

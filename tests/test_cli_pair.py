@@ -1,4 +1,4 @@
-"""vernify pair: cues that pair with nothing, CSV output; the pairing wrapper against the module."""
+"""vernify pair: cues that pair with nothing, CSV output, the picture (--plot); the pairing wrapper against the module."""
 
 import csv
 import io
@@ -11,7 +11,7 @@ import pytest
 from c_vernifier import cue_align
 from c_vernifier.pairing import pair
 from c_vernifier.tracks import read_track
-from conftest import EXAMPLES, vernify, write_track
+from conftest import EXAMPLES, tree, vernify, write_track
 
 # A: 0-1000 pairs with B's 0-1000; A's 10000-11000 and B's 5000-6000 pair with nothing;
 # B's 20000-21000 is met after the last group.
@@ -111,3 +111,48 @@ def test_wrapper_keeps_the_groups_and_finds_every_lone_cue(seed):
 def test_example_tracks_pair_fully():
     pairing = pair(read_track(EXAMPLES / "ep01.srt"), read_track(EXAMPLES / "ep01.ass"))
     assert (pairing.unmatched("a"), pairing.unmatched("b")) == ([], [])
+
+
+@pytest.mark.parametrize("picture", ["pairing.svg", "pairing.html", "out/Pairing.HTM"])
+def test_plot_writes_the_picture_and_says_what_it_drew(tracks, picture):
+    proc = vernify("pair", "a.srt", "b.srt", "--plot", picture, cwd=tracks)
+    assert (proc.returncode, proc.stderr) == (0, "")
+    assert proc.stdout == f"drew a.srt and b.srt -> {picture}: 1 group, 1 cue of A and 2 of B pair with nothing\n"
+    text = (tracks / picture).read_text(encoding="utf-8")
+    assert text.count('class="cue"') == 2 and text.count('class="cue lone"') == 3
+    assert ("<!DOCTYPE html>" in text) == (not picture.endswith(".svg"))
+
+
+def test_plot_with_a_format_prints_the_pairing_too(tracks):
+    proc = vernify("pair", "a.srt", "b.srt", "--plot", "p.svg", "--format", "csv", "--unmatched", cwd=tracks)
+    assert (proc.returncode, proc.stderr) == (0, "")
+    assert proc.stdout == vernify("pair", "a.srt", "b.srt", "--format", "csv", "--unmatched", cwd=tracks).stdout
+    assert (tracks / "p.svg").is_file()
+
+
+@pytest.mark.parametrize(
+    "args,status,message",
+    [
+        (["a.srt", "b.srt", "--plot", "p.png"], 2, "vernify: p.png: the picture must end in .svg or .html\n"),
+        (
+            ["a.srt", "missing.srt", "--plot", "new.svg"],
+            1,
+            "vernify: cannot read missing.srt: No such file or directory\n",
+        ),
+        (["a.srt", "b.srt", "--plot", "taken.svg", "--force"], 1, "vernify: cannot write taken.svg: Is a directory\n"),
+        (["a.srt", "b.srt", "--plot", "p.svg"], 1, "vernify: p.svg exists; --force replaces it\n"),
+        (
+            ["a.srt", "b.svg", "--plot", "b.svg", "--force"],
+            2,
+            "vernify: b.svg: the picture would replace a track it is drawn from\n",
+        ),
+    ],
+    ids=["ending", "track", "directory", "existing", "input"],
+)
+def test_plot_problems_write_nothing(tracks, args, status, message):
+    (tracks / "taken.svg").mkdir()
+    (tracks / "p.svg").write_text("earlier picture")
+    before = tree(tracks)
+    proc = vernify("pair", *args, cwd=tracks)
+    assert (proc.returncode, proc.stdout, proc.stderr) == (status, "", message)
+    assert tree(tracks) == before

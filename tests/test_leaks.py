@@ -412,8 +412,18 @@ def assert_no_growth(call, warm_up=WARM_UP, calls=CALLS):
 REWRITER_WORDS = {"colour": "color", "(^|\\W)onii-chan\\b": "$1big brother", "\\xa9": "", "b.*": "B"}
 
 
+SUBRIP_BYTES = (
+    b"1\r\n00:00:01,000 --> 00:00:02,000 X1:1\r\n- colour\r\n- b\r\n\r\n2\r\n00:00:03,000 --> 00:00:04,000\r\nx"
+)
+ASS_BYTES = (
+    b"[Events]\nFormat: Layer, Start, End, Style, Name, MarginL, MarginR, MarginV, Effect, Text\n"
+    b"Dialogue: 0,0:00:01.00,0:00:02.00,Default,,0,0,0,,{\\b1}colour\\Nx\n"
+)
+
+
 def rewriter_scenarios():
     from c_vernifier import Rewriter, WordsError
+    from c_vernifier._rewriter import read_cues
 
     rewriter = Rewriter.from_mapping(REWRITER_WORDS)
     unchanged = "nothing to do"
@@ -455,6 +465,19 @@ def rewriter_scenarios():
         "rewrite-many-bare-str": raises(TypeError, rewriter.rewrite_many, "colour"),
         "changes": returns([("colour", 1)], rewriter.changes, "colour"),
         "changes-not-utf8": raises(ValueError, rewriter.changes, "é"),
+        "rewrite-markup": returns("<i>the color</i>", rewriter.rewrite, "<i>the colour</i>", markup="srt"),
+        "rewrite-bad-markup": raises(ValueError, rewriter.rewrite, "x", markup="vtt"),
+        "rewrite-many-markup": lambda: rewriter.rewrite_many(["{\\b1}colour", "x"], markup="ass"),
+        "changes-markup": returns([("colour", 2)], rewriter.changes, "colour<i>colour", markup="srt"),
+        "rewrite-subtitle": lambda: rewriter.rewrite_subtitle(SUBRIP_BYTES, "srt"),
+        "rewrite-subtitle-unchanged": lambda: rewriter.rewrite_subtitle(b"1\n00:00:01,000 --> 00:00:02,000\nx", "srt"),
+        "rewrite-subtitle-ass-memoryview": lambda: rewriter.rewrite_subtitle(memoryview(ASS_BYTES), "ass"),
+        "rewrite-subtitle-not-utf8": raises(ValueError, rewriter.rewrite_subtitle, SUBRIP_BYTES + b"\xff", "srt"),
+        "rewrite-subtitle-rewritten-not-utf8": raises(ValueError, rewriter.rewrite_subtitle, "é".encode(), "srt"),
+        "rewrite-subtitle-unknown-kind": raises(ValueError, rewriter.rewrite_subtitle, SUBRIP_BYTES, "vtt"),
+        "rewrite-subtitle-str": raises(TypeError, rewriter.rewrite_subtitle, "text", "srt"),
+        "read-cues": lambda: read_cues(SUBRIP_BYTES, "srt"),
+        "read-cues-not-utf8": raises(ValueError, read_cues, b"\xff", "ass"),
         "repr-keys-len": lambda: (repr(rewriter), rewriter.keys, len(rewriter)),
         "pickle": lambda: pickle.loads(pickle.dumps(rewriter)),
     }

@@ -1,11 +1,15 @@
 """vernify merge: one bilingual file that keeps every line of both tracks."""
 
 import codecs
+import html
 import re
 
 import pysubs2
 import pytest
 import srt
+import webvtt
+from hypothesis import given, settings
+from hypothesis import strategies as st
 
 from ass_scripts import HEAD
 from c_vernifier import merge
@@ -208,3 +212,75 @@ def test_ass_results_hold_times_below_100_hours_only(tmp_path, end, written):
             "vernify: both.ass: an ASS file cannot hold a time of 100 hours or more; nothing was written\n"
         )
         assert not result.exists()
+
+
+def test_webvtt_result_puts_the_top_track_first():
+    result = [
+        merge.Entry(1200, 3400, ("Wake up!", "<i>Now.</i>"), ("起きて！",)),
+        merge.Entry(4000, 5000, (), (), "b"),  # a cue without text is kept without text lines
+        merge.Entry(360_000_000, 360_000_001, ("alone",), (), "a"),
+    ]
+    tail = "\n2\n00:00:04.000 --> 00:00:05.000\n\n3\n100:00:00.000 --> 100:00:00.001\nalone\n"
+    assert merge.render_vtt(result) == (
+        "WEBVTT\n\n1\n00:00:01.200 --> 00:00:03.400\n起きて！\nWake up!\n<i>Now.</i>\n" + tail
+    )
+    assert merge.render_vtt(result, top="a") == (
+        "WEBVTT\n\n1\n00:00:01.200 --> 00:00:03.400\nWake up!\n<i>Now.</i>\n起きて！\n" + tail
+    )
+
+
+@pytest.mark.parametrize(
+    "line,rendered",
+    [
+        ("a --> b", ["a --&gt; b"]),
+        ("1 < 2 & 3 > 0", ["1 &lt; 2 &amp; 3 &gt; 0"]),
+        ("&amp; &#169;", ["&amp;amp; &amp;#169;"]),  # SubRip has no character references
+        ("<v Bob> is text in SubRip", ["&lt;v Bob&gt; is text in SubRip"]),
+        ("<I>loud</I> <b>bold</B> <u>under</u>", ["<i>loud</i> <b>bold</b> <u>under</u>"]),
+        ('<s>struck</s> <font color="red">red</FONT>', ["struck red"]),
+        ("<font face=x></font>", []),  # nothing left to show: an empty line would end the cue
+        ("one\ntwo\r\n\rthree", ["one", "two", "three"]),
+    ],
+)
+def test_webvtt_result_escapes_what_would_read_as_markup(line, rendered):
+    text = merge.render_vtt([merge.Entry(0, 1000, (line,), ())])
+    assert text == "\n".join(["WEBVTT", "", "1", "00:00:00.000 --> 00:00:01.000", *rendered]) + "\n"
+
+
+# Lines of display text in pieces: (what is written, what shows).
+VTT_PIECES = st.sampled_from(
+    [("Hi", "Hi"), (" ", " "), ("-->", "-->"), ("<", "<"), (">", ">"), ("&", "&"), ("&amp;", "&amp;")]
+    + [("<v Bob>", "<v Bob>"), ("<00:01.000>", "<00:01.000>"), ("<i>", ""), ("</B>", ""), ("<s>", "")]
+    + [('<font color="red">', ""), ("</font>", ""), ("字幕", "字幕")]
+)
+VTT_LINES = st.lists(VTT_PIECES, min_size=1, max_size=6).filter(lambda pieces: "".join(s for _, s in pieces).strip())
+VTT_ENTRIES = st.lists(
+    st.builds(
+        lambda start, length, a, b: (start, start + length, a, b),
+        st.integers(0, 400_000_000),
+        st.integers(0, 10_000),
+        st.lists(VTT_LINES, max_size=2),
+        st.lists(VTT_LINES, max_size=2),
+    ),
+    max_size=5,
+)
+
+
+@settings(max_examples=200, derandomize=True, deadline=None)
+@given(VTT_ENTRIES)
+def test_webvtt_result_reads_back_with_webvtt_py(generated):
+    result = [
+        merge.Entry(
+            start,
+            end,
+            tuple("".join(w for w, _ in line) for line in a),
+            tuple("".join(w for w, _ in line) for line in b),
+        )
+        for start, end, a, b in generated
+    ]
+    captions = webvtt.from_string(merge.render_vtt(result))
+    assert [(c.identifier, c.start_time.in_milliseconds(), c.end_time.in_milliseconds()) for c in captions] == [
+        (str(number), start, end) for number, (start, end, _, _) in enumerate(generated, start=1)
+    ]
+    shown = [html.unescape(caption.text) for caption in captions]
+    assert shown == ["\n".join("".join(s for _, s in line) for line in b + a) for _, _, a, b in generated]

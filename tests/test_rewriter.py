@@ -435,7 +435,16 @@ CALL_ERRORS = [
     pytest.param(lambda: Rewriter.from_mapping(), "from_mapping() takes at least 1 positional argument", id="none"),
     pytest.param(lambda: REWRITER.rewrite(b"x"), "rewrite() argument 'text' must be str, not bytes", id="bytes-text"),
     pytest.param(lambda: REWRITER.rewrite(None), "rewrite() argument 'text' must be str, not NoneType", id="none"),
-    pytest.param(lambda: REWRITER.rewrite(), "rewrite() takes exactly 1 positional argument (0 given)", id="no-text"),
+    pytest.param(lambda: REWRITER.rewrite(), "rewrite() takes at least 1 positional argument (0 given)", id="no-text"),
+    pytest.param(
+        lambda: REWRITER.rewrite("x", None, 1), "rewrite() takes at most 2 positional arguments (3 given)", id="three"
+    ),
+    pytest.param(
+        lambda: REWRITER.rewrite(markup="srt"), "rewrite() takes at least 1 positional argument", id="only-markup"
+    ),
+    pytest.param(
+        lambda: REWRITER.rewrite("x", None, markup="srt"), "multiple values for keyword argument 'markup'", id="twice"
+    ),
     pytest.param(lambda: REWRITER.rewrite("x", txt="x"), "unexpected keyword argument 'txt'", id="bad-keyword"),
     pytest.param(lambda: REWRITER.changes(1), "changes() argument 'text' must be str, not int", id="changes-int"),
     *[

@@ -20,7 +20,7 @@ from typing import TYPE_CHECKING
 
 from tqdm import tqdm
 
-from c_vernifier import encodings, key_order, outputs, preview
+from c_vernifier import encodings, interruption, key_order, outputs, preview
 from c_vernifier.discovery import subtitle_kind
 from c_vernifier.encodings import EncodingProblem
 from c_vernifier.planning import Job, Outcome, Settings
@@ -43,6 +43,9 @@ class _Produced:
 def rewrite(job: Job) -> Outcome:
     """Rewrites one file; never raises for a problem of the file itself."""
     settings = job.settings
+    destination = settings.destination
+    if not (destination.in_place or destination.force) and os.path.lexists(job.result):
+        return _exists(job)
     try:
         data = read_regular_file(job.source)
     except OSError as error:
@@ -156,55 +159,97 @@ def _described(job: Job, produced: _Produced, choice: encodings.Choice, diagnost
 
 def _put_in_place(job: Job, data: bytes, outcome: Outcome) -> Outcome:
     destination = job.settings.destination
-    source = os.path.abspath(job.source)
-    if destination.in_place and outcome.status == "unchanged":
-        return replace(outcome, result="", message=_joined(outcome.message, "left as it was"))
-    backup = source + outputs.BACKUP_SUFFIX if destination.in_place and destination.backup else None
     try:
-        backed_up = outputs.place(
-            data, os.path.abspath(job.result), like=source if destination.in_place else None, backup=backup
-        )
+        if destination.in_place:
+            if outcome.status == "unchanged":
+                return replace(outcome, result="", message=_joined(outcome.message, "left as it was"))
+            return _replace_input(job, data, outcome)
+        outputs.place(data, os.path.abspath(job.result), replace=destination.force)
+    except outputs.ResultExists:
+        return _exists(job)
+    except outputs.BackupProblem as problem:
+        message = f"{job.source}{outputs.BACKUP_SUFFIX} {problem.strerror}; nothing was written"
+        return replace(outcome, status="failed", result="", message=message)
     except OSError as error:
         return replace(outcome, status="failed", result="", message=f"cannot write {job.result}: {one_line(error)}")
-    if backup is not None:
-        note = f"kept as {job.source}{outputs.BACKUP_SUFFIX}" if backed_up else "an earlier backup was kept"
-        outcome = replace(outcome, message=_joined(outcome.message, note))
     return outcome
+
+
+def _replace_input(job: Job, data: bytes, outcome: Outcome) -> Outcome:
+    """Writes through a link to its file (the link stays); the backup goes beside the name given."""
+    target = os.path.realpath(job.source)
+    backup = os.path.abspath(job.source) + outputs.BACKUP_SUFFIX if job.settings.destination.backup else None
+    backed_up = outputs.place(data, target, like=target, backup=backup)
+    if backup is None:
+        return outcome
+    note = f"kept as {job.source}{outputs.BACKUP_SUFFIX}" if backed_up else "an earlier backup was kept"
+    return replace(outcome, message=_joined(outcome.message, note))
+
+
+def _exists(job: Job) -> Outcome:
+    return Outcome(job.source, "skipped", message=f"{job.result} exists; --force replaces it")
 
 
 def _joined(*notes: str) -> str:
     return "; ".join(note for note in notes if note)
 
 
-def run_jobs(planned: Sequence[Job | Outcome], workers: int, progress: bool) -> list[Outcome]:
+def run_jobs(planned: Sequence[Job | Outcome], workers: int, progress: bool) -> tuple[list[Outcome], int | None]:
     """Runs the jobs of `planned`, in `workers` processes when more than one.
 
-    Returns one outcome per entry of `planned`, in its order.
+    Returns one outcome per entry of `planned`, in its order, and the signal
+    that stopped the run, if any: jobs not started by then are "cancelled".
     """
     jobs = [(index, item) for index, item in enumerate(planned) if isinstance(item, Job)]
     outcomes: list[Outcome | None] = [item if isinstance(item, Outcome) else None for item in planned]
     tqdm.monitor_interval = 0  # no refresh thread writing while descriptors are redirected
-    with tqdm(total=len(jobs), unit="file", file=sys.stderr, disable=not progress) as bar:
+    with (
+        interruption.stop_requests() as stop,
+        tqdm(total=len(jobs), unit="file", file=sys.stderr, disable=not progress) as bar,
+    ):
         if workers <= 1 or len(jobs) <= 1:
             for index, job in jobs:
-                outcomes[index] = rewrite(job)
+                outcomes[index] = _cancelled(job) if stop else rewrite(job)
                 bar.update()
         else:
-            _run_in_pool(jobs, min(workers, len(jobs)), outcomes, bar.update)
-    return [outcome for outcome in outcomes if outcome is not None]
+            _run_in_pool(jobs, min(workers, len(jobs)), outcomes, bar.update, stop)
+    return [outcome for outcome in outcomes if outcome is not None], stop.signal
+
+
+def _cancelled(job: Job) -> Outcome:
+    return Outcome(job.source, "cancelled", message="not started")
 
 
 def _run_in_pool(
-    jobs: list[tuple[int, Job]], workers: int, outcomes: list[Outcome | None], advance: Callable[[], object]
+    jobs: list[tuple[int, Job]],
+    workers: int,
+    outcomes: list[Outcome | None],
+    advance: Callable[[], object],
+    stop: interruption.StopRequest,
 ) -> None:
     # Spawned workers start clean: no inherited threads or locks of this process.
     context = multiprocessing.get_context("spawn")
-    with concurrent.futures.ProcessPoolExecutor(workers, mp_context=context) as pool:
-        futures = {pool.submit(rewrite, job): (index, job) for index, job in jobs}
-        for future in concurrent.futures.as_completed(futures):
-            index, job = futures[future]
-            try:
-                outcomes[index] = future.result()
-            except Exception as error:  # a worker that died takes its job with it
-                outcomes[index] = Outcome(job.source, "failed", message=f"worker failed: {error}")
-            advance()
+    with concurrent.futures.ProcessPoolExecutor(
+        workers, mp_context=context, initializer=interruption.ignore_stop_signals
+    ) as pool:
+        with interruption.signals_held():  # workers start during the first submissions
+            futures = {pool.submit(rewrite, job): (index, job) for index, job in jobs}
+        waiting = set(futures)
+        while waiting:
+            done, waiting = concurrent.futures.wait(waiting, timeout=0.2, return_when="FIRST_COMPLETED")
+            for future in done:
+                index, job = futures[future]
+                outcomes[index] = _finished(future, job)
+                advance()
+            if stop:
+                for future in waiting:
+                    future.cancel()  # only those no worker has taken yet
+
+
+def _finished(future: concurrent.futures.Future[Outcome], job: Job) -> Outcome:
+    if future.cancelled():
+        return _cancelled(job)
+    try:
+        return future.result()
+    except Exception as error:  # a worker that died takes its job with it
+        return Outcome(job.source, "failed", message=f"worker failed: {error}")

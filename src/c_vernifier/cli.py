@@ -1,26 +1,29 @@
 """The ``vernify`` command: rewrite subtitle files, pair two tracks, or merge them.
 
 Exit status: 0 when every file was rewritten or left unchanged (or the
-pairing was printed, the merged file written), 1 when a file failed or was
-skipped (or a track could not be read), 2 for usage errors, an unusable
-words file, an unusable margin and results that would collide.
+pairing was printed or drawn, the merged file written), 1 when a file failed
+or was skipped (or a track could not be read, a picture not written, or no
+subtitle file was found), 2 for usage errors, an unusable words file, an
+unusable margin and results that would collide or replace an input, 130 when
+SIGINT or SIGTERM stopped a run.
 """
 
 from __future__ import annotations
 
 import argparse
+import io
 import os
 import sys
 from collections.abc import Sequence
 
-from c_vernifier import batch, merge, outputs, pair_formats, planning, preview, report, words_check
+from c_vernifier import batch, discovery, merge, outputs, pair_formats, pair_plot, planning, preview, report, words_check
 from c_vernifier.options import USAGE_ERROR, build_parser
 from c_vernifier.pairing import Pairing, pair
 from c_vernifier.track_input import Track, open_track
 
 __all__ = ["main"]
 
-EXIT_OK, EXIT_FAILED, EXIT_USAGE = 0, 1, USAGE_ERROR
+EXIT_OK, EXIT_FAILED, EXIT_USAGE, EXIT_INTERRUPTED = 0, 1, USAGE_ERROR, 130
 
 
 def _fail(message: str, status: int) -> int:
@@ -35,7 +38,9 @@ def _destination(args: argparse.Namespace) -> outputs.Destination | str:
         return "--in-place cannot go with --out or --name"
     if no_backup and not in_place:
         return "--no-backup only goes with --in-place"
-    return outputs.Destination(out=args.out, template=args.name, in_place=in_place, backup=not no_backup)
+    return outputs.Destination(
+        out=args.out, template=args.name, in_place=in_place, backup=not no_backup, force=args.force
+    )
 
 
 def rewrite_command(args: argparse.Namespace) -> int:
@@ -58,7 +63,12 @@ def rewrite_command(args: argparse.Namespace) -> int:
         planned = planning.plan(settings, args.files, args.recursive)
     except planning.Collision as collision:
         return _fail(f"{collision}; nothing was written", EXIT_USAGE)
-    outcomes = batch.run_jobs(planned, args.jobs, progress=sys.stderr.isatty() and not args.quiet)
+    _note_unsearched(args.files, args.recursive, args.out)
+    if not planned:
+        if args.json:
+            report.write_json([], sys.stdout, dry_run=args.dry_run)
+        return _fail("no subtitle files found", EXIT_FAILED)
+    outcomes, stopped_by = batch.run_jobs(planned, args.jobs, progress=sys.stderr.isatty() and not args.quiet)
     report.write_guesses(outcomes, sys.stderr)
     unmatched = preview.unmatched_keys(words_check.keys(args.words, args.order), outcomes) if args.dry_run else ()
     if args.json:
@@ -75,8 +85,19 @@ def rewrite_command(args: argparse.Namespace) -> int:
             colour=colour,
             unmatched=unmatched,
         )
+    if stopped_by is not None:
+        cancelled = sum(outcome.status == "cancelled" for outcome in outcomes)
+        return _fail(f"interrupted; {cancelled} file{'s' if cancelled != 1 else ''} not started", EXIT_INTERRUPTED)
     good = all(outcome.status in ("changed", "unchanged") for outcome in outcomes)
     return EXIT_OK if good else EXIT_FAILED
+
+
+def _note_unsearched(paths: Sequence[str], recursive: bool, out: str | None) -> None:
+    count = discovery.unsearched(paths, recursive, [out] if out is not None else [])
+    if count == 1:
+        print("vernify: 1 subfolder not searched; --recursive reads it", file=sys.stderr)
+    elif count:
+        print(f"vernify: {count} subfolders not searched; --recursive reads them", file=sys.stderr)
 
 
 def _set_margin(margin: int | None) -> str | None:
@@ -123,18 +144,49 @@ def _paired(args: argparse.Namespace) -> tuple[Track, Track, Pairing] | int:
     return tracks[0], tracks[1], pairing
 
 
+def _plot(args: argparse.Namespace, pairing: Pairing, kind: pair_plot.PlotFormat) -> int:
+    text = pair_plot.render(pairing, args.track_a, args.track_b, kind)
+    try:
+        outputs.place(text.encode("utf-8"), os.path.abspath(args.plot), replace=args.force)
+    except outputs.ResultExists:
+        return _fail(f"{args.plot} exists; --force replaces it", EXIT_FAILED)
+    except OSError as error:
+        return _fail(f"cannot write {args.plot}: {error.strerror}", EXIT_FAILED)
+    if args.format is None:
+        groups, alone_a, alone_b = len(pairing.members), len(pairing.unmatched("a")), len(pairing.unmatched("b"))
+        print(
+            f"drew {args.track_a} and {args.track_b} -> {args.plot}: {groups} group{'s' * (groups != 1)}, "
+            f"{alone_a} cue{'s' * (alone_a != 1)} of A and {alone_b} of B pair with nothing"
+        )
+    return EXIT_OK
+
+
 def pair_command(args: argparse.Namespace) -> int:
+    kind = None
+    if args.plot is not None:
+        kind = pair_plot.plot_format(args.plot)
+        if kind is None:
+            return _fail(f"{args.plot}: the picture must end in .svg or .html", EXIT_USAGE)
+        tracks = (outputs.file_identity(args.track_a), outputs.file_identity(args.track_b))
+        if outputs.file_identity(args.plot) in tracks:
+            return _fail(f"{args.plot}: the picture would replace a track it is drawn from", EXIT_USAGE)
+        if not args.force and os.path.lexists(args.plot):
+            return _fail(f"{args.plot} exists; --force replaces it", EXIT_FAILED)
     paired = _paired(args)
     if isinstance(paired, int):
         return paired
     _, _, pairing = paired
+    if kind is not None:
+        status = _plot(args, pairing, kind)
+        if status != EXIT_OK or args.format is None:
+            return status
     groups = pairing.with_unmatched() if args.unmatched else pairing.groups()
-    if args.format == "json":
-        print(pair_formats.format_json(groups), end="")
-    elif args.format == "csv":
+    if args.format == "csv":
         print(pair_formats.format_csv(groups), end="")
-    else:
+    elif args.format == "table":
         print(pair_formats.format_table(groups, args.track_a, args.track_b), end="")
+    else:
+        print(pair_formats.format_json(groups), end="")
     return EXIT_OK
 
 
@@ -142,8 +194,11 @@ def merge_command(args: argparse.Namespace) -> int:
     out_kind = os.path.splitext(args.output)[1].lower()
     if out_kind not in (".srt", ".ass"):
         return _fail(f"{args.output}: the merged file must end in .srt or .ass", EXIT_USAGE)
-    if os.path.abspath(args.output) in (os.path.abspath(args.track_a), os.path.abspath(args.track_b)):
+    tracks = (outputs.file_identity(args.track_a), outputs.file_identity(args.track_b))
+    if outputs.file_identity(args.output) in tracks:
         return _fail(f"{args.output}: the merged file would replace a track it is made from", EXIT_USAGE)
+    if not args.force and os.path.lexists(args.output):
+        return _fail(f"{args.output} exists; --force replaces it", EXIT_FAILED)
     paired = _paired(args)
     if isinstance(paired, int):
         return paired
@@ -160,7 +215,9 @@ def merge_command(args: argparse.Namespace) -> int:
         except merge.TooLate as error:
             return _fail(f"{args.output}: {error}; nothing was written", EXIT_FAILED)
     try:
-        outputs.place(text.encode("utf-8"), os.path.abspath(args.output))
+        outputs.place(text.encode("utf-8"), os.path.abspath(args.output), replace=args.force)
+    except outputs.ResultExists:
+        return _fail(f"{args.output} exists; --force replaces it", EXIT_FAILED)
     except OSError as error:
         return _fail(f"cannot write {args.output}: {error.strerror}", EXIT_FAILED)
     alone = len(result) - len(pairing.members)
@@ -173,10 +230,13 @@ _COMMANDS = {"pair": pair_command, "merge": merge_command, "overwrite": rewrite_
 
 def main(argv: Sequence[str] | None = None) -> int:
     args = build_parser().parse_args(argv)
+    for stream in (sys.stdout, sys.stderr):
+        if isinstance(stream, io.TextIOWrapper):  # file names as the file system holds them
+            stream.reconfigure(errors="surrogateescape")
     try:
         return _COMMANDS[args.command](args)
-    except KeyboardInterrupt:
-        return _fail("interrupted", 130)
+    except KeyboardInterrupt:  # before any file is written, or while reading tracks
+        return _fail("interrupted", EXIT_INTERRUPTED)
     except BrokenPipeError:
         # The reader went away (| head); keep the interpreter's final flush quiet.
         os.dup2(os.open(os.devnull, os.O_WRONLY), sys.stdout.fileno())

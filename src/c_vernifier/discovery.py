@@ -3,7 +3,8 @@
 Endings are matched without regard to case: ``.srt``, ``.ass`` and ``.ssa``.
 A folder contributes its own subtitle files, or with ``recursive`` those of
 its whole tree, in name order; results of an earlier run (named
-``"[Vernified] ..."``) are left out there.
+``"[Vernified] ..."``) are left out there. :func:`unsearched` counts the
+subfolders a scan without ``recursive`` leaves out.
 """
 
 from __future__ import annotations
@@ -12,7 +13,7 @@ import os
 from collections.abc import Iterable, Iterator, Sequence
 from dataclasses import dataclass
 
-__all__ = ["Found", "RESULT_TAG", "SUBTITLE_ENDINGS", "find", "is_subtitle", "subtitle_kind"]
+__all__ = ["Found", "RESULT_TAG", "SUBTITLE_ENDINGS", "find", "is_subtitle", "subtitle_kind", "unsearched"]
 
 RESULT_TAG = "[Vernified] "
 SUBTITLE_ENDINGS = (".srt", ".ass", ".ssa")
@@ -48,6 +49,20 @@ def find(paths: Sequence[str], recursive: bool, leave_out: Iterable[str] = ()) -
             yield from _folder_files(path, recursive, excluded)
         else:
             yield Found(path)
+
+
+def unsearched(paths: Sequence[str], recursive: bool, leave_out: Iterable[str] = ()) -> int:
+    """How many subfolders of the folders in `paths` a scan without `recursive`
+    leaves out (`leave_out` folders not counted)."""
+    if recursive:
+        return 0
+    excluded = {os.path.realpath(folder) for folder in leave_out}
+    count = 0
+    for folder in dict.fromkeys(os.path.realpath(path) for path in paths if os.path.isdir(path)):
+        for _, subfolders, _ in os.walk(folder):
+            count += sum(os.path.join(folder, name) not in excluded for name in subfolders)
+            break
+    return count
 
 
 def _folder_files(folder: str, recursive: bool, excluded: set[str]) -> Iterator[Found]:

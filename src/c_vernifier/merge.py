@@ -16,6 +16,9 @@ and in a line holding a time (``12:00:00.000``) every colon between digits
 gets one after it, since some readers take any line with two times for a
 time line. An ASS result
 refuses times of 100 hours or more, which its readers do not all take.
+A WebVTT result keeps ``<i> <b> <u>``, drops ``<s>`` and ``<font>`` (WebVTT
+has neither) and writes every other ``&``, ``<`` and ``>`` as a character
+reference, so no text reads as a tag or a cue timings arrow.
 
 An ASS result has one style per track, ``A`` and ``B``; an event of a group
 starts in the top track's style and switches with ``{\\rA}`` or ``{\\rB}``.
@@ -24,6 +27,7 @@ It carries the ``[Script Info]`` of track A when that is an ASS script.
 
 from __future__ import annotations
 
+import html
 import re
 from collections.abc import Sequence
 from dataclasses import dataclass
@@ -31,7 +35,7 @@ from dataclasses import dataclass
 from c_vernifier.pairing import Pairing
 from c_vernifier.shapes import Cue
 
-__all__ = ["Entry", "Look", "TooLate", "entries", "render_ass", "render_srt"]
+__all__ = ["Entry", "Look", "TooLate", "entries", "render_ass", "render_srt", "render_vtt"]
 
 _OVERRIDE = re.compile(r"\{[^{}]*\}")
 # A vector drawing: from an override block with \p1 (or more) to one with \p0, or to the end.
@@ -39,6 +43,8 @@ _DRAWING = re.compile(r"\{[^{}]*\\p[1-9][^{}]*\}.*?(?=\{[^{}]*\\p0[^{}]*\}|$)", 
 _ASS_BREAK = re.compile(r"\\[Nn]")
 _SRT_TAG = re.compile(r"<(/?)([ibus])>", re.IGNORECASE)
 _SRT_FONT = re.compile(r"</?font(?:\s[^<>]*)?>", re.IGNORECASE)
+_SRT_MARKUP = re.compile(r"<(/?)([ibus])>|</?font(?:\s[^<>]*)?>", re.IGNORECASE)
+_LINE_BREAK = re.compile(r"\r\n|\r|\n")
 _SECTION = re.compile(r"\s*\[([^\]]*)\]\s*")
 # A brace block of SubRip text that is an override tag ({\an8}), or a lone brace.
 _SRT_BRACE = re.compile(r"(\{\\[^{}]*\})|([{}])")
@@ -120,6 +126,43 @@ def render_srt(result: Sequence[Entry], top: str = "b") -> str:
         upper, lower = _stacked(entry, top)
         text = "\n".join(_not_a_time_line(line) for line in upper + lower) or " "  # a cue needs a text line
         blocks.append(f"{number}\n{_srt_time(entry.start)} --> {_srt_time(entry.end)}\n{text}\n")
+    return "\n".join(blocks)
+
+
+def _vtt_time(ms: int) -> str:
+    return _srt_time(ms).replace(",", ".")
+
+
+def _vtt_line(line: str) -> str:
+    """A display line as WebVTT cue text: <i> <b> <u> kept, <s> and <font>
+    dropped, every other character that markup uses escaped."""
+    parts = []
+    position = 0
+    for match in _SRT_MARKUP.finditer(line):
+        parts.append(html.escape(line[position : match.start()], quote=False))
+        name = (match.group(2) or "").lower()
+        if name in ("i", "b", "u"):
+            parts.append(f"<{match.group(1)}{name}>")
+        position = match.end()
+    parts.append(html.escape(line[position:], quote=False))
+    return "".join(parts)
+
+
+def _vtt_text(lines: tuple[str, ...]) -> list[str]:
+    """The cue text lines of `lines`: a line break inside a line starts a new
+    one, and lines left empty are dropped (an empty line would end the cue)."""
+    rendered = (_vtt_line(part) for line in lines for part in _LINE_BREAK.split(line))
+    return [line for line in rendered if line.strip()]
+
+
+def render_vtt(result: Sequence[Entry], top: str = "b") -> str:
+    """A WebVTT file of `result`: a cue per entry, numbered from 1, the top
+    track's lines first; a cue without text lines is kept without them."""
+    blocks = ["WEBVTT\n"]
+    for number, entry in enumerate(result, start=1):
+        upper, lower = _stacked(entry, top)
+        timings = f"{_vtt_time(entry.start)} --> {_vtt_time(entry.end)}"
+        blocks.append("\n".join([str(number), timings, *_vtt_text(upper + lower)]) + "\n")
     return "\n".join(blocks)
 
 

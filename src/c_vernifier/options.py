@@ -28,22 +28,25 @@ _REWRITE_NOTES = """\
 By default each result is written beside its input, named {result}.
 A directory contributes its .srt, .ass and .ssa files, endings in any
 case (its whole tree with --recursive); files already named
-"[Vernified] ..." and results of other inputs are left out, so a second
-run does not rewrite results. The words file is checked before any file
-is touched (text after its object, an empty key or a key given twice
-stop the run), and results that would collide stop the run before
-anything is written. Every result is written to a temporary file and
+"[Vernified] ..." are left out. The words file is checked before any file
+is touched (text after its object, an empty key or a key given twice stop
+the run); results that would collide, or replace an input or the words
+file (compared as files, links resolved), stop the run before anything is
+written, whatever the options. A file that exists at a result's name is
+skipped unless --force. Every result is written to a temporary file and
 renamed into place. A file where no cue changed is reported "unchanged";
 a dry run also lists the keys that changed nothing. Keys apply in byte
 order, or in the words file's own order with --order file.
 A file is read as UTF-8 or by its byte order mark; --encoding names the
 encoding of the files that are not UTF-8 (without it they fail), and
 --encoding auto guesses it when the guess is decisive.
+Ctrl-C or SIGTERM stops the run between files (exit status 130).
 Template fields for --name: {{stem}} (ep01), {{ext}} (the result's ending,
 {ext}) and {{name}} (ep01.srt).{extra}
 
 Exit status: 0 every file rewritten or unchanged, 1 a file failed or was
-skipped, 2 usage error, unusable words file or colliding results.
+skipped or none was found, 2 usage error, unusable words file or colliding
+results, 130 interrupted.
 
 examples:
   vernify {command} words.json ep01.srt
@@ -57,8 +60,9 @@ _REWRITE_COMMANDS = {
         "write rewritten copies of SubRip and ASS files",
         '"[Vernified] <name>"',
         ".srt, .ass or .ssa as the input",
-        "\nWith --in-place an input is replaced by its result, after being kept\n"
-        "as <name>.orig (an existing backup is never replaced); an input where\n"
+        "\nWith --in-place an input is replaced by its result (through a link,\n"
+        "its file; mode, owner and group kept), after being kept as\n"
+        "<name>.orig (an existing backup is never replaced); an input where\n"
         "no cue changed is left as it was. An input read in the encoding\n"
         "--encoding names (or guesses) gets its result written back in it.",
     ),
@@ -79,12 +83,21 @@ one row per cue: group, track (A or B), start, end, text. With
 --unmatched, each cue that pairs with nothing is a group of its own, with
 the other side empty, in time order with the rest.
 
-Exit status: 0 printed, 1 a track could not be read, 2 usage error.
+With --plot FILE, the pairing is drawn instead of printed (printed as well
+when --format is given): both tracks as two lanes on one time axis, one mark
+per cue, each group's cues linked and the cues that pair with nothing in a
+colour of their own. FILE.svg is a picture in rows of up to five minutes;
+FILE.html is one page that needs no network, with the cue texts beside the
+lanes and keys to zoom and move along the time axis.
+
+Exit status: 0 printed or drawn, 1 a track could not be read or FILE not
+written, 2 usage error.
 
 examples:
   vernify pair ep01.srt ep01.ass
   vernify pair ep01.srt ep01.ass --margin 250 --format table
-  vernify pair en.srt ja.srt --unmatched --format csv > alignment.csv"""
+  vernify pair en.srt ja.srt --unmatched --format csv > alignment.csv
+  vernify pair en.srt ja.srt --plot alignment.html"""
 
 _MERGE_NOTES = """\
 Each group of cues that pair becomes one cue spanning the group, with the
@@ -95,6 +108,9 @@ line of a SubRip result reads as a time line (an arrow or a time in the
 text gets a zero-width space). The result's format follows the ending
 of OUT: an ASS result has one style per track (A and B), carries A's
 script info when A is an ASS script, and holds times below 100 hours.
+
+OUT is never one of the tracks; an existing OUT is replaced only with
+--force.
 
 Exit status: 0 written, 1 a track could not be read or OUT not written,
 2 usage error.
@@ -166,6 +182,7 @@ def _size(text: str) -> float:
     return value
 
 
+_FORCE_HELP = "replace files that exist at result names (never an input)"
 _ENCODING_HELP = (
     "encoding of files that are not UTF-8 and have no byte order mark (a name such as cp1252, or auto to detect it)"
 )
@@ -198,6 +215,7 @@ def _add_rewrite_command(commands: _Commands, command: str) -> None:
     where.add_argument(
         "--name", type=_checked(_template), metavar="TEMPLATE", help='name results, e.g. "{stem}.en{ext}"'
     )
+    where.add_argument("--force", action="store_true", help=_FORCE_HELP)
     if command == "overwrite":  # a JSON result cannot stand in for a subtitle file
         where.add_argument("--in-place", action="store_true", help="replace each input, keeping it as <name>.orig")
         where.add_argument("--no-backup", action="store_true", help="with --in-place: keep no .orig copy")
@@ -255,14 +273,17 @@ def build_parser() -> argparse.ArgumentParser:
     for command in _REWRITE_COMMANDS:
         _add_rewrite_command(commands, command)
     pair_parser = _add_track_command(commands, "pair", "pair the cues of two tracks", _PAIR_NOTES)
+    pair_parser.add_argument("--format", choices=("json", "table", "csv"), help="output format (default: json)")
+    pair_parser.add_argument("--plot", metavar="FILE", help="draw the pairing into FILE.svg or FILE.html")
     pair_parser.add_argument(
-        "--format", choices=("json", "table", "csv"), default="json", help="output format (default: json)"
+        "--force", action="store_true", help="replace the --plot FILE when it exists (never a track)"
     )
     pair_parser.add_argument("--unmatched", action="store_true", help="also show the cues that pair with nothing")
     merge_parser = _add_track_command(
         commands, "merge", "write one bilingual subtitle file from two tracks", _MERGE_NOTES
     )
     merge_parser.add_argument("-o", "--output", required=True, metavar="OUT", help="result, ending in .srt or .ass")
+    merge_parser.add_argument("--force", action="store_true", help="replace OUT when it exists (never a track)")
     merge_parser.add_argument("--top", choices=("a", "b"), default="b", help="track shown above (default: b)")
     looks = merge_parser.add_argument_group("ASS result")
     for track in ("a", "b"):

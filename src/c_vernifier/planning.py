@@ -1,12 +1,12 @@
 """Turning the command line's paths into jobs, before anything is written.
 
 Each input is planned once. A file named directly is skipped, with the
-reason, when it is not a subtitle file or is a result: of an earlier run
-(``"[Vernified] ..."``) or of another input of this run (``ep01.en.srt``
-next to ``ep01.srt`` with the template ``{stem}.en{ext}``); folder scans
-leave such files out silently. Two inputs that would get one result, or a
-result that would replace its own input outside in-place mode, stop the
-whole run with :class:`Collision` before any file is touched.
+reason, when it is not a subtitle file or is named as a result of an earlier
+run (``"[Vernified] ..."``). Results are compared with the inputs and with
+each other by the files themselves (links resolved, device and inode): two
+inputs that would get one result, or a result that would replace an input
+(outside in-place mode, where each replaces its own) or the words file, stop
+the whole run with :class:`Collision` before any file is touched.
 """
 
 from __future__ import annotations
@@ -22,7 +22,7 @@ __all__ = ["Collision", "Job", "Outcome", "Settings", "plan"]
 
 
 class Collision(ValueError):
-    """Two inputs would be written to one result, or a result would replace its input."""
+    """Two inputs would be written to one result, or a result would replace an input."""
 
 
 @dataclass(frozen=True)
@@ -50,7 +50,7 @@ class Job:
 @dataclass(frozen=True)
 class Outcome:
     source: str
-    status: str  # "changed", "unchanged", "skipped" or "failed"
+    status: str  # "changed", "unchanged", "skipped", "failed" or "cancelled" (not started)
     result: str = ""  # the result's path; empty when nothing was or would be written
     cues_changed: int | None = None
     cues: int | None = None
@@ -65,26 +65,11 @@ def plan(settings: Settings, paths: Sequence[str], recursive: bool) -> list[Job 
     """Jobs for the files to rewrite and outcomes for those that are not, in the order met."""
     destination = settings.destination
     leave_out = [destination.out] if destination.out is not None else []
-    found = _unique(discovery.find(paths, recursive, leave_out))
-    results = {
-        os.path.abspath(_result(item, settings)): item.path for item in found if discovery.is_subtitle(item.path)
-    }
     planned: list[Job | Outcome] = []
-    taken: dict[str, str] = {}
-    for item in found:
+    for item in _unique(discovery.find(paths, recursive, leave_out)):
         outcome = _not_to_rewrite(item.path)
-        if outcome is not None:
-            planned.append(outcome)
-            continue
-        absolute = os.path.abspath(item.path)
-        producer = results.get(absolute)
-        if producer is not None and os.path.abspath(producer) != absolute and not destination.in_place:
-            if item.root is None:
-                planned.append(Outcome(item.path, "skipped", message=f"a result of {producer}"))
-            continue
-        result = _result(item, settings)
-        _check_collision(item.path, result, taken, destination)
-        planned.append(Job(settings, item.path, result))
+        planned.append(outcome if outcome is not None else Job(settings, item.path, _result(item, settings)))
+    _check_collisions([job for job in planned if isinstance(job, Job)], settings)
     return planned
 
 
@@ -115,10 +100,21 @@ def _not_to_rewrite(path: str) -> Outcome | None:
     return None
 
 
-def _check_collision(source: str, result: str, taken: dict[str, str], destination: outputs.Destination) -> None:
-    key = os.path.abspath(result)
-    if key == os.path.abspath(source) and not destination.in_place:
-        raise Collision(f"the result of {source} would replace it; use --in-place to replace inputs")
-    other = taken.setdefault(key, source)
-    if other != source:
-        raise Collision(f"{other} and {source} would both be written to {result}")
+def _check_collisions(jobs: Sequence[Job], settings: Settings) -> None:
+    """Collision when a result would be an input (other than its own, in place), the
+    words file, or another result."""
+    inputs: dict[tuple[object, ...], str] = {outputs.file_identity(settings.words): settings.words}
+    for job in jobs:
+        inputs.setdefault(outputs.file_identity(job.source), job.source)
+    in_place = settings.destination.in_place
+    results: dict[tuple[object, ...], str] = {}
+    for job in jobs:
+        key = outputs.file_identity(job.result)
+        replaced = inputs.get(key)
+        if replaced is not None and not (in_place and key == outputs.file_identity(job.source)):
+            if replaced == job.source:
+                raise Collision(f"the result of {job.source} would replace it; use --in-place to replace inputs")
+            raise Collision(f"the result of {job.source}, {job.result}, would replace the input {replaced}")
+        other = results.setdefault(key, job.source)
+        if other != job.source:
+            raise Collision(f"{other} and {job.source} would both be written to {job.result}")

@@ -4,15 +4,19 @@ Text: files that were (or in a dry run would be) written go to standard
 output with the number of cues changed; skipped and failed files go to
 standard error with their reason and what the engine printed for them.
 JSON: one object on standard output, ``{"dry_run", "files", "changed",
-"unchanged", "skipped", "failed"}``; each file is ``{"input", "result",
-"status", "cues_changed", "message"}``, plus ``"keys"`` in a dry run.
-A dry run also lists the keys that changed no cue of any file, in text
-below the files and as ``"unmatched_keys"`` in JSON.
+"unchanged", "skipped", "failed"}`` (and ``"cancelled"`` when a stopped run
+left files); each file is ``{"input", "result", "status", "cues_changed",
+"message"}``, plus ``"keys"`` in a dry run. A dry run also lists the keys
+that changed no cue of any file, in text below the files and as
+``"unmatched_keys"`` in JSON. A byte of a name that is not UTF-8 is written
+as the escape of its surrogate (``\\udce9``), which
+``os.fsencode(json.loads(...))`` turns back into the name's bytes.
 """
 
 from __future__ import annotations
 
 import json
+import re
 from collections.abc import Sequence
 from typing import TextIO
 
@@ -22,10 +26,15 @@ from c_vernifier.planning import Outcome
 __all__ = ["STATUSES", "counts", "write_guesses", "write_json", "write_text"]
 
 STATUSES = ("changed", "unchanged", "skipped", "failed")
+_LONE_SURROGATE = re.compile("[\ud800-\udfff]")
 
 
 def counts(outcomes: Sequence[Outcome]) -> dict[str, int]:
-    return {status: sum(outcome.status == status for outcome in outcomes) for status in STATUSES}
+    """The files of each status; "cancelled" only when a stopped run left some."""
+    totals = {status: sum(outcome.status == status for outcome in outcomes) for status in (*STATUSES, "cancelled")}
+    if not totals["cancelled"]:
+        del totals["cancelled"]
+    return totals
 
 
 def _cues(outcome: Outcome) -> str:
@@ -62,6 +71,8 @@ def write_text(
 ) -> None:
     """One line per file (keys and diff below it), then the counts; `quiet` keeps only problems."""
     for outcome in outcomes:
+        if outcome.status == "cancelled":  # counted below
+            continue
         if outcome.status in ("skipped", "failed"):
             err.write(f"{outcome.status}: {outcome.source}: {outcome.message}\n")
             err.write(_indented(outcome.diagnostics))
@@ -116,5 +127,7 @@ def write_json(outcomes: Sequence[Outcome], out: TextIO, *, dry_run: bool, unmat
     document: dict[str, object] = {"dry_run": dry_run, "files": files, **counts(outcomes)}
     if dry_run:
         document["unmatched_keys"] = list(unmatched)
-    out.write(json.dumps(document, ensure_ascii=False, indent=2) + "\n")
+    text = json.dumps(document, ensure_ascii=False, indent=2)
+    # bytes of names that are not UTF-8 come as lone surrogates: escaped, the text stays UTF-8
+    out.write(_LONE_SURROGATE.sub(lambda found: f"\\u{ord(found[0]):04x}", text) + "\n")
     out.flush()

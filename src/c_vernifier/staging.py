@@ -4,7 +4,8 @@ The engine names its result after the path it is given, resolves it against
 the working directory, and chooses the format by a lower-case ``.srt`` or
 ``.ass`` ending. So each file is copied into a private folder under such a
 name (``EP01.SRT`` as ``EP01.srt``, ``ep01.ssa`` as ``ep01.ass``) and
-rewritten there; the caller takes the result's bytes and puts them where
+rewritten there (under a plain name when its own is not UTF-8 or too long
+for the engine's result name); the caller takes the result's bytes and puts them where
 they belong. The engine also reports problems on the process's own file
 descriptors 1 and 2: while a :class:`Stage` is open both go to a temporary
 file, so every file's lines stay with that file.
@@ -24,6 +25,11 @@ from types import TracebackType
 __all__ = ["EngineFailure", "Stage", "captured_output", "read_regular_file", "working_directory"]
 
 _NO_WORDS = "{}"
+# The engine names its result "[Vernified] <stem>.json" at the longest, in
+# UTF-8; a stem that cannot be so named is staged under this one.
+_RESULT_NAME_EXTRA = len("[Vernified] .json")
+_NAME_MAX = 255
+_PLAIN_STEM = "subtitle"
 
 
 class EngineFailure(Exception):
@@ -95,6 +101,15 @@ def _engine(mode: str) -> Callable[[str, str], str]:
     return cue_rewrite.overwrite_subs if mode == "overwrite" else cue_rewrite.cue_rewrite_py
 
 
+def _staged_stem(stem: str) -> str:
+    """`stem` when the engine can take it and name its result after it, else a plain one."""
+    try:
+        size = len(stem.encode("utf-8"))  # refuses the escapes of bytes that are not UTF-8
+    except UnicodeEncodeError:
+        return _PLAIN_STEM
+    return stem if size + _RESULT_NAME_EXTRA <= _NAME_MAX else _PLAIN_STEM
+
+
 class Stage:
     """A private folder holding one subtitle file under a name the engine takes.
 
@@ -104,7 +119,7 @@ class Stage:
 
     def __init__(self, data: bytes, stem: str, kind: str) -> None:
         self._data = data
-        self.name = stem + (".srt" if kind == "srt" else ".ass")
+        self.name = _staged_stem(stem) + (".srt" if kind == "srt" else ".ass")
         self.diagnostics = ""
         self._stack = contextlib.ExitStack()
         self._folder = ""

@@ -60,7 +60,24 @@ PyObject* vectorcall(PyObject*, PyObject* const* args, Py_ssize_t nargs) {
     return PyObject_Vectorcall(args[0], stack, npos, nkw ? kwnames : nullptr);
 }
 
+// bind_optional(first, second=<unset>, third=<unset>): what the toolkit
+// binds, with "unset" for an optional parameter not given.
+const char* const optional_params[] = {"first", "second", "third"};
+const cvkit::Signature optional_signature = {"bind_optional", optional_params, 3, 1};
+
+PyObject* bind_optional(PyObject*, PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames) {
+    PyObject* bound[3];
+    if (cvkit::bind_arguments(optional_signature, args, nargs, kwnames, bound) < 0) return nullptr;
+    PyObject* unset = PyUnicode_FromString("unset");
+    if (!unset) return nullptr;
+    PyObject* result = Py_BuildValue("(OOO)", bound[0], bound[1] ? bound[1] : unset, bound[2] ? bound[2] : unset);
+    Py_DECREF(unset);
+    return result;
+}
+
 PyMethodDef probe_methods[] = {
+    {"bind_optional", reinterpret_cast<PyCFunction>(reinterpret_cast<void (*)()>(bind_optional)),
+     METH_FASTCALL | METH_KEYWORDS, nullptr},
     {"raise_cpp", raise_cpp, METH_O, nullptr},
     {"vectorcall", reinterpret_cast<PyCFunction>(reinterpret_cast<void (*)()>(vectorcall)), METH_FASTCALL, nullptr},
     {nullptr, nullptr, 0, nullptr},

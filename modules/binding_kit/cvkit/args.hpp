@@ -1,5 +1,5 @@
-// Argument binding: every parameter positional or by keyword; all required
-// but the trailing ones a signature marks optional.
+// Argument binding: parameters positional or by keyword; the first
+// `required` of them required, the rest optional.
 #pragma once
 
 #define PY_SSIZE_T_CLEAN
@@ -19,16 +19,17 @@ struct Signature {
     const char* name;
     const char* const* params;
     Py_ssize_t count;
-    Py_ssize_t optional = 0;  // trailing parameters that may be left out: bound as null
+    Py_ssize_t required = -1;  // -1: all of them
+
+    Py_ssize_t required_count() const { return required < 0 ? count : required; }
 };
 
 inline void raise_argument_count(const Signature& sig, Py_ssize_t given) {
-    const Py_ssize_t required = sig.count - sig.optional;
-    const bool too_many = given > sig.count;
-    const Py_ssize_t limit = too_many ? sig.count : required;
-    const char* how = sig.optional == 0 ? "exactly" : too_many ? "at most" : "at least";
-    PyErr_Format(PyExc_TypeError, "%.200s() takes %.8s %zd positional argument%.1s (%zd given)", sig.name, how, limit,
-                 limit == 1 ? "" : "s", given);
+    const Py_ssize_t required = sig.required_count();
+    const char* how = required == sig.count ? "exactly" : given < required ? "at least" : "at most";
+    const Py_ssize_t expected = given < required ? required : sig.count;
+    PyErr_Format(PyExc_TypeError, "%.200s() takes %.8s %zd positional argument%.1s (%zd given)", sig.name, how,
+                 expected, expected == 1 ? "" : "s", given);
 }
 
 namespace detail {
@@ -79,8 +80,9 @@ inline void raise_surplus_keyword(const Signature& sig, PyObject* kwnames, Py_ss
 
 }  // namespace detail
 
-// Binds vectorcall arguments to `out[0..sig.count)` as borrowed references.
-// Returns -1 with TypeError set when the call does not fit the signature.
+// Binds vectorcall arguments to `out[0..sig.count)` as borrowed references;
+// an optional parameter not given is null. Returns -1 with TypeError set when
+// the call does not fit the signature.
 inline int bind_arguments(const Signature& sig, PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames,
                           PyObject** out) {
     if (nargs > sig.count) {
@@ -89,7 +91,7 @@ inline int bind_arguments(const Signature& sig, PyObject* const* args, Py_ssize_
     }
     for (Py_ssize_t k = 0; k < nargs; ++k)
         out[k] = args[k];
-    const Py_ssize_t required = sig.count - sig.optional;
+    const Py_ssize_t required = sig.required_count();
     Py_ssize_t nkw = kwnames ? PyTuple_GET_SIZE(kwnames) : 0;
     if (nkw == 0) {
         if (nargs < required) {

@@ -9,3 +9,4 @@
 #include "names.hpp"
 #include "owned.hpp"
 #include "strings.hpp"
+#include "unlocked.hpp"

@@ -2,9 +2,9 @@
 // groups as positions into them.
 #include "intersections.h"
 
-#include "pairing_rules.h"
-
 #include <algorithm>
+
+#include "pairing_rules.h"
 
 namespace {
 

@@ -1,10 +1,11 @@
 // The interval index: records sorted by start, a binary search for the first
 // candidate, and a scan up to the widened end of the query.
 #include "interval_search.h"
-#include "margin.h"
 
 #include <algorithm>
 #include <numeric>
+
+#include "margin.h"
 
 namespace {
 

@@ -1,11 +1,11 @@
 // Internal: the pieces of the interval index, with the tolerance given.
 #pragma once
 
-#include "cue_align.h"
-
 #include <cstddef>
 #include <cstdint>
 #include <vector>
+
+#include "cue_align.h"
 
 // Stable sort by start: records with equal starts keep their given order.
 void sort_by_start(std::vector<IntervalVar>& records);

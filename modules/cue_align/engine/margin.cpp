@@ -1,12 +1,12 @@
 // The pairing tolerance: PAIR_MARGIN, read once while the library loads.
 #include "margin.h"
 
-#include "cue_align.h"
-
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <limits>
+
+#include "cue_align.h"
 
 namespace {
 

@@ -2,13 +2,13 @@
 // records or spans; each takes the tolerance as its last argument.
 #pragma once
 
-#include "cue_align.h"
-#include "margin.h"
-
 #include <cstddef>
 #include <cstdint>
 #include <utility>
 #include <vector>
+
+#include "cue_align.h"
+#include "margin.h"
 
 // The pair test over anything with `start` and `end` (records or spans):
 // (contained, margin). Two cues belong together when either is true.

@@ -1,11 +1,12 @@
 // The two entry points, which pick the format path by the file's ending.
+#include "cue_rewrite.h"
+
 #include <stdexcept>
 
-#include "cue_rewrite.h"
 #include "formats/ass_modes.h"
 #include "formats/srt_modes.h"
-#include "result_name.h"
 #include "matching/large_stack.h"
+#include "result_name.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
 // The word-variant lookup over the three-level dictionary.
+#include "lookup.h"
+
 #include <algorithm>
 #include <iostream>
-
-#include "lookup.h"
 
 std::string find_key_by_string(const OuterMap& dictionary, const std::string& target_string,
                                const std::string& search_array) {

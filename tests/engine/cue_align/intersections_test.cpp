@@ -1,8 +1,8 @@
+#include <gtest/gtest.h>
+
 #include "classic/record_forms.h"
 #include "intersections.h"
 #include "test_cues.h"
-
-#include <gtest/gtest.h>
 
 namespace {
 

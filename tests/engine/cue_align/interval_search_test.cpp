@@ -1,8 +1,8 @@
+#include <gtest/gtest.h>
+
 #include "classic/record_forms.h"
 #include "interval_search.h"
 #include "test_cues.h"
-
-#include <gtest/gtest.h>
 
 namespace {
 

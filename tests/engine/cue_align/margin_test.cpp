@@ -1,10 +1,10 @@
-#include "cue_align.h"
-#include "margin.h"
+#include <cstdlib>
+#include <string>
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <string>
+#include "cue_align.h"
+#include "margin.h"
 
 namespace {
 

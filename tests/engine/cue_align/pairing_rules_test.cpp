@@ -1,7 +1,7 @@
+#include <gtest/gtest.h>
+
 #include "classic/pairing_steps.h"
 #include "test_cues.h"
-
-#include <gtest/gtest.h>
 
 namespace {
 

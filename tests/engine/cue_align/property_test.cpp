@@ -1,15 +1,15 @@
 // The search and the index compared with plain reference models on many
 // small random tracks.
+#include <algorithm>
+#include <numeric>
+#include <random>
+
+#include <gtest/gtest.h>
+
 #include "classic/record_forms.h"
 #include "intersections.h"
 #include "interval_search.h"
 #include "test_cues.h"
-
-#include <gtest/gtest.h>
-
-#include <algorithm>
-#include <numeric>
-#include <random>
 
 namespace {
 

@@ -2,14 +2,14 @@
 // and printing records.
 #pragma once
 
-#include "cue_align.h"
-
 #include <cstdint>
 #include <limits>
 #include <ostream>
 #include <string>
 #include <utility>
 #include <vector>
+
+#include "cue_align.h"
 
 constexpr int32_t kMin = std::numeric_limits<int32_t>::min();
 constexpr int32_t kMax = std::numeric_limits<int32_t>::max();

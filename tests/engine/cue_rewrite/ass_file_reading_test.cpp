@@ -1,5 +1,7 @@
 // Reading a script file without blocking and without a second copy: the
 // file-type check, the block-wise UTF-8 check and libass reading the file.
+#include <sys/stat.h>
+
 #include <filesystem>
 #include <iostream>
 #include <string>
@@ -7,15 +9,13 @@
 
 #include <gtest/gtest.h>
 
-#include <sys/stat.h>
-
+#include "files/regular_file.h"
 #include "formats/ass_modes.h"
+#include "formats/libass_handles.h"
 #include "formats/srt_modes.h"
 #include "result_name.h"
-#include "formats/libass_handles.h"
-#include "files/regular_file.h"
 #include "test_support.h"
-#include "files/utf8_file.h"
+#include "text/utf8_file.h"
 
 namespace {
 

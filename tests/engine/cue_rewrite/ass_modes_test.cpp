@@ -1,5 +1,7 @@
 // The ASS overwrite and modify modes, and find_nth, which locates the text
 // field of a dialogue line.
+#include <sys/stat.h>
+
 #include <filesystem>
 #include <iostream>
 #include <regex>
@@ -8,8 +10,6 @@
 #include <vector>
 
 #include <gtest/gtest.h>
-
-#include <sys/stat.h>
 
 #include "formats/ass_modes.h"
 #include "formats/srt_modes.h"

@@ -1,5 +1,7 @@
 // Input that is not what the format paths expect: files that are not regular
 // files, text that is not UTF-8, keys that cut characters apart.
+#include <sys/stat.h>
+
 #include <functional>
 #include <iostream>
 #include <stdexcept>
@@ -8,15 +10,13 @@
 
 #include <gtest/gtest.h>
 
-#include <sys/stat.h>
-
 #include "cue_rewrite.h"
 #include "formats/ass_modes.h"
 #include "formats/srt_modes.h"
 #include "result_name.h"
 #include "test_support.h"
-#include "files/utf8_check.h"
-#include "files/word_file.h"
+#include "text/utf8_check.h"
+#include "words/word_list.h"
 
 namespace {
 

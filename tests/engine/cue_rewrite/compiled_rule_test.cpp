@@ -1,5 +1,5 @@
-// The rule compiled ahead of use: the rewriting modes' results, keys checked
-// when it is made, counts of what each key replaced, texts that need a large
+// The replacement rule compiled up front or on first use: the same results,
+// keys checked when it is made or at its first text, counts of what each key replaced, texts that need a large
 // stack, results that are not UTF-8, and use from several threads.
 #include <random>
 #include <regex>
@@ -13,8 +13,8 @@
 
 #include "matching/compiled_rule.h"
 #include "matching/replacement_words.h"
-#include "files/words_error.h"
 #include "test_support.h"
+#include "words/words_error.h"
 
 namespace {
 
@@ -34,7 +34,7 @@ TEST(CompiledRule, GivesTheModesRuleOnRandomTexts) {
     const std::string alphabet = "abcAB. $";
     for (const WordMap& words : word_maps) {
         CompiledRule rule(words, "test");
-        ReplacementRule modes_rule(words);
+        CompiledRule modes_rule(words, "test", CompilePolicy::on_first_use);
         for (int n = 0; n < 300; ++n) {
             const std::string text = random_text(random, alphabet, 8);
             std::string mine = text;
@@ -72,6 +72,26 @@ TEST(CompiledRule, InvalidKeyFailsWhenMadeNamingIt) {
         EXPECT_EQ(error.reason(), reason);
         EXPECT_EQ(std::string(error.what()), "words file w.json: key \"(\" (index 0 in application order): " + reason);
     }
+}
+
+// An invalid key of a rule compiled on first use goes unnoticed until a text
+// is applied, and throws the matcher's own error there; until its keys are
+// compiled, the methods for shared use refuse to run.
+TEST(CompiledRule, OnFirstUseCompilesAtTheFirstText) {
+    const WordMap words = {{"A", "1"}, {"(", "4"}};
+    CompiledRule rule(words, "words file w.json", CompilePolicy::on_first_use);
+    EXPECT_EQ(rule.size(), 2u);
+    std::string text = "a";
+    EXPECT_THROW(rule.rewrite(text), std::logic_error);
+    EXPECT_THROW(rule.changes(text), std::logic_error);
+    EXPECT_THROW(rule.rewrite_all({"a"}), std::logic_error);
+    EXPECT_THROW(rule.apply("a"), std::regex_error);
+
+    CompiledRule valid({{"a", "b"}}, "test", CompilePolicy::on_first_use);
+    EXPECT_THROW(valid.rewrite(text), std::logic_error);
+    EXPECT_EQ(valid.apply("xa"), "xb");
+    EXPECT_TRUE(valid.rewrite(text));
+    EXPECT_EQ(text, "b");
 }
 
 TEST(CompiledRule, ChangesCountWhatEachKeyReplaced) {

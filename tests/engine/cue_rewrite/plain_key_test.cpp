@@ -82,7 +82,7 @@ TEST(ClassifyPlainKey, SendsOnlyProvablyLiteralKeysToTheFastPath) {
 // recurses per byte, hence the large stack).
 TEST(PlainKeyRule, OverlongKeyThrowsAsTheRegexEngineDoes) {
     const WordMap words = {{std::string(200000, 'a'), "b"}};
-    ReplacementRule rule(words);
+    CompiledRule rule(words, "test", CompilePolicy::on_first_use);
     EXPECT_THROW(run_with_large_stack([&] { rule.apply("aaa"); }), std::regex_error);
 }
 
@@ -152,7 +152,7 @@ TEST(PlainKeyRule, MatchesStdRegexReplaceOnRandomKeysTextsAndFormats) {
             ASSERT_TRUE(classify_plain_key(entry.first).has_value()) << entry.first;
             expressions.emplace_back(entry.first, std::regex_constants::icase);
         }
-        ReplacementRule rule(words);
+        CompiledRule rule(words, "test", CompilePolicy::on_first_use);
         for (int t = 0; t < 6; ++t) {
             const std::string text = pieces.pick(kTextUnits, 0, 12);
             ASSERT_EQ(rule.apply(text), reference_rewrite(text, expressions, words))

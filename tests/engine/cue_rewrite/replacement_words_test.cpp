@@ -11,6 +11,7 @@
 
 #include "matching/replacement_words.h"
 #include "test_support.h"
+#include "words/word_list.h"
 
 namespace {
 
@@ -84,19 +85,19 @@ struct RuleCase {
     std::string expected;
 };
 
-class ReplacementRuleTest : public ::testing::TestWithParam<RuleCase> {};
+class ModesRuleTest : public ::testing::TestWithParam<RuleCase> {};
 
-TEST_P(ReplacementRuleTest, RewritesText) {
+TEST_P(ModesRuleTest, RewritesText) {
     const RuleCase& c = GetParam();
     SCOPED_TRACE(c.name);
     EXPECT_EQ(applyReplacementWords(c.text, c.words), c.expected);
-    ReplacementRule rule(c.words);
+    CompiledRule rule(c.words, "test", CompilePolicy::on_first_use);
     EXPECT_EQ(rule.apply(c.text), c.expected);
     EXPECT_EQ(rule.apply(c.text), c.expected) << "second use of the compiled rule";
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Table, ReplacementRuleTest,
+    Table, ModesRuleTest,
     ::testing::Values(
         RuleCase{"no words", {}, "The Colour", "The Colour"}, RuleCase{"chaining", {{"a", "b"}, {"b", "c"}}, "a", "c"},
         RuleCase{"no swap", {{"a", "b"}, {"b", "a"}}, "ab", "aa"},
@@ -121,16 +122,16 @@ INSTANTIATE_TEST_SUITE_P(
                  "\xC3\xA9t\xC3\xA9",
                  "#t\xC3\xA9"}));
 
-TEST(ReplacementRuleFailure, InvalidKeyThrowsOnFirstTextOnly) {
+TEST(ModesRuleFailure, InvalidKeyThrowsOnFirstTextOnly) {
     for (const std::string key : {"(", "[a", "a{2", "*"}) {
         const WordMap words = {{"a", "b"}, {key, "x"}};
         EXPECT_THROW(applyReplacementWords("text", words), std::regex_error) << key;
 
-        ReplacementRule rule(words);  // compiles nothing yet
+        CompiledRule rule(words, "test", CompilePolicy::on_first_use);  // compiles nothing yet
         EXPECT_THROW(rule.apply("text"), std::regex_error) << key;
         EXPECT_THROW(rule.apply("again"), std::regex_error) << key;
         // Texts that no key could match still compile every key first.
-        EXPECT_THROW(ReplacementRule(words).apply(""), std::regex_error) << key;
+        EXPECT_THROW(CompiledRule(words, "test", CompilePolicy::on_first_use).apply(""), std::regex_error) << key;
     }
 }
 
@@ -144,7 +145,7 @@ std::string reference_rewrite(std::string text, const WordMap& words) {
     return text;
 }
 
-TEST(ReplacementRuleConsistency, CompiledRuleMatchesFreshStdRegexOnRandomTexts) {
+TEST(ModesRuleConsistency, CompiledRuleMatchesFreshStdRegexOnRandomTexts) {
     const std::vector<WordMap> word_maps = {
         {{"a", "b"}, {"b", "c"}, {"ca", "$&$&"}},
         {{"", "."}, {"A", "$'"}, {"\\.", "$`"}},
@@ -153,7 +154,7 @@ TEST(ReplacementRuleConsistency, CompiledRuleMatchesFreshStdRegexOnRandomTexts) 
     std::mt19937 random(20240611);
     const std::string alphabet = "abcAB. $";
     for (const WordMap& words : word_maps) {
-        ReplacementRule rule(words);
+        CompiledRule rule(words, "test", CompilePolicy::on_first_use);
         for (int n = 0; n < 200; ++n) {
             const std::string text = random_text(random, alphabet, 8);
             ASSERT_EQ(rule.apply(text), reference_rewrite(text, words)) << text;

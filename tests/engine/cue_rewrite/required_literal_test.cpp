@@ -153,14 +153,14 @@ TEST(RequiredLiterals, EveryMatchHoldsOneAndTheRuleMatchesStdRegex) {
         try {
             expression = std::regex(pattern, std::regex_constants::icase);
         } catch (const std::regex_error&) {
-            ReplacementRule rule(WordMap{{pattern, "x"}});
+            CompiledRule rule(WordMap{{pattern, "x"}}, "test", CompilePolicy::on_first_use);
             EXPECT_THROW(rule.apply(""), std::regex_error) << pattern;
             continue;
         }
         const std::vector<std::string> literals = required_literals(pattern);
         filtered += literals.empty() ? 0 : 1;
         const std::string format = n % 2 ? "<$&>" : "";
-        ReplacementRule rule(WordMap{{pattern, format}});
+        CompiledRule rule(WordMap{{pattern, format}}, "test", CompilePolicy::on_first_use);
         for (int t = 0; t < 8; ++t, ++texts) {
             const std::string text = generate.text();
             if (!literals.empty() && std::regex_search(text, expression)) {

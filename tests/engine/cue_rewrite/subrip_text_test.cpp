@@ -11,8 +11,8 @@
 
 #include <gtest/gtest.h>
 
-#include "files/blank_trim.h"
 #include "classic/subrip.h"
+#include "files/blank_trim.h"
 #include "formats/split.h"
 #include "formats/subrip_text.h"
 #include "test_support.h"

@@ -2,13 +2,13 @@
 // access and capture of the standard streams.
 #pragma once
 
-#include <gtest/gtest.h>
-
 #include <ostream>
 #include <random>
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 // Runs each test in a fresh temporary directory (result names are relative to
 // the working directory) with TMPDIR pointing at its own "scratch" directory,

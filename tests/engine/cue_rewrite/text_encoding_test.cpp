@@ -8,8 +8,8 @@
 
 #include <gtest/gtest.h>
 
-#include "files/text_encoding.h"
 #include "formats/line_scanner.h"
+#include "text/text_encoding.h"
 
 namespace {
 

@@ -1,17 +1,22 @@
-// Word lists checked as a whole: the words file with a diagnosis, word
-// values given in memory, and the replacement text of each kind of value.
+// Word lists: the words file read with a diagnosis and leniently, word values
+// given in memory, and the replacement text of each kind of value.
 #include <cmath>
 #include <filesystem>
+#include <functional>
 #include <limits>
+#include <sstream>
+#include <stdexcept>
 #include <string>
+#include <typeinfo>
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <json/json.h>
 
 #include "matching/replacement_words.h"
 #include "test_support.h"
-#include "files/word_list.h"
-#include "files/words_error.h"
+#include "words/word_list.h"
+#include "words/words_error.h"
 
 namespace {
 
@@ -91,6 +96,62 @@ TEST_F(WordListTest, TheFileGivesTheModesMap) {
     WordMap expected = loadReplacementWords("words.json");
     EXPECT_EQ(load_checked_words("words.json"), expected);
     EXPECT_EQ(expected, (WordMap{{"B", ""}, {"a", "7"}, {"b", "x"}, {"caf\xC3\xA9", "2"}}));
+}
+
+// What the rewriting modes' reader gave before it shared the diagnosing one's
+// code: jsoncpp's stream extraction, then each member's text.
+WordMap stream_extraction_words(const std::string& document) {
+    std::istringstream stream(document);
+    Json::Value root;
+    stream >> root;
+    WordMap words;
+    for (const std::string& name : root.getMemberNames()) {
+        words[name] = replacement_text(root[name]);
+    }
+    return words;
+}
+
+// The map, or the exception's type and message.
+std::string outcome(const std::function<WordMap()>& read) {
+    try {
+        std::string listed;
+        for (const auto& [key, value] : read()) {
+            listed += key + "=" + value + ";";
+        }
+        return listed;
+    } catch (const std::exception& error) {
+        return std::string(typeid(error).name()) + ": " + error.what();
+    }
+}
+
+TEST_F(WordListTest, LenientFailuresAreThoseOfStreamExtraction) {
+    const std::vector<std::string> documents = {
+        "",
+        "   ",
+        "{",
+        "{bad}",
+        "{\"a\": 1,}",
+        "{\"a\": 1} x",
+        "[1, 2]",
+        "\"text\"",
+        "12",
+        "true",
+        "null",
+        "{}",
+        R"({"a": [1]})",
+        R"({"b": "x", "a": {}})",
+        R"({"b": "x", "B": null, "a": true, "a": 7, "r": 0.1})",
+        "/* note */ {\"a\": \"b\"} // end",
+        "\xEF\xBB\xBF{\"a\": \"b\"}",
+        std::string(1001, '[') + std::string(1001, ']'),
+        "{\"k\": " + std::string(1000, '[') + std::string(1000, ']') + "}",
+    };
+    for (const std::string& document : documents) {
+        write_file("words.json", document);
+        EXPECT_EQ(outcome([] { return loadReplacementWords("words.json"); }),
+                  outcome([&] { return stream_extraction_words(document); }))
+            << document.substr(0, 40);
+    }
 }
 
 TEST(WordValues, MakeTheMapInApplicationOrder) {

@@ -3,14 +3,14 @@
 // runs on the templates of pairing_rules.h.
 #pragma once
 
-#include "cue_align.h"
-#include "margin.h"
-#include "pairing_rules.h"
-
 #include <cstddef>
 #include <cstdint>
 #include <utility>
 #include <vector>
+
+#include "cue_align.h"
+#include "margin.h"
+#include "pairing_rules.h"
 
 std::pair<bool, bool> check_interval_conditions(const IntervalVar& a, const IntervalVar& b, int32_t margin = MARGIN);
 

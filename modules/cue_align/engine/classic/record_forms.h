@@ -2,10 +2,10 @@
 // tolerance given. The Python modules do not call them.
 #pragma once
 
-#include "cue_align.h"
-
 #include <cstdint>
 #include <vector>
+
+#include "cue_align.h"
 
 std::vector<MatchesVar> find_intersections_with_margin(const std::vector<IntervalVar>& set_a,
                                                        const std::vector<IntervalVar>& set_b, int32_t margin);

@@ -1,14 +1,14 @@
 // The SubRip cue record and the dialogue analysis it derives on first use.
 #include "classic/subtitle_item.h"
 
-#include "formats/split.h"
-#include "formats/subrip_text.h"
-
 #include <algorithm>
 #include <cctype>
 #include <cstdint>
 #include <stdexcept>
 #include <utility>
+
+#include "formats/split.h"
+#include "formats/subrip_text.h"
 
 int64_t timeMSec(const std::string& value) {
     std::string_view seconds = getline_field(value, ':', 2);

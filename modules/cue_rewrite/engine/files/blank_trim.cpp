@@ -1,13 +1,13 @@
 // Trimming the empty lines around a SubRip file into a private scratch copy.
 #include "files/blank_trim.h"
 
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
 #include <utility>
-
-#include <unistd.h>
 
 #include "files/whole_file.h"
 

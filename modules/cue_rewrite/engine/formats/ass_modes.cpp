@@ -1,5 +1,7 @@
 // The ASS paths: overwrite mode (the script with its dialogue texts rewritten)
 // and modify mode (a JSON document of rewritten event texts by position).
+#include "formats/ass_modes.h"
+
 #include <algorithm>
 #include <cstdlib>
 #include <iostream>
@@ -8,19 +10,18 @@
 #include <utility>
 #include <vector>
 
-#include "formats/ass_modes.h"
-#include "result_name.h"
-#include "formats/json_result.h"
-#include "formats/line_scanner.h"
-#include "formats/libass_handles.h"
 #include "files/regular_file.h"
-#include "files/text_encoding.h"
-#include "formats/renderer_check.h"
-#include "matching/replacement_words.h"
-#include "formats/split.h"
-#include "files/utf8_check.h"
-#include "files/utf8_file.h"
 #include "files/whole_file.h"
+#include "formats/json_result.h"
+#include "formats/libass_handles.h"
+#include "formats/line_scanner.h"
+#include "formats/renderer_check.h"
+#include "formats/split.h"
+#include "matching/replacement_words.h"
+#include "result_name.h"
+#include "text/text_encoding.h"
+#include "text/utf8_check.h"
+#include "text/utf8_file.h"
 
 namespace {
 
@@ -42,7 +43,7 @@ bool keyword_at(const std::string& line, size_t first, const std::string& keywor
 // line end (LF, CRLF or CR); a last line without one gets a line feed. With
 // `require_utf8`, a rewritten text must be UTF-8 (to be encoded back), or
 // std::invalid_argument names its dialogue line, counted in the section.
-std::string rewrite_events(const std::string& script, ReplacementRule& rule, const std::string& subfile,
+std::string rewrite_events(const std::string& script, CompiledRule& rule, const std::string& subfile,
                            bool require_utf8) {
     static const std::string kFormat = "Format:";
     static const std::string kDialogue = "Dialogue:";
@@ -123,7 +124,7 @@ AssTrackHandle read_decoded_script(ASS_Library* library, const std::string& path
 
 // Each event's text after `rule`, named by its position. libass's copy of a
 // text is freed as soon as it is rewritten, so the two are never both whole.
-TextMembers take_rewritten_texts(ASS_Track& track, ReplacementRule& rule, const std::string& subfile) {
+TextMembers take_rewritten_texts(ASS_Track& track, CompiledRule& rule, const std::string& subfile) {
     TextMembers texts;
     texts.reserve(static_cast<size_t>(std::max(track.n_events, 0)));
     for (int i = 0; i < track.n_events; ++i) {
@@ -205,7 +206,7 @@ std::string assSubtitles(const std::string& subfile, const std::string& replacem
     }
 
     std::string name = result_name(subfile, ".ass");
-    ReplacementRule rule(loadReplacementWords(replacementFile));
+    CompiledRule rule = load_modes_rule(replacementFile);
     bool encode_back = encoding != TextEncoding::utf8;
     std::string rewritten = rewrite_events(script, rule, subfile, encode_back);
     if (encode_back) {
@@ -245,7 +246,7 @@ std::string modifyAss(const std::string& subfile, const std::string& replacement
         }
 
         std::string name = result_name(subfile, ".json");
-        ReplacementRule rule(loadReplacementWords(replacementFile));
+        CompiledRule rule = load_modes_rule(replacementFile);
         TextMembers texts = take_rewritten_texts(*track, rule, subfile);
         track.reset();
         if (!write_whole_file(name, render_text_members(texts))) {

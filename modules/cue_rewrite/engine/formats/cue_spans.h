@@ -19,6 +19,7 @@ struct CueSpan {
     std::string number;  // SubRip number, ASS event position, WebVTT identifier; may be empty
     int64_t start_ms = -1;
     int64_t end_ms = -1;
+    size_t line = 0;  // 1-based line where the cue begins in the text (0: not known)
 };
 
 // A format reader's answer: the cues in file order, and notes on what it

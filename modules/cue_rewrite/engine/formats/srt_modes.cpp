@@ -1,19 +1,20 @@
 // The SubRip paths: overwrite mode (a rewritten .srt) and modify mode (a JSON
 // document of rewritten texts by cue number).
+#include "formats/srt_modes.h"
+
 #include <iostream>
 #include <string>
 #include <string_view>
 #include <utility>
 
 #include "files/blank_trim.h"
-#include "files/text_encoding.h"
-#include "formats/srt_modes.h"
-#include "result_name.h"
-#include "formats/json_result.h"
-#include "matching/replacement_words.h"
-#include "formats/subrip_text.h"
-#include "files/utf8_check.h"
 #include "files/whole_file.h"
+#include "formats/json_result.h"
+#include "formats/subrip_text.h"
+#include "matching/replacement_words.h"
+#include "result_name.h"
+#include "text/text_encoding.h"
+#include "text/utf8_check.h"
 
 namespace {
 
@@ -70,7 +71,7 @@ std::string srtSubtitles(const std::string& subfile, const std::string& replacem
     }
     const std::string_view trimmed = input.trimmed;
     std::string name = result_name(subfile, ".srt");
-    ReplacementRule rule(loadReplacementWords(replacementFile));
+    CompiledRule rule = load_modes_rule(replacementFile);
 
     // The whole result is built before the file is touched, so an exception
     // leaves any existing file at `name` as it was. Sized like the input, with
@@ -106,7 +107,7 @@ std::string modifySrt(const std::string& subfile, const std::string& replacement
         return "";
     }
     std::string name = result_name(subfile, ".json");
-    ReplacementRule rule(loadReplacementWords(replacementFile));
+    CompiledRule rule = load_modes_rule(replacementFile);
 
     // A repeated number keeps the later text; no cue gives null.
     TextMembers members;

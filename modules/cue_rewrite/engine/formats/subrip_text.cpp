@@ -194,10 +194,12 @@ bool read_time_line(std::string_view line, std::string_view& start, std::string_
     return true;
 }
 
-// The cue being read and the number line whose part is not known yet.
+// The cue being read and the number line whose part is not known yet. Every
+// line is a view into the scanned text, so a cue's text lines give its range.
 class CueReader {
 public:
-    explicit CueReader(const SubRipCueSink& on_cue) : on_cue_(on_cue) {}
+    CueReader(std::string_view content, bool join_text, const SubRipCueLinesSink& on_cue)
+        : content_(content), join_text_(join_text), on_cue_(on_cue) {}
 
     void blank_line() {
         // A number line not after a blank line numbers only a time line
@@ -214,19 +216,19 @@ public:
         if (pending_) {
             pending_ = false;
             if (time_line) {
-                start_cue(pending_number_, start, end);
+                start_cue(pending_number_, pending_line_, start, end, line);
                 after_blank_ = false;
                 return;
             }
             if (pending_after_blank_) {
-                start_cue(pending_number_, start_, end_);  // no times of its own
+                start_cue(pending_number_, pending_line_, cue_.start, cue_.end, pending_line_);  // no times of its own
             } else {
                 append_text(pending_line_);
             }
         }
         if (time_line) {
             // Numbered after the cue before it; unsigned, since it may be the largest int.
-            start_cue(open_ ? static_cast<int>(static_cast<unsigned>(number_) + 1u) : 1, start, end);
+            start_cue(open_ ? static_cast<int>(static_cast<unsigned>(cue_.number) + 1u) : 1, {}, start, end, line);
         } else if (is_number_line(line)) {
             pending_ = true;
             pending_line_ = line;
@@ -247,23 +249,39 @@ public:
     }
 
 private:
-    void start_cue(int number, std::string_view start, std::string_view end) {
+    size_t offset_of(std::string_view line) const { return static_cast<size_t>(line.data() - content_.data()); }
+
+    // `head` is the cue's last line before its text (time or number line).
+    void start_cue(int number, std::string_view number_line, std::string_view start, std::string_view end,
+                   std::string_view head) {
         emit();
         open_ = true;
-        number_ = number;
-        start_ = start;
-        end_ = end;
+        cue_.number = number;
+        cue_.number_line = trim_blanks(number_line);
+        cue_.start = start;
+        cue_.end = end;
+        cue_.head_begin = offset_of(head);
+        cue_.text_begin = offset_of(head) + head.size();
+        cue_.text_end = cue_.text_begin;
+        cue_.has_text = false;
     }
 
     // Text before any cue forms a cue of its own, numbered 0 without times.
     void append_text(std::string_view line) {
         if (!open_) {
-            start_cue(0, {}, {});
+            start_cue(0, {}, {}, {}, content_.substr(offset_of(line), 0));
         }
-        if (!text_.empty()) {
-            text_ += ' ';
+        if (!cue_.has_text) {
+            cue_.text_begin = offset_of(line);
+            cue_.has_text = true;
         }
-        text_ += line;
+        cue_.text_end = offset_of(line) + line.size();
+        if (join_text_) {
+            if (!cue_.text.empty()) {
+                cue_.text += ' ';
+            }
+            cue_.text += line;
+        }
     }
 
     void take_pending_as_text() {
@@ -273,17 +291,16 @@ private:
 
     void emit() {
         if (open_) {
-            on_cue_(number_, start_, end_, text_);
-            text_.clear();
+            on_cue_(cue_);
+            cue_.text.clear();
         }
     }
 
-    const SubRipCueSink& on_cue_;
+    std::string_view content_;
+    bool join_text_;
+    const SubRipCueLinesSink& on_cue_;
     bool open_ = false;  // a cue has begun; it stays so
-    int number_ = 0;
-    std::string_view start_;
-    std::string_view end_;
-    std::string text_;
+    SubRipCueLines cue_;
     bool after_blank_ = true;  // the start of the text counts as after a blank line
     bool pending_ = false;
     bool pending_after_blank_ = false;
@@ -291,14 +308,8 @@ private:
     int pending_number_ = 0;
 };
 
-}  // namespace
-
-bool parse_subrip_text(std::string_view content, const SubRipCueSink& on_cue) {
-    bool byte_order_mark = starts_with_byte_order_mark(content);
-    if (byte_order_mark) {
-        content.remove_prefix(kByteOrderMark.size());
-    }
-    CueReader reader(on_cue);
+void scan_cues(std::string_view content, bool join_text, const SubRipCueLinesSink& on_cue) {
+    CueReader reader(content, join_text, on_cue);
     LineScanner lines(content);
     std::string_view line, line_end;
     while (lines.next(line, line_end)) {
@@ -309,5 +320,17 @@ bool parse_subrip_text(std::string_view content, const SubRipCueSink& on_cue) {
         }
     }
     reader.finish();
+}
+
+}  // namespace
+
+bool parse_subrip_text(std::string_view content, const SubRipCueSink& on_cue) {
+    bool byte_order_mark = starts_with_byte_order_mark(content);
+    if (byte_order_mark) {
+        content.remove_prefix(kByteOrderMark.size());
+    }
+    scan_cues(content, true, [&](SubRipCueLines& cue) { on_cue(cue.number, cue.start, cue.end, cue.text); });
     return byte_order_mark;
 }
+
+void scan_subrip_cues(std::string_view content, const SubRipCueLinesSink& on_cue) { scan_cues(content, false, on_cue); }

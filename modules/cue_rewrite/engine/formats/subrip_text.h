@@ -30,6 +30,28 @@ using SubRipCueSink = std::function<void(int subNo, std::string_view start, std:
 // whether `content` began with a UTF-8 byte order mark (which is skipped).
 bool parse_subrip_text(std::string_view content, const SubRipCueSink& on_cue);
 
+// One cue as parse_subrip_text finds it, with where its text lies: the
+// range from its first text line to the end of its last (line ends and blank
+// lines between them included), or an empty range after its time or number
+// line when it has no text line. Views point into the scanned text.
+struct SubRipCueLines {
+    int number = 0;
+    std::string_view number_line;  // as written, without blanks around it; empty without one
+    std::string_view start;
+    std::string_view end;
+    size_t head_begin = 0;  // where its time line (else number line, else first line) begins
+    size_t text_begin = 0;
+    size_t text_end = 0;
+    bool has_text = false;
+    std::string text;  // the lines joined by blanks, for parse_subrip_text only
+};
+
+using SubRipCueLinesSink = std::function<void(SubRipCueLines& cue)>;
+
+// The cues of `content` by the rules of parse_subrip_text, offsets relative
+// to `content` (a byte order mark is not skipped: the caller skips it).
+void scan_subrip_cues(std::string_view content, const SubRipCueLinesSink& on_cue);
+
 // Whether `content` begins with a UTF-8 byte order mark.
 bool starts_with_byte_order_mark(std::string_view content);
 

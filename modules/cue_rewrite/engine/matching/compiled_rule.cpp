@@ -1,21 +1,27 @@
-// Rewriting with a rule compiled ahead of use.
+// The replacement rule, compiled ahead of use or at its first text.
 #include "matching/compiled_rule.h"
 
 #include <optional>
 #include <regex>
+#include <stdexcept>
 
 #include "matching/large_stack.h"
-#include "files/utf8_check.h"
-#include "files/words_error.h"
+#include "text/utf8_check.h"
+#include "words/words_error.h"
 
 namespace {
 
-// Compiles each (pattern, format) pair of `words` into `entries`, in order.
+// Compiles each (pattern, format) pair of `words` into `entries`, in order;
+// with on_first_use, compiling waits for the first text.
 template <class Words>
-void compile_entries(const Words& words, const std::string& source, std::vector<RuleEntry>& entries) {
+void compile_entries(const Words& words, const std::string& source, CompilePolicy policy,
+                     std::vector<RuleEntry>& entries) {
     entries.reserve(words.size());
     for (const auto& [pattern, format] : words) {
         entries.emplace_back(pattern, format);
+        if (policy == CompilePolicy::on_first_use) {
+            continue;
+        }
         try {
             entries.back().compile();
         } catch (const std::regex_error& error) {
@@ -26,14 +32,35 @@ void compile_entries(const Words& words, const std::string& source, std::vector<
 
 }  // namespace
 
-CompiledRule::CompiledRule(const WordMap& words, const std::string& source) {
-    compile_entries(words, source, entries_);
+CompiledRule::CompiledRule(const WordMap& words, const std::string& source, CompilePolicy policy) {
+    compile_entries(words, source, policy, entries_);
+    compiled_ = policy == CompilePolicy::up_front;
 }
 
 CompiledRule CompiledRule::in_order(const WordList& words, const std::string& source) {
     CompiledRule rule;
-    compile_entries(words, source, rule.entries_);
+    compile_entries(words, source, CompilePolicy::up_front, rule.entries_);
+    rule.compiled_ = true;
     return rule;
+}
+
+// Every key is compiled at the first text, before any test that could skip
+// it, so that an invalid key throws whatever the text.
+std::string CompiledRule::apply(std::string text) {
+    if (!compiled_) {
+        for (RuleEntry& entry : entries_) {
+            entry.compile();
+        }
+        compiled_ = true;
+    }
+    apply_all(text, nullptr);
+    return text;
+}
+
+void CompiledRule::require_compiled() const {
+    if (!compiled_) {
+        throw std::logic_error("the rule's keys are not compiled yet");
+    }
 }
 
 bool CompiledRule::apply_all(std::string& text, std::vector<KeyChange>* changes) const {
@@ -52,23 +79,25 @@ bool CompiledRule::apply_all(std::string& text, std::vector<KeyChange>* changes)
     return changed;
 }
 
-// apply_all's loop, keeping each text before its key to count the matches of
-// the keys that changed it; the plain loop stays free of that bookkeeping.
+// apply_all's loop, counting the matches of the keys that changed the text.
+// Each key works on `work`, so `text` still holds what the key saw; the two
+// are brought together only after a change, which few keys make.
 bool CompiledRule::apply_counting(std::string& text, std::vector<KeyChange>& changes) const {
     TextSummary summary;
     summary.assign(text);
     bool changed = false;
-    std::string before;
+    std::string work = text;
     for (size_t index = 0; index < entries_.size(); ++index) {
         const RuleEntry& entry = entries_[index];
-        before = text;
-        if (entry.apply(text, summary)) {
+        if (!entry.apply(work, summary)) {
+            continue;
+        }
+        changed = true;
+        // A plain key may replace a match with the same bytes.
+        if (work != text) {
+            changes.push_back({index, entry.count_matches(text)});
+            text = work;
             summary.assign(text);
-            changed = true;
-            // A plain key may replace a match with the same bytes.
-            if (text != before) {
-                changes.push_back({index, entry.count_matches(before)});
-            }
         }
     }
     return changed;
@@ -93,6 +122,7 @@ bool CompiledRule::rewrite_into(std::string_view text, std::string& out, std::ve
 }
 
 bool CompiledRule::rewrite(std::string& text) const {
+    require_compiled();
     std::string out;
     if (!rewrite_into(text, out, nullptr)) {
         return false;
@@ -103,6 +133,7 @@ bool CompiledRule::rewrite(std::string& text) const {
 }
 
 RewrittenBatch CompiledRule::rewrite_all(const std::vector<std::string_view>& texts) const {
+    require_compiled();
     RewrittenBatch batch;
     batch.ends_.reserve(texts.size());
     batch.changed_.assign(texts.size(), false);
@@ -124,6 +155,7 @@ RewrittenBatch CompiledRule::rewrite_all(const std::vector<std::string_view>& te
 }
 
 std::vector<KeyChange> CompiledRule::changes(std::string& text) const {
+    require_compiled();
     std::vector<KeyChange> found;
     std::string out;
     if (rewrite_into(text, out, &found)) {

@@ -1,6 +1,8 @@
-// A replacement rule whose keys are all compiled when it is made, so that a
-// bad key is reported at once, by name. Once made it is never changed: one
-// rule may rewrite texts on several threads at the same time.
+// The replacement rule: the keys of a word map applied in order, each key's
+// expression compiled when the rule is made (a bad key is reported at once,
+// by name) or at its first text (the rewriting modes' rule). Once compiled it
+// is never changed: one rule may rewrite texts on several threads at the same
+// time.
 #pragma once
 
 #include <cstddef>
@@ -10,7 +12,7 @@
 #include <vector>
 
 #include "matching/rule_entry.h"
-#include "files/word_file.h"
+#include "words/word_map.h"
 
 // A key that changed a text: its index in application order, and how many
 // matches it replaced.
@@ -39,22 +41,40 @@ private:
     std::vector<bool> changed_;
 };
 
+// When a rule compiles its keys' expressions.
+enum class CompilePolicy {
+    // When the rule is made: the first invalid key, in application order,
+    // throws WordsError naming it.
+    up_front,
+    // At the first text applied: an invalid key throws std::regex_error
+    // there, and goes unnoticed when no text is rewritten.
+    on_first_use,
+};
+
 class CompiledRule {
 public:
-    // Throws WordsError labelled `source` naming the first key, in
-    // application order, that is not a valid expression.
-    CompiledRule(const WordMap& words, const std::string& source);
-    // The same for pairs applied in the order given.
+    // `source` labels the WordsError of an up-front rule.
+    CompiledRule(const WordMap& words, const std::string& source, CompilePolicy policy = CompilePolicy::up_front);
+    // Pairs applied in the order given, compiled up front.
     static CompiledRule in_order(const WordList& words, const std::string& source);
 
     size_t size() const { return entries_.size(); }
     const std::string& pattern(size_t index) const { return entries_[index].pattern(); }
     const std::string& format(size_t index) const { return entries_[index].format(); }
 
-    // Rewrites `text` as the replacement rule of the rewriting modes does;
-    // false when no key changed it. A text too long for the calling thread's
-    // stack is rewritten on a large-stack helper thread. Throws
-    // std::invalid_argument naming the key when the result is not UTF-8.
+    // The rewriting modes' rule over one text: compiles the keys not yet
+    // compiled, then applies every key on the calling thread's stack, which
+    // the caller makes large enough (MatcherStackShortage otherwise). No
+    // UTF-8 check. Not for a rule other threads use before it is compiled.
+    std::string apply(std::string text);
+
+    // The methods below need every key compiled: a rule compiled on first use
+    // gets there with its first apply; before, they throw std::logic_error.
+
+    // Rewrites `text` as apply does; false when no key changed it. A text too
+    // long for the calling thread's stack is rewritten on a large-stack helper
+    // thread. Throws std::invalid_argument naming the key when the result is
+    // not UTF-8.
     bool rewrite(std::string& text) const;
 
     // Rewrites each text. Failures name the text's position.
@@ -71,6 +91,8 @@ private:
     bool apply_counting(std::string& text, std::vector<KeyChange>& changes) const;
     bool rewrite_into(std::string_view text, std::string& out, std::vector<KeyChange>* changes) const;
     void require_utf8(std::string_view original, const std::string& rewritten, const std::string& what) const;
+    void require_compiled() const;
 
     std::vector<RuleEntry> entries_;
+    bool compiled_ = false;
 };

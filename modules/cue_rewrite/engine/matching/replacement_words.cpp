@@ -1,27 +1,13 @@
 // Applying the replacement words to a text.
 #include "matching/replacement_words.h"
 
+#include "words/word_list.h"
+
 std::string applyReplacementWords(std::string text, const WordMap& words) {
-    return ReplacementRule(words).apply(std::move(text));
+    return CompiledRule(words, "", CompilePolicy::on_first_use).apply(std::move(text));
 }
 
-ReplacementRule::ReplacementRule(const WordMap& words) {
-    entries_.reserve(words.size());
-    for (const auto& [pattern, format] : words) {
-        entries_.emplace_back(pattern, format);
-    }
-}
-
-// Each key is compiled at its first text, before any test that could skip
-// it, so that an invalid key throws whatever the text.
-std::string ReplacementRule::apply(std::string text) {
-    TextSummary summary;
-    summary.assign(text);
-    for (RuleEntry& entry : entries_) {
-        entry.compile();
-        if (entry.apply(text, summary)) {
-            summary.assign(text);
-        }
-    }
-    return text;
+CompiledRule load_modes_rule(const std::string& replacementFile) {
+    return CompiledRule(loadReplacementWords(replacementFile), words_file_source(replacementFile),
+                        CompilePolicy::on_first_use);
 }

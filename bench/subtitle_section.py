@@ -1,0 +1,82 @@
+"""Subtitle section: Rewriter.rewrite_subtitle over a whole episode held in
+memory (SubRip and ASS), beside rewrite_many over the same cue texts, with and
+without markup, and beside the overwrite mode on the episode's file. Checks
+first that each cue's text after rewrite_subtitle is rewrite_many's with the
+format's markup."""
+
+import sys
+
+from bench import report
+from bench.rewrite_section import Workload, write_inputs
+from bench.timing import best_times
+from c_vernifier import Rewriter, cue_rewrite
+
+KINDS = ("srt", "ass")
+
+
+def _check(what, rewriter, data, kind):
+    def check(results):
+        result = results["rewrite_subtitle"]
+        before = [cue.before for cue in result.cues]
+        expected = rewriter.rewrite_many(before, markup=kind)
+        got = [cue.after for cue in result.cues]
+        if got != expected:
+            k = next(k for k, (x, y) in enumerate(zip(expected, got)) if x != y)
+            raise report.Mismatch(f"{what}: cue {k + 1} after rewrite_subtitle differs from rewrite_many's: {got[k]!r}")
+        if not result.cues or (result.data == data) != (got == before):
+            raise report.Mismatch(f"{what}: rewrite_subtitle's bytes do not follow its cues")
+
+    return check
+
+
+def run(cues, keys, mixes, options, out):
+    rows = []
+    for kind in KINDS:
+        workloads = {mix: Workload("overwrite", kind, cues, keys, mix) for mix in mixes}
+        write_inputs(workloads.values())
+        for mix in mixes:
+            workload = workloads[mix]
+            with open(workload.subfile, "rb") as stream:
+                data = stream.read()
+            rewriter = Rewriter(workload.words)
+            texts = [cue.before for cue in rewriter.rewrite_subtitle(data, kind).cues]
+            runners = {
+                "rewrite_subtitle": lambda r=rewriter, k=kind: r.rewrite_subtitle(data, k),
+                "rewrite_many": lambda r=rewriter: r.rewrite_many(texts),
+                "rewrite_many markup": lambda r=rewriter, k=kind: r.rewrite_many(texts, markup=k),
+                "overwrite": lambda w=workload: cue_rewrite.overwrite_subs(w.subfile, w.words),
+            }
+            what = f"{kind}, {cues} cues x {keys} keys ({mix})"
+            times = best_times(runners, _check(what, rewriter, data, kind), options.budget, options.rounds)
+            if options.check_only:
+                continue
+            rows.append(
+                [
+                    kind,
+                    mix,
+                    report.micro(times["rewrite_subtitle"] / cues),
+                    report.micro(times["rewrite_many"] / cues),
+                    report.micro(times["rewrite_many markup"] / cues),
+                    report.micro(times["overwrite"] / cues),
+                    f"{times['rewrite_subtitle'] / times['rewrite_many markup']:.2f}×",
+                ]
+            )
+            print(f"  subtitle {what}: done", file=sys.stderr, flush=True)
+    print(
+        f"Subtitle: rewrite_subtitle over the {cues:,}-cue episode held in memory gives, cue for cue, the texts "
+        "rewrite_many gives with the format's markup.",
+        file=out,
+    )
+    if rows:
+        print(
+            "Time per cue. rewrite_many: the cue texts as rewrite_subtitle reads them, whole; with markup: the rule "
+            "between markup, as rewrite_subtitle applies it; overwrite: the described mode on the episode's file; "
+            "last column: rewrite_subtitle over rewrite_many with markup (reading, cue list, result bytes).\n",
+            file=out,
+        )
+        report.table(
+            ["kind", "mix", "rewrite_subtitle", "rewrite_many", "with markup", "overwrite", "subtitle/markup"],
+            rows,
+            out,
+        )
+    return True

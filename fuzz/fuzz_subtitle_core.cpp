@@ -1,0 +1,65 @@
+// Any bytes through the in-memory rewriting of both formats: a result that
+// changed nothing is the input itself, a rule that matches nothing gives the
+// input back, and only input that is not UTF-8 is refused.
+#include <cstddef>
+#include <cstdint>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+#include "fuzz_support.h"
+#include "subtitle_rewrite.h"
+#include "text/text_encoding.h"
+#include "text/utf8_check.h"
+
+namespace {
+
+const CompiledRule& words_rule() {
+    static const CompiledRule rule({{"colour", "color"}, {"\\bsan\\b", "-san"}, {"n", "\n"}, {"z+", "$&$&"}},
+                                   "fuzz words");
+    return rule;
+}
+
+const CompiledRule& unmatched_rule() {
+    static const CompiledRule rule({{"qqqqqqqq", "x"}}, "fuzz words");
+    return rule;
+}
+
+// Whether rewrite_subtitle may refuse `input` as not decodable.
+bool refusable(std::string_view input) {
+    return marked_encoding(input) != TextEncoding::utf8 || first_invalid_utf8(input) != std::string::npos;
+}
+
+void check(std::string_view input, SubtitleFormat format, bool rewrite_markup) {
+    RewriteOptions options;
+    options.rewrite_markup = rewrite_markup;
+    SubtitleResult result;
+    try {
+        result = rewrite_subtitle(input, format, words_rule(), options);
+    } catch (const std::invalid_argument& refusal) {
+        if (!refusable(input)) failCheck("refused a UTF-8 input", refusal.what());
+        return;
+    }
+    if (!result.changed && result.data != input) failCheck("unchanged result differs from its input", result.data);
+    for (const CueRewrite& cue : result.cues) {
+        if (!result.changed && cue.before != cue.after) failCheck("a changed cue in an unchanged result", cue.after);
+    }
+    const SubtitleResult same = rewrite_subtitle(input, format, unmatched_rule(), options);
+    if (same.changed || same.data != input || !same.key_counts.empty()) {
+        failCheck("a rule that matches nothing changed the input", same.data);
+    }
+    if (same.cues.size() != result.cues.size()) failCheck("the cue lists differ by rule", std::string(input));
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) { return 0; }
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    const std::string_view input(reinterpret_cast<const char*>(data), size);
+    for (SubtitleFormat format : {SubtitleFormat::subrip, SubtitleFormat::ass}) {
+        check(input, format, false);
+        check(input, format, true);
+    }
+    return 0;
+}

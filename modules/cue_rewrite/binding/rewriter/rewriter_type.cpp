@@ -1,0 +1,473 @@
+// A Rewriter owns its rule, which never changes once made: the interpreter
+// lock is released while the rule works, and any number of threads may use
+// one Rewriter at the same time.
+#include "rewriter_type.h"
+
+#include <cvkit/cvkit.hpp>
+
+#include <exception>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "rewriter_api.h"
+#include "subtitle_objects.h"
+#include "word_values.h"
+#include "words_error_type.h"
+
+using cvkit::Owned;
+
+namespace {
+
+struct RewriterObject {
+    PyObject_HEAD
+    const CompiledRule* rule;
+    PyObject* path;  // the words file as given (a str), or None
+    PyObject* keys;  // tuple of str, in application order
+};
+
+PyTypeObject* rewriter_type;  // kept for the process
+PyObject* restore_function;   // the module's _restore
+
+RewriterObject* as_rewriter(PyObject* obj) { return reinterpret_cast<RewriterObject*>(obj); }
+
+const char* const kMappingSource = "word mapping";
+
+PyObject* keys_of(const CompiledRule& rule) {
+    Owned keys(PyTuple_New(static_cast<Py_ssize_t>(rule.size())));
+    if (!keys) return nullptr;
+    for (size_t k = 0; k < rule.size(); ++k) {
+        // Patterns may hold any bytes a words file holds.
+        PyObject* key = cvkit::str_from_escaped_bytes(rule.pattern(k));
+        if (!key) return nullptr;
+        PyTuple_SET_ITEM(keys.get(), static_cast<Py_ssize_t>(k), key);
+    }
+    return keys.release();
+}
+
+// A new instance owning `rule`.
+PyObject* new_rewriter(PyTypeObject* type, std::unique_ptr<CompiledRule> rule, PyObject* path) {
+    Owned keys(keys_of(*rule));
+    if (!keys) return nullptr;
+    PyObject* self = type->tp_alloc(type, 0);
+    if (!self) return nullptr;
+    as_rewriter(self)->rule = rule.release();
+    as_rewriter(self)->path = Py_NewRef(path);
+    as_rewriter(self)->keys = keys.release();
+    return self;
+}
+
+using cvkit::without_lock;
+
+// ------------------------------------------------------------ construction
+
+const char* const path_params[] = {"path", "order"};
+const cvkit::Signature constructor_signature = {"Rewriter", path_params, 2, 1};
+
+// The `order` argument ("bytes" when left out); -1 with an exception for another value.
+int key_order(const char* function, PyObject* given, KeyOrder& order) {
+    order = KeyOrder::bytes;
+    if (!given) return 0;
+    if (PyUnicode_Check(given)) {
+        if (PyUnicode_EqualToUTF8(given, "bytes")) return 0;
+        if (PyUnicode_EqualToUTF8(given, "file")) {
+            order = KeyOrder::file;
+            return 0;
+        }
+    }
+    PyErr_Format(PyExc_ValueError, "%s() order must be 'bytes' or 'file', not %R", function, given);
+    return -1;
+}
+
+// os.fspath(path) as an exact str, and its file-system bytes.
+PyObject* words_path(PyObject* given, std::string& bytes) {
+    Owned path(PyOS_FSPath(given));
+    if (!path) return nullptr;
+    if (!PyUnicode_Check(path.get())) {
+        PyErr_Format(PyExc_TypeError, "Rewriter() path must be str or os.PathLike[str], not %.200s",
+                     Py_TYPE(path.get())->tp_name);
+        return nullptr;
+    }
+    PyObject* encoded = nullptr;  // refuses zero bytes
+    if (!PyUnicode_FSConverter(path.get(), &encoded)) return nullptr;
+    Owned owned(encoded);
+    if (cvkit::bytes_from_py(encoded, bytes) < 0) return nullptr;
+    return path.release();
+}
+
+PyObject* rewriter_new(PyTypeObject* type, PyObject* args, PyObject* kwds) {
+    PyObject* bound[2];
+    if (cvkit::bind_tuple_arguments(constructor_signature, args, kwds, bound) < 0) return nullptr;
+    KeyOrder order;
+    if (key_order("Rewriter", bound[1], order) < 0) return nullptr;
+    std::string bytes;
+    Owned path(words_path(bound[0], bytes));
+    if (!path) return nullptr;
+    std::unique_ptr<CompiledRule> rule;
+    if (!guarded_words(
+            [&] {
+                rule = std::make_unique<CompiledRule>(
+                    CompiledRule::in_order(load_strict_words(bytes, order), words_file_source(bytes)));
+            },
+            path.get())) {
+        return nullptr;
+    }
+    return new_rewriter(type, std::move(rule), path.get());
+}
+
+const char* const mapping_params[] = {"mapping", "order"};
+const cvkit::Signature from_mapping_signature = {"from_mapping", mapping_params, 2, 1};
+
+PyObject* from_mapping(PyObject* type, PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames) {
+    PyObject* bound[2];
+    if (cvkit::bind_arguments(from_mapping_signature, args, nargs, kwnames, bound) < 0) return nullptr;
+    KeyOrder order;
+    if (key_order("from_mapping", bound[1], order) < 0) return nullptr;
+    WordValues values;
+    if (word_values_from_mapping(bound[0], values) < 0) return nullptr;
+    std::unique_ptr<CompiledRule> rule;
+    if (!guarded_words(
+            [&] {
+                rule = std::make_unique<CompiledRule>(
+                    CompiledRule::in_order(strict_words_from_values(values, kMappingSource, order), kMappingSource));
+            },
+            Py_None)) {
+        return nullptr;
+    }
+    return new_rewriter(reinterpret_cast<PyTypeObject*>(type), std::move(rule), Py_None);
+}
+
+void rewriter_dealloc(PyObject* self) {
+    PyTypeObject* type = Py_TYPE(self);
+    delete as_rewriter(self)->rule;
+    Py_XDECREF(as_rewriter(self)->path);
+    Py_XDECREF(as_rewriter(self)->keys);
+    type->tp_free(self);
+    Py_DECREF(type);
+}
+
+// ---------------------------------------------------------------- rewriting
+
+const char* const text_params[] = {"text", "markup"};
+const char* const texts_params[] = {"texts", "markup"};
+const cvkit::Signature rewrite_signature = {"rewrite", text_params, 2, 1};
+const cvkit::Signature rewrite_many_signature = {"rewrite_many", texts_params, 2, 1};
+const cvkit::Signature changes_signature = {"changes", text_params, 2, 1};
+
+// The markup a `markup` argument names: None (or not given) for none, else a
+// format's name.
+int markup_from_py(const char* function, PyObject* given, Markup& out) {
+    out = Markup::none;
+    if (!given || given == Py_None) return 0;
+    if (!PyUnicode_Check(given)) {
+        PyErr_Format(PyExc_TypeError, "%s() argument 'markup' must be str or None, not %.200s", function,
+                     Py_TYPE(given)->tp_name);
+        return -1;
+    }
+    std::string name;
+    if (cvkit::utf8_from_str(given, name) < 0) return -1;
+    return cvkit::guarded([&] { out = markup_named(name); }) ? 0 : -1;
+}
+
+// Binds `text` and `markup` of `signature`: the str itself (borrowed) in
+// `given`, its UTF-8 in `out`.
+int bind_text(const cvkit::Signature& signature, PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames,
+              PyObject*& given, std::string& out, Markup& markup) {
+    PyObject* bound[2];
+    if (cvkit::bind_arguments(signature, args, nargs, kwnames, bound) < 0) return -1;
+    given = bound[0];
+    if (!PyUnicode_Check(given)) {
+        PyErr_Format(PyExc_TypeError, "%s() argument 'text' must be str, not %.200s", signature.name,
+                     Py_TYPE(given)->tp_name);
+        return -1;
+    }
+    if (markup_from_py(signature.name, bound[1], markup) < 0) return -1;
+    return cvkit::utf8_from_str(given, out);
+}
+
+// The original object when it is an exact str and nothing changed.
+PyObject* result_text(PyObject* original, std::string_view text, bool changed) {
+    if (!changed && PyUnicode_CheckExact(original)) return Py_NewRef(original);
+    return cvkit::str_from_utf8(text);
+}
+
+PyObject* rewrite(PyObject* self, PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames) {
+    PyObject* given;
+    std::string text;
+    Markup markup;
+    if (bind_text(rewrite_signature, args, nargs, kwnames, given, text, markup) < 0) return nullptr;
+    const CompiledRule& rule = *as_rewriter(self)->rule;
+    bool changed = false;
+    if (!without_lock([&] {
+            changed = markup == Markup::none ? rule.rewrite(text) : rewrite_outside_markup(text, markup, rule, nullptr);
+        })) {
+        return nullptr;
+    }
+    return result_text(given, text, changed);
+}
+
+// The texts of an iterable of str, each kept alive in `objects` and read
+// through its UTF-8 form, which the str holds for as long as it lives.
+int read_texts(PyObject* iterable, std::vector<Owned>& objects, std::vector<std::string_view>& texts) {
+    return cvkit::for_each_element(iterable, [&](PyObject* item) {
+        if (!PyUnicode_Check(item)) {
+            PyErr_Format(PyExc_TypeError, "rewrite_many() texts must be str, not %.200s (at position %zu)",
+                         Py_TYPE(item)->tp_name, texts.size());
+            return -1;
+        }
+        Py_ssize_t size = 0;
+        const char* data = PyUnicode_AsUTF8AndSize(item, &size);
+        if (!data) return -1;
+        return cvkit::guarded([&] {
+            objects.push_back(Owned::borrow(item));
+            texts.emplace_back(data, static_cast<size_t>(size));
+        })
+                   ? 0
+                   : -1;
+    });
+}
+
+template <class Batch>
+PyObject* results_list(const std::vector<Owned>& objects, const std::vector<std::string_view>& texts,
+                       const Batch& batch) {
+    Owned results(PyList_New(static_cast<Py_ssize_t>(objects.size())));
+    if (!results) return nullptr;
+    for (size_t k = 0; k < objects.size(); ++k) {
+        const bool changed = batch.changed(k);
+        PyObject* text = result_text(objects[k].get(), changed ? batch.text(k) : texts[k], changed);
+        if (!text) return nullptr;
+        PyList_SET_ITEM(results.get(), static_cast<Py_ssize_t>(k), text);
+    }
+    return results.release();
+}
+
+// The texts are read with the interpreter lock held, without copying, and
+// rewritten without it; only making the result objects needs it again.
+PyObject* rewrite_many(PyObject* self, PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames) {
+    PyObject* bound[2];
+    if (cvkit::bind_arguments(rewrite_many_signature, args, nargs, kwnames, bound) < 0) return nullptr;
+    // Iterating a bare text would rewrite its characters (or bytes) one by one.
+    if (PyUnicode_Check(bound[0]) || PyBytes_Check(bound[0]) || PyByteArray_Check(bound[0])) {
+        PyErr_Format(PyExc_TypeError, "rewrite_many() texts must be an iterable of str, not a single %.200s",
+                     Py_TYPE(bound[0])->tp_name);
+        return nullptr;
+    }
+    Markup markup;
+    if (markup_from_py("rewrite_many", bound[1], markup) < 0) return nullptr;
+    std::vector<Owned> objects;
+    std::vector<std::string_view> texts;
+    Py_ssize_t expected = PyObject_LengthHint(bound[0], 0);
+    if (expected < 0 || !cvkit::guarded([&] {
+            objects.reserve(static_cast<size_t>(expected));
+            texts.reserve(static_cast<size_t>(expected));
+        })) {
+        return nullptr;
+    }
+    if (read_texts(bound[0], objects, texts) < 0) return nullptr;
+    const CompiledRule& rule = *as_rewriter(self)->rule;
+    if (markup != Markup::none) {
+        RewrittenTexts rewritten;
+        if (!without_lock([&] { rewritten = rewrite_all_outside_markup(texts, markup, rule); })) return nullptr;
+        return results_list(objects, texts, rewritten);
+    }
+    RewrittenBatch batch;
+    if (!without_lock([&] { batch = rule.rewrite_all(texts); })) return nullptr;
+    return results_list(objects, texts, batch);
+}
+
+PyObject* changes(PyObject* self, PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames) {
+    PyObject* given;
+    std::string text;
+    Markup markup;
+    if (bind_text(changes_signature, args, nargs, kwnames, given, text, markup) < 0) return nullptr;
+    RewriterObject* rewriter = as_rewriter(self);
+    std::vector<KeyChange> found;
+    if (!without_lock([&] {
+            if (markup == Markup::none) {
+                found = rewriter->rule->changes(text);
+                return;
+            }
+            KeyMatches matches(rewriter->rule->size(), 0);
+            rewrite_outside_markup(text, markup, *rewriter->rule, &matches);
+            for (size_t index = 0; index < matches.size(); ++index) {
+                if (matches[index] > 0) found.push_back({index, matches[index]});
+            }
+        })) {
+        return nullptr;
+    }
+    Owned result(PyList_New(static_cast<Py_ssize_t>(found.size())));
+    if (!result) return nullptr;
+    for (size_t k = 0; k < found.size(); ++k) {
+        PyObject* key = PyTuple_GET_ITEM(rewriter->keys, static_cast<Py_ssize_t>(found[k].index));  // borrowed
+        PyObject* pair = Py_BuildValue("(On)", key, static_cast<Py_ssize_t>(found[k].matches));
+        if (!pair) return nullptr;
+        PyList_SET_ITEM(result.get(), static_cast<Py_ssize_t>(k), pair);
+    }
+    return result.release();
+}
+
+const char* const subtitle_params[] = {"data", "kind", "rewrite_markup", "name"};
+const cvkit::Signature rewrite_subtitle_signature = {"rewrite_subtitle", subtitle_params, 4, 2};
+
+// The file's bytes are read in place and rewritten without the interpreter
+// lock; the buffer stays held, so its owner cannot change it meanwhile.
+PyObject* rewrite_subtitle_method(PyObject* self, PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames) {
+    PyObject* bound[4];
+    if (cvkit::bind_arguments(rewrite_subtitle_signature, args, nargs, kwnames, bound) < 0) return nullptr;
+    BufferView data;
+    SubtitleFormat format;
+    RewriteOptions options;
+    if (data.acquire(bound[0], "rewrite_subtitle", "data") < 0 ||
+        subtitle_format_from_py(bound[1], "rewrite_subtitle", format) < 0 ||
+        subtitle_label_from_py(bound[3], "rewrite_subtitle", options.source) < 0) {
+        return nullptr;
+    }
+    if (bound[2]) {
+        int truth = PyObject_IsTrue(bound[2]);
+        if (truth < 0) return nullptr;
+        options.rewrite_markup = truth != 0;
+    }
+    RewriterObject* rewriter = as_rewriter(self);
+    SubtitleResult result;
+    if (!without_lock([&] { result = rewrite_subtitle(data.bytes(), format, *rewriter->rule, options); })) {
+        return nullptr;
+    }
+    return subtitle_result_to_py(result, rewriter->keys);
+}
+
+// ---------------------------------------------------------------- the rest
+
+Py_ssize_t rewriter_length(PyObject* self) { return PyTuple_GET_SIZE(as_rewriter(self)->keys); }
+
+PyObject* rewriter_repr(PyObject* self) {
+    RewriterObject* rewriter = as_rewriter(self);
+    Py_ssize_t count = PyTuple_GET_SIZE(rewriter->keys);
+    const char* noun = count == 1 ? "key" : "keys";
+    if (rewriter->path == Py_None) return PyUnicode_FromFormat("<Rewriter from a word mapping, %zd %s>", count, noun);
+    return PyUnicode_FromFormat("<Rewriter from %R, %zd %s>", rewriter->path, count, noun);
+}
+
+PyObject* get_keys(PyObject* self, void*) { return Py_NewRef(as_rewriter(self)->keys); }
+PyObject* get_path(PyObject* self, void*) { return Py_NewRef(as_rewriter(self)->path); }
+
+// (_restore, (path, ((pattern bytes, replacement bytes), ...))): the words
+// themselves travel, not the file, which may have changed or be elsewhere.
+PyObject* rewriter_reduce(PyObject* self, PyObject*) {
+    RewriterObject* rewriter = as_rewriter(self);
+    const CompiledRule& rule = *rewriter->rule;
+    Owned words(PyTuple_New(static_cast<Py_ssize_t>(rule.size())));
+    if (!words) return nullptr;
+    for (size_t k = 0; k < rule.size(); ++k) {
+        const std::string& pattern = rule.pattern(k);
+        const std::string& format = rule.format(k);
+        PyObject* pair = Py_BuildValue("(y#y#)", pattern.data(), static_cast<Py_ssize_t>(pattern.size()), format.data(),
+                                       static_cast<Py_ssize_t>(format.size()));
+        if (!pair) return nullptr;
+        PyTuple_SET_ITEM(words.get(), static_cast<Py_ssize_t>(k), pair);
+    }
+    return Py_BuildValue("(O(OO))", restore_function, rewriter->path, words.get());
+}
+
+PyMethodDef rewriter_methods[] = {
+    {"rewrite", reinterpret_cast<PyCFunction>(reinterpret_cast<void (*)()>(rewrite)), METH_FASTCALL | METH_KEYWORDS,
+     "rewrite($self, /, text, markup=None)\n--\n\n"
+     "The text after every key in turn, as the modify mode rewrites a cue's text. With markup 'ass' or 'srt', the "
+     "keys apply to the text between that format's markup only."},
+    {"rewrite_many", reinterpret_cast<PyCFunction>(reinterpret_cast<void (*)()>(rewrite_many)),
+     METH_FASTCALL | METH_KEYWORDS,
+     "rewrite_many($self, /, texts, markup=None)\n--\n\n"
+     "A list of the texts, each rewritten; the interpreter lock is released while the rule works."},
+    {"changes", reinterpret_cast<PyCFunction>(reinterpret_cast<void (*)()>(changes)), METH_FASTCALL | METH_KEYWORDS,
+     "changes($self, /, text, markup=None)\n--\n\n"
+     "The keys that change the text, in application order, each with how many matches it replaced."},
+    {"rewrite_subtitle", reinterpret_cast<PyCFunction>(reinterpret_cast<void (*)()>(rewrite_subtitle_method)),
+     METH_FASTCALL | METH_KEYWORDS,
+     "rewrite_subtitle($self, /, data, kind, rewrite_markup=False, name=None)\n--\n\n"
+     "A SubtitleResult: the file's bytes (kind 'srt' or 'ass') with only its rewritten cue texts replaced, its cues "
+     "before and after, the keys' match counts and notes. Markup stays unless rewrite_markup; name, if given, names "
+     "the data in error messages."},
+    {"from_mapping", reinterpret_cast<PyCFunction>(reinterpret_cast<void (*)()>(from_mapping)),
+     METH_FASTCALL | METH_KEYWORDS | METH_CLASS,
+     "from_mapping($type, /, mapping, order='bytes')\n--\n\n"
+     "A Rewriter from a dict of pattern to replacement (str; None deletes; numbers and booleans as their text),\n"
+     "applied in byte order of the patterns or, with order='file', in the mapping's own order."},
+    {"__reduce__", rewriter_reduce, METH_NOARGS, nullptr},
+    {nullptr, nullptr, 0, nullptr},
+};
+
+PyGetSetDef rewriter_getset[] = {
+    {"keys", get_keys, nullptr, "The patterns, in application order.", nullptr},
+    {"path", get_path, nullptr, "The words file as given, or None for a mapping.", nullptr},
+    {nullptr, nullptr, nullptr, nullptr, nullptr},
+};
+
+const char* const rewriter_doc =
+    "Rewriter(path, order='bytes')\n--\n\n"
+    "The replacement rule of a words file, every key compiled, for rewriting texts in memory;\n"
+    "the keys apply in byte order or, with order='file', in the file's own order.";
+
+PyType_Slot rewriter_slots[] = {
+    {Py_tp_new, reinterpret_cast<void*>(rewriter_new)},
+    {Py_tp_dealloc, reinterpret_cast<void*>(rewriter_dealloc)},
+    {Py_tp_repr, reinterpret_cast<void*>(rewriter_repr)},
+    {Py_tp_doc, const_cast<char*>(rewriter_doc)},
+    {Py_tp_methods, rewriter_methods},
+    {Py_tp_getset, rewriter_getset},
+    {Py_sq_length, reinterpret_cast<void*>(rewriter_length)},
+    {0, nullptr},
+};
+
+PyType_Spec rewriter_spec = {
+    "c_vernifier.Rewriter", sizeof(RewriterObject), 0, Py_TPFLAGS_DEFAULT | Py_TPFLAGS_IMMUTABLETYPE, rewriter_slots,
+};
+
+// _restore(path, words): a Rewriter from pickled words.
+PyObject* restore(PyObject*, PyObject* args) {
+    PyObject* path;
+    PyObject* words;
+    if (!PyArg_ParseTuple(args, "OO!:_restore", &path, &PyTuple_Type, &words)) return nullptr;
+    WordList list;  // in application order, whichever order made it
+    for (Py_ssize_t k = 0; k < PyTuple_GET_SIZE(words); ++k) {
+        std::string pattern, format;
+        PyObject* pair = PyTuple_GET_ITEM(words, k);  // borrowed
+        if (!PyTuple_Check(pair) || PyTuple_GET_SIZE(pair) != 2 ||
+            cvkit::bytes_from_py(PyTuple_GET_ITEM(pair, 0), pattern) < 0 ||
+            cvkit::bytes_from_py(PyTuple_GET_ITEM(pair, 1), format) < 0) {
+            if (!PyErr_Occurred()) PyErr_SetString(PyExc_TypeError, "_restore() expects (bytes, bytes) pairs");
+            return nullptr;
+        }
+        if (!cvkit::guarded([&] { list.emplace_back(std::move(pattern), std::move(format)); })) return nullptr;
+    }
+    std::string source = kMappingSource;
+    if (path != Py_None) {
+        std::string bytes;
+        Owned checked(words_path(path, bytes));
+        if (!checked) return nullptr;
+        source = words_file_source(bytes);
+    }
+    std::unique_ptr<CompiledRule> rule;
+    if (!guarded_words([&] { rule = std::make_unique<CompiledRule>(CompiledRule::in_order(list, source)); }, path)) {
+        return nullptr;
+    }
+    return new_rewriter(rewriter_type, std::move(rule), path);
+}
+
+PyMethodDef restore_def = {"_restore", restore, METH_VARARGS, "Unpickles a Rewriter."};
+
+}  // namespace
+
+PyTypeObject* add_rewriter_type(PyObject* module) {
+    Owned type(PyType_FromModuleAndSpec(module, &rewriter_spec, nullptr));
+    if (!type) return nullptr;
+    Owned module_name(PyModule_GetNameObject(module));
+    if (!module_name) return nullptr;
+    Owned restorer(PyCFunction_NewEx(&restore_def, nullptr, module_name.get()));
+    if (!restorer || PyModule_AddObjectRef(module, "Rewriter", type.get()) < 0 ||
+        PyModule_AddObjectRef(module, "_restore", restorer.get()) < 0) {
+        return nullptr;
+    }
+    Py_XSETREF(restore_function, restorer.release());
+    Py_XSETREF(rewriter_type, reinterpret_cast<PyTypeObject*>(type.release()));
+    return rewriter_type;
+}

@@ -1,0 +1,27 @@
+// SubRip cue spans from the one SubRip reader.
+#include "formats/subrip_spans.h"
+
+#include <string>
+#include <utility>
+
+#include "formats/cue_times.h"
+#include "formats/line_counter.h"
+#include "formats/subrip_text.h"
+
+CueReading read_subrip_spans(std::string_view text) {
+    const size_t skipped = starts_with_byte_order_mark(text) ? 3 : 0;
+    std::string_view content = text.substr(skipped);
+    CueReading reading;
+    LineCounter lines(content);
+    scan_subrip_cues(content, [&](SubRipCueLines& cue) {
+        CueSpan span;
+        span.begin = skipped + cue.text_begin;
+        span.end = skipped + cue.text_end;
+        span.number = cue.number_line.empty() ? std::to_string(cue.number) : std::string(cue.number_line);
+        span.start_ms = time_text_ms(cue.start);
+        span.end_ms = time_text_ms(cue.end);
+        span.line = lines.line_of(cue.head_begin);
+        reading.cues.push_back(std::move(span));
+    });
+    return reading;
+}

@@ -1,0 +1,71 @@
+// The WebVTT markup splitter: tags and character references.
+#include "formats/webvtt_markup.h"
+
+#include <cstddef>
+
+namespace {
+
+bool is_digit(char c) { return c >= '0' && c <= '9'; }
+
+bool is_letter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+
+bool is_hex_digit(char c) { return is_digit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
+
+// Where the run of characters that `accept` takes, from `position`, ends.
+template <typename Accept>
+size_t skip_while(std::string_view text, size_t position, Accept accept) {
+    while (position < text.size() && accept(text[position])) {
+        ++position;
+    }
+    return position;
+}
+
+// The end of the character reference whose "&" is at `position`, or
+// `position` itself when none starts there.
+size_t reference_end(std::string_view text, size_t position) {
+    size_t name = position + 1;
+    size_t end = name;
+    if (name < text.size() && text[name] == '#') {
+        bool hex = name + 1 < text.size() && (text[name + 1] == 'x' || text[name + 1] == 'X');
+        size_t digits = name + (hex ? 2 : 1);
+        end = hex ? skip_while(text, digits, is_hex_digit) : skip_while(text, digits, is_digit);
+        if (end == digits) {
+            return position;
+        }
+    } else if (name < text.size() && is_letter(text[name])) {
+        end = skip_while(text, name, [](char c) { return is_letter(c) || is_digit(c); });
+    } else {
+        return position;
+    }
+    return end < text.size() && text[end] == ';' ? end + 1 : position;
+}
+
+}  // namespace
+
+void split_webvtt_markup(std::string_view text, std::vector<TextPiece>& pieces) {
+    pieces.clear();
+    size_t plain = 0;  // where the current run of plain text began
+    size_t position = 0;
+    while (position < text.size()) {
+        size_t markup_end = position;
+        if (text[position] == '<') {
+            size_t close = text.find('>', position + 1);
+            markup_end = close == std::string_view::npos ? text.size() : close + 1;
+        } else if (text[position] == '&') {
+            markup_end = reference_end(text, position);
+        }
+        if (markup_end == position) {
+            ++position;
+            continue;
+        }
+        if (plain < position) {
+            pieces.push_back({plain, position, false});
+        }
+        pieces.push_back({position, markup_end, true});
+        position = markup_end;
+        plain = position;
+    }
+    if (plain < text.size()) {
+        pieces.push_back({plain, text.size(), false});
+    }
+}

@@ -1,0 +1,143 @@
+// Rewriting subtitle files held in memory: the one header a binding of the
+// in-memory engine includes. Knows nothing of Python.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "formats/cue_spans.h"
+#include "formats/markup.h"
+#include "matching/compiled_rule.h"
+
+// ------------------------------------------------------------------ formats
+
+enum class SubtitleFormat { subrip, ass };
+
+// What the engine knows of a format: its name, how its cues are found in a
+// file's UTF-8 text, and the markup its cue texts hold.
+struct FormatEntry {
+    SubtitleFormat format;
+    const char* name;
+    CueReading (*read_cues)(std::string_view text);
+    Markup markup;
+};
+
+// Every format, in the order their names are listed.
+const std::vector<FormatEntry>& subtitle_formats();
+const FormatEntry& format_entry(SubtitleFormat format);
+
+// The format called `name` ("srt", "ass"). Throws std::invalid_argument
+// listing the known names for any other.
+SubtitleFormat format_named(std::string_view name);
+
+// The markup called `name`: a format's name gives that format's markup.
+// Throws std::invalid_argument listing the known names for any other.
+Markup markup_named(std::string_view name);
+
+// The known names, quoted and separated by commas: "'srt', 'ass'".
+std::string known_format_names();
+
+// ---------------------------------------------------------------- rewriting
+
+struct RewriteOptions {
+    // Apply the rule to whole cue texts, markup included.
+    bool rewrite_markup = false;
+    // What messages call the input.
+    std::string source = "subtitle data";
+};
+
+// One cue of a rewritten file. Texts have their line breaks as "\n".
+struct CueRewrite {
+    size_t position = 0;  // in the file, counting from 1
+    std::string number;   // as the format reader gives it
+    int64_t start_ms = -1;
+    int64_t end_ms = -1;
+    std::string before;
+    std::string after;
+};
+
+// How many matches key `index` (in application order) replaced in all.
+struct KeyCount {
+    size_t index = 0;
+    size_t count = 0;
+};
+
+struct SubtitleResult {
+    std::string data;                  // the result's bytes
+    std::vector<CueRewrite> cues;      // in file order
+    std::vector<KeyCount> key_counts;  // keys that matched, in application order
+    std::vector<std::string> notes;    // what the reader read leniently, what the result may read differently
+    bool changed = false;              // false: `data` is the input, byte for byte
+};
+
+// `input`, a file's bytes, with only its rewritten cue texts replaced:
+// numbers, time lines, headers, blank lines, line ends, the final line end
+// or its absence, the byte order mark and the encoding stay.
+// - Input: UTF-8 (a UTF-8 byte order mark is kept), or UTF-16/UTF-32 by their
+//   mark (decoded, rewritten, encoded back with the same mark). Anything else
+//   that is not UTF-8 throws std::invalid_argument naming the line and byte
+//   offset; legacy encodings are the caller's to decode.
+// - The rule sees each cue text with its line breaks as "\n". Afterwards each
+//   "\n" gets back the line end it was, in order, while the count of line
+//   breaks is unchanged; when a key adds or removes some, every line break of
+//   that cue gets the cue's first line end (or the one after the cue, or LF).
+//   In ASS, where a line break would end the dialogue line, a "\n" the rule
+//   adds becomes the line-break escape \N.
+// - Unless `options.rewrite_markup`, the rule is applied to each piece of
+//   text between markup on its own, so no key matches across or inside markup.
+// - A file in which nothing changed comes back byte for byte.
+// Throws std::invalid_argument when a rewritten text is not UTF-8, naming the cue.
+SubtitleResult rewrite_subtitle(std::string_view input, SubtitleFormat format, const CompiledRule& rule,
+                                const RewriteOptions& options);
+
+// The cue spans of `text`, a file's UTF-8 text, by the format's reader.
+CueReading read_subtitle_cues(std::string_view text, SubtitleFormat format);
+
+// One cue as read from a file: its text with line breaks as "\n".
+struct CueText {
+    size_t position = 0;
+    std::string number;
+    int64_t start_ms = -1;
+    int64_t end_ms = -1;
+    size_t line = 0;
+    std::string text;
+};
+
+// The cues of `input`, a file's bytes, decoded as rewrite_subtitle decodes
+// them (and refused as it refuses them); `source` names it in messages.
+std::vector<CueText> read_subtitle(std::string_view input, SubtitleFormat format, const std::string& source);
+
+// -------------------------------------------------------- texts with markup
+
+// Per key (in application order), the matches it replaced.
+using KeyMatches = std::vector<size_t>;
+
+// Rewrites `text` with the rule applied to each piece between markup on its
+// own (Markup::none: the whole text); false when nothing changed. With
+// `matches` (sized to the rule), adds each key's replaced matches.
+bool rewrite_outside_markup(std::string& text, Markup markup, const CompiledRule& rule, KeyMatches* matches);
+
+// Texts rewritten one after another into one buffer.
+class RewrittenTexts {
+public:
+    size_t size() const { return changed_.size(); }
+    bool changed(size_t index) const { return changed_[index]; }
+    // Text `index` after the rule; empty for a text that did not change.
+    std::string_view text(size_t index) const {
+        const size_t start = index == 0 ? 0 : ends_[index - 1];
+        return std::string_view(bytes_).substr(start, ends_[index] - start);
+    }
+    void add(std::string_view text, bool changed);
+
+private:
+    std::string bytes_;
+    std::vector<size_t> ends_;
+    std::vector<bool> changed_;
+};
+
+// rewrite_outside_markup for each text. Failures name the text's position.
+RewrittenTexts rewrite_all_outside_markup(const std::vector<std::string_view>& texts, Markup markup,
+                                          const CompiledRule& rule);
