@@ -16,7 +16,18 @@ import os
 import sys
 from collections.abc import Sequence
 
-from c_vernifier import batch, discovery, merge, outputs, pair_formats, pair_plot, planning, preview, report, words_check
+from c_vernifier import (
+    batch,
+    discovery,
+    merge,
+    outputs,
+    pair_formats,
+    pair_plot,
+    planning,
+    preview,
+    report,
+    words_check,
+)
 from c_vernifier.options import USAGE_ERROR, build_parser
 from c_vernifier.pairing import Pairing, pair
 from c_vernifier.track_input import Track, open_track
