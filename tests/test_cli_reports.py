@@ -78,6 +78,8 @@ def test_dry_run_writes_nothing_and_shows_what_would_change(folder, extra, resul
         f"+++ {result}",
         *EP01_DIFF[2:],
         f"unchanged quiet.srt{' -> ' + result.replace('ep01', 'quiet') if arrow else ''}: no cue changed",
+        "1 key changed nothing:",
+        "          ^idiot",
         "dry run, nothing written: 1 changed, 1 unchanged, 0 skipped, 0 failed",
     ]
 

@@ -437,6 +437,10 @@ def rewriter_scenarios():
         "rewriter-nested-value": raises(WordsError, Rewriter, "nested.json"),
         "rewriter-bytes-path": raises(TypeError, Rewriter, b"words.json"),
         "rewriter-null-in-path": raises(ValueError, Rewriter, "words\0.json"),
+        "rewriter-in-file-order": lambda: Rewriter("words.json", order="file"),
+        "rewriter-text-after": raises(WordsError, Rewriter, "two_objects.json"),
+        "rewriter-key-twice": raises(WordsError, Rewriter, "twice.json", "file"),
+        "rewriter-bad-order": raises(ValueError, Rewriter, "words.json", "sorted"),
         "from-mapping": lambda: Rewriter.from_mapping(REWRITER_WORDS),
         "from-mapping-numbers": lambda: Rewriter.from_mapping({"a": 2.0, "b": 10**30, "c": None, "d": True}),
         "from-mapping-invalid-key": raises(WordsError, Rewriter.from_mapping, {"a": "", "(": "x"}),
@@ -445,6 +449,8 @@ def rewriter_scenarios():
         "from-mapping-int-key": raises(TypeError, Rewriter.from_mapping, {1: "b"}),
         "from-mapping-not-a-mapping": raises(TypeError, Rewriter.from_mapping, [("a", "b")]),
         "from-mapping-surrogate": raises(UnicodeEncodeError, Rewriter.from_mapping, {"\ud800": "b"}),
+        "from-mapping-in-order": lambda: Rewriter.from_mapping(REWRITER_WORDS, order="file"),
+        "from-mapping-empty-key": raises(WordsError, Rewriter.from_mapping, {"a": "", "": "x"}),
         "rewrite": returns("the color", rewriter.rewrite, "the colour"),
         "rewrite-unchanged": returns(unchanged, rewriter.rewrite, unchanged),
         "rewrite-long": returns("aB", rewriter.rewrite, long_text),
@@ -456,6 +462,7 @@ def rewriter_scenarios():
         "rewrite-many-not-utf8": raises(ValueError, rewriter.rewrite_many, ["colour", "é"]),
         "rewrite-many-bad-item": raises(TypeError, rewriter.rewrite_many, ["colour", 3]),
         "rewrite-many-raising-iterator": raises(ValueError, lambda: rewriter.rewrite_many(map(refuse, [1]))),
+        "rewrite-many-bare-str": raises(TypeError, rewriter.rewrite_many, "colour"),
         "changes": returns([("colour", 1)], rewriter.changes, "colour"),
         "changes-not-utf8": raises(ValueError, rewriter.changes, "é"),
         "rewrite-markup": returns("<i>the color</i>", rewriter.rewrite, "<i>the colour</i>", markup="srt"),
@@ -477,12 +484,14 @@ def rewriter_scenarios():
 
 
 # Scenarios that read a file or rewrite a long text: fewer calls.
-SLOW_REWRITER_SCENARIOS = {"rewriter-from-file", "rewriter-from-path-object", "rewrite-long"}
+SLOW_REWRITER_SCENARIOS = {"rewriter-from-file", "rewriter-from-path-object", "rewriter-in-file-order", "rewrite-long"}
 
 
 @pytest.mark.parametrize("name", list(rewriter_scenarios()))
 def test_rewriter_holds_on_to_nothing(episode, name):
     (episode / "nested.json").write_text('{"a": {"b": 1}}')
+    (episode / "two_objects.json").write_text('{"a": "b"}\n{"c": "d"}')
+    (episode / "twice.json").write_text('{"a": "b", "a": "c"}')
     call = rewriter_scenarios()[name]
     if name in SLOW_REWRITER_SCENARIOS:
         assert_no_growth(call, REWRITE_WARM_UP, REWRITE_CALLS)

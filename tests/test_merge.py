@@ -6,10 +6,12 @@ import re
 
 import pysubs2
 import pytest
+import srt
 import webvtt
 from hypothesis import given, settings
 from hypothesis import strategies as st
 
+from ass_scripts import HEAD
 from c_vernifier import merge
 from c_vernifier.pairing import pair
 from c_vernifier.tracks import read_track
@@ -143,7 +145,8 @@ def test_problems_write_nothing(work, args, status, message):
         ("{\\an8}Top\\Nline{\\i1} two{\\i0}", "ass", ("Top", "line two")),
         ("hard\\hspace\\nsoft", "ass", ("hard space", "soft")),
         ("<i>one</i>\n\n  two  ", "srt", ("<i>one</i>", "two")),
-        ("{\\an8}<b>up</b>", "srt", ("<b>up</b>",)),
+        ("{\\an8}<b>up</b>", "srt", ("{\\an8}<b>up</b>",)),  # SubRip text is kept as written
+        ("Press {Enter}\n{to} continue", "srt", ("Press {Enter}", "{to} continue")),
         ("{\\p1}m 0 0 l 1 1{\\p0}", "ass", ()),  # a vector drawing is no text
         ("Sign{\\p2}m 0 0 l 1 1{\\p0} text{\\pos(1,2)}", "ass", ("Sign text",)),
         ("{\\p1}m 0 0 l 1 1", "ass", ()),
@@ -152,6 +155,63 @@ def test_problems_write_nothing(work, args, status, message):
 def test_cue_lines(original, kind, lines):
     cue = {"start": 0, "end": 1, "text": "", "original": original, "nl": 1}
     assert merge.cue_lines(cue, kind) == lines
+
+
+def script(*events):
+    """An ASS script of (start, end, text) events, times as written."""
+    return HEAD + "".join(f"Dialogue: 0,{start},{end},Default,,0,0,0,,{text}\n" for start, end, text in events)
+
+
+def test_subrip_braces_are_kept_and_shown_as_braces_in_an_ass_result(tmp_path):
+    write_track(tmp_path / "a.srt", [(1000, 2000, "Press {Enter} to continue")])
+    write_track(tmp_path / "b.srt", [(1000, 2000, "{\\an8}On top")])
+    for out in ("both.srt", "both.ass"):
+        proc = vernify("merge", "a.srt", "b.srt", "-o", out, cwd=tmp_path)
+        assert (proc.returncode, proc.stderr) == (0, "")
+    subrip = "1\n00:00:01,000 --> 00:00:02,000\n{\\an8}On top\nPress {Enter} to continue\n"
+    assert (tmp_path / "both.srt").read_bytes() == subrip.encode()
+    events = (tmp_path / "both.ass").read_text(encoding="utf-8").splitlines()[-1]
+    assert events == "Dialogue: 0,0:00:01.00,0:00:02.00,B,,0,0,0,,{\\an8}On top\\N{\\rA}Press \\{Enter\\} to continue"
+
+
+@pytest.mark.parametrize(
+    "text",
+    [
+        "see you --> there",
+        "0:00:05.00 --> 0:00:06.00",
+        "00:00:05,000 -> 00:00:06,000",
+        "12:00:00.000 - > 13:00:00.000 at noon",
+        "from 10:00:00.000 to 1:2:3:4.5",
+        "-->",
+    ],
+)
+def test_no_text_line_of_a_subrip_result_reads_as_a_time_line(tmp_path, text):
+    (tmp_path / "a.ass").write_text(script(("0:00:01.00", "0:00:02.00", f"before\\N{text}\\Nafter")))
+    write_track(tmp_path / "b.srt", [(1000, 2000, "other"), (5000, 6000, "later")])
+    proc = vernify("merge", "a.ass", "b.srt", "-o", "both.srt", cwd=tmp_path)
+    assert (proc.returncode, proc.stderr) == (0, "")
+    result = tmp_path / "both.srt"
+    cues = read_track(result)
+    assert [cue["original"].replace("\u200b", "") for cue in cues] == [f"other\nbefore\n{text}\nafter", "later"]
+    assert len(pysubs2.load(str(result))) == 2
+    assert len(list(srt.parse(result.read_text(encoding="utf-8")))) == 2
+
+
+@pytest.mark.parametrize("end,written", [("99:59:59.99", True), ("100:00:00.00", False), ("500:00:00.00", False)])
+def test_ass_results_hold_times_below_100_hours_only(tmp_path, end, written):
+    (tmp_path / "a.ass").write_text(script(("0:00:01.00", end, "long")))
+    write_track(tmp_path / "b.srt", [(1000, 2000, "short")])
+    proc = vernify("merge", "a.ass", "b.srt", "-o", "both.ass", cwd=tmp_path)
+    result = tmp_path / "both.ass"
+    if written:
+        assert (proc.returncode, proc.stderr) == (0, "")
+        assert pysubs2.load(str(result))[0].end == read_track(tmp_path / "a.ass")[0]["end"]
+    else:
+        assert (proc.returncode, proc.stdout) == (1, "")
+        assert proc.stderr == (
+            "vernify: both.ass: an ASS file cannot hold a time of 100 hours or more; nothing was written\n"
+        )
+        assert not result.exists()
 
 
 def test_webvtt_result_puts_the_top_track_first():

@@ -40,8 +40,24 @@ def modify_mode(words_path, texts):
 # ------------------------------------------------------------ same results
 
 
+def strict_refusal(words):
+    """What a Rewriter refuses in a words file (dict or text) that the modes take, or None."""
+    pairs = json.loads(words, object_pairs_hook=list) if isinstance(words, str) else list(words.items())
+    keys = [key for key, _ in pairs or []]
+    if "" in keys:
+        return "the key is empty"
+    if len(keys) != len(set(keys)):
+        return "the key is given twice"
+    return None
+
+
 @pytest.mark.parametrize("words,text,expected", RULE_CASES)
 def test_rule_cases_give_the_modes_results(workdir, words, text, expected):
+    refusal = strict_refusal(words)
+    if refusal is not None:  # the modes take it; a Rewriter refuses it, as surely a mistake
+        with pytest.raises(WordsError, match=refusal):
+            Rewriter(write_words(words))
+        return
     rewriter = Rewriter(write_words(words))
     assert rewriter.rewrite(text) == expected
     assert rewriter.rewrite_many([text, text]) == [expected, expected]
@@ -105,6 +121,10 @@ def test_random_words_and_texts_give_the_modes_results(tmp_path_factory, words, 
     # that is not UTF-8 (a key that takes half of "é").
     os.chdir(tmp_path_factory.mktemp("random"))
     path = write_words(words)
+    if "" in words:
+        with pytest.raises(WordsError, match="the key is empty"):
+            Rewriter(path)
+        return
     try:
         expected = modify_mode(path, texts)
     except RuntimeError as error:
@@ -171,7 +191,7 @@ def test_changes_of_plain_keys_match_a_python_count(words, text):
         pytest.param({"a": "b", "b": "c"}, "a b", [("a", 1), ("b", 2)], id="chained-keys-count-what-they-saw"),
         pytest.param({"a": "a"}, "a a", [], id="same-text-is-no-change"),
         pytest.param({"a": "A"}, "a a", [("a", 2)], id="case-change-is-a-change"),
-        pytest.param({"": "-"}, "ab", [("", 3)], id="empty-key-matches-between-bytes"),
+        pytest.param({"(?:)": "-"}, "ab", [("(?:)", 3)], id="empty-matches-between-bytes"),
         pytest.param({"x*": "-"}, "axb", [("x*", 4)], id="empty-and-non-empty-matches"),
         pytest.param({"(o)+": "$1"}, "foo boo", [("(o)+", 2)], id="expression"),
         pytest.param({"zz": "y"}, "abc", [], id="nothing-matches"),
@@ -397,8 +417,10 @@ def test_a_result_that_is_not_utf8_raises_value_error_naming_the_key(workdir, wo
 
 
 CALL_ERRORS = [
-    pytest.param(lambda: Rewriter(), "Rewriter() takes exactly 1 positional argument (0 given)", id="no-path"),
-    pytest.param(lambda: Rewriter("a", "b"), "Rewriter() takes exactly 1 positional argument (2 given)", id="two"),
+    pytest.param(lambda: Rewriter(), "Rewriter() takes at least 1 positional argument (0 given)", id="no-path"),
+    pytest.param(
+        lambda: Rewriter("a", "bytes", "c"), "Rewriter() takes at most 2 positional arguments (3 given)", id="three"
+    ),
     pytest.param(lambda: Rewriter("a", words="x"), "Rewriter() got an unexpected keyword argument 'words'", id="kw"),
     pytest.param(lambda: Rewriter(b"words.json"), "path must be str or os.PathLike[str], not bytes", id="bytes"),
     pytest.param(lambda: Rewriter(None), "expected str, bytes or os.PathLike object, not NoneType", id="none"),
@@ -410,7 +432,7 @@ CALL_ERRORS = [
         id="list-value",
     ),
     pytest.param(lambda: Rewriter.from_mapping({"a": b"b"}), "not bytes", id="bytes-value"),
-    pytest.param(lambda: Rewriter.from_mapping(), "from_mapping() takes exactly 1 positional argument", id="none"),
+    pytest.param(lambda: Rewriter.from_mapping(), "from_mapping() takes at least 1 positional argument", id="none"),
     pytest.param(lambda: REWRITER.rewrite(b"x"), "rewrite() argument 'text' must be str, not bytes", id="bytes-text"),
     pytest.param(lambda: REWRITER.rewrite(None), "rewrite() argument 'text' must be str, not NoneType", id="none"),
     pytest.param(lambda: REWRITER.rewrite(), "rewrite() takes at least 1 positional argument (0 given)", id="no-text"),
@@ -425,7 +447,10 @@ CALL_ERRORS = [
     ),
     pytest.param(lambda: REWRITER.rewrite("x", txt="x"), "unexpected keyword argument 'txt'", id="bad-keyword"),
     pytest.param(lambda: REWRITER.changes(1), "changes() argument 'text' must be str, not int", id="changes-int"),
-    pytest.param(lambda: REWRITER.rewrite_many("abc"), "", id="a-str-is-an-iterable-of-str"),
+    *[
+        pytest.param(lambda text=text: REWRITER.rewrite_many(text), f"iterable of str, not a single {kind}", id=kind)
+        for text, kind in [("abc", "str"), (b"abc", "bytes"), (bytearray(b"abc"), "bytearray")]
+    ],
     pytest.param(lambda: REWRITER.rewrite_many(3), "'int' object is not iterable", id="not-iterable"),
     pytest.param(
         lambda: REWRITER.rewrite_many(["a", b"b"]), "texts must be str, not bytes (at position 1)", id="bytes-in-batch"
@@ -436,9 +461,6 @@ REWRITER = Rewriter.from_mapping({"a": "b"})
 
 @pytest.mark.parametrize("call,message", CALL_ERRORS)
 def test_call_errors_are_type_errors(call, message):
-    if not message:
-        assert call() == ["b", "b", "c"]
-        return
     with pytest.raises(TypeError) as info:
         call()
     assert message in str(info.value)
@@ -461,3 +483,61 @@ def test_keyword_arguments(workdir):
     assert rewriter.rewrite_many(texts=["a"]) == ["b"]
     assert rewriter.changes(text="a") == [("a", 1)]
     assert Rewriter.from_mapping(mapping={"a": "c"}).rewrite("a") == "c"
+
+
+# ------------------------------------------------ strict words and key order
+
+# (words file text, key, index, reason): mistakes the modes' lenient reading lets through.
+STRICT_ERRORS = [
+    pytest.param(
+        '{"a": "b"}\n{"c": "d"}', None, None, "line 2, column 1: text after the top-level object", id="second"
+    ),
+    pytest.param('{"a": "b"} x', None, None, "line 1, column 12: text after the top-level object", id="word-after"),
+    pytest.param('{"b": "x", "": "y"}', "", 0, "the key is empty: it matches between every two characters", id="empty"),
+    pytest.param('{"a": "x", "b": "y", "a": "z"}', "a", 0, "the key is given twice", id="twice"),
+    pytest.param('{"it\'s\\n": "x", "it\'s\\n": "y"}', "it's\n", 0, "the key is given twice", id="twice-odd-key"),
+]
+
+
+@pytest.mark.parametrize("content,key,index,reason", STRICT_ERRORS)
+def test_words_file_mistakes_are_errors_naming_the_key(workdir, content, key, index, reason):
+    path = write_words(content)
+    with pytest.raises(WordsError) as info:
+        Rewriter(path)
+    assert (info.value.path, info.value.key, info.value.index) == (path, key, index)
+    assert str(info.value).endswith(": " + reason)
+    # The modes keep their lenient reading: the first object, the last value of a key.
+    modify_mode(path, ["a b"])
+
+
+def test_words_after_the_object_may_be_blank_or_comments(workdir):
+    assert Rewriter(write_words('{"a": "b"}  \n// the end\n\n')).keys == ("a",)
+
+
+def test_an_empty_key_in_a_mapping_is_an_error():
+    with pytest.raises(WordsError, match='key "" \\(index 0 in application order\\): the key is empty'):
+        Rewriter.from_mapping({"b": "x", "": "y"})
+
+
+SHADOWED = {"\\bonii-chan\\b": "big brother", "-chan\\b": "", "^big": "Big"}
+SHADOWED_TEXT = "Onii-chan, Yuki-chan!"
+
+
+def test_keys_apply_in_byte_order_or_in_the_files_own_order(workdir):
+    path = write_words(SHADOWED)
+    by_bytes, by_file = Rewriter(path), Rewriter(path, order="file")
+    assert by_bytes.keys == ("-chan\\b", "\\bonii-chan\\b", "^big") == Rewriter(path, order="bytes").keys
+    assert by_file.keys == tuple(SHADOWED)
+    assert by_bytes.rewrite(SHADOWED_TEXT) == "Onii, Yuki!"
+    assert by_file.rewrite(SHADOWED_TEXT) == "Big brother, Yuki!"
+    assert by_file.changes(SHADOWED_TEXT) == [("\\bonii-chan\\b", 1), ("-chan\\b", 1), ("^big", 1)]
+    assert Rewriter.from_mapping(SHADOWED, order="file").keys == by_file.keys
+    assert Rewriter.from_mapping(SHADOWED).keys == by_bytes.keys
+    assert pickle.loads(pickle.dumps(by_file)).rewrite(SHADOWED_TEXT) == "Big brother, Yuki!"
+    # An error names the key by its position in the order asked for.
+    with pytest.raises(WordsError, match=r'key "\(" \(index 1 in application order\)'):
+        Rewriter(write_words('{"b": "x", "(": "y"}'), order="file")
+    with pytest.raises(ValueError, match="order must be 'bytes' or 'file', not 'alphabetical'"):
+        Rewriter(path, order="alphabetical")
+    with pytest.raises(ValueError, match="from_mapping\\(\\) order must be"):
+        Rewriter.from_mapping(SHADOWED, order=None)

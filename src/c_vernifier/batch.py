@@ -20,7 +20,7 @@ from typing import TYPE_CHECKING
 
 from tqdm import tqdm
 
-from c_vernifier import encodings, interruption, outputs, preview
+from c_vernifier import encodings, interruption, key_order, outputs, preview
 from c_vernifier.discovery import subtitle_kind
 from c_vernifier.encodings import EncodingProblem
 from c_vernifier.planning import Job, Outcome, Settings
@@ -30,8 +30,6 @@ if TYPE_CHECKING:
     from c_vernifier import Rewriter
 
 __all__ = ["rewrite", "run_jobs"]
-
-_ENCODING_HINT = "not UTF-8 text: name its encoding with --encoding NAME, or try --encoding auto"
 
 
 @dataclass
@@ -66,48 +64,56 @@ def rewrite(job: Job) -> Outcome:
         if choice.encoding is not None and settings.mode == "overwrite":
             produced.data = _encode_back(produced.data, choice.encoding, kind)
     except (EngineFailure, EncodingProblem, OSError) as failure:
-        message = one_line(failure)
-        if settings.encoding is None and not _readable_as_it_is(data):
-            message += f"; {_ENCODING_HINT}"
-        return Outcome(job.source, "failed", message=message, diagnostics=stage.diagnostics)
+        return Outcome(job.source, "failed", message=one_line(failure), diagnostics=stage.diagnostics)
     outcome = _described(job, produced, choice, stage.diagnostics)
     if settings.dry_run or outcome.status == "failed":
         return outcome
     return _put_in_place(job, produced.data, outcome)
 
 
-def _rewriter(words: str) -> Rewriter:
+def _rewriter(settings: Settings) -> Rewriter:
     """The words file's rule, made again only when the file's bytes change;
     WordsError when it cannot be made."""
     try:
-        with open(words, "rb") as stream:
+        with open(settings.words, "rb") as stream:
             content: bytes | None = stream.read()
     except OSError:
         content = None  # Rewriter tells why, naming the file
-    return _made(words, content)
+    return _made(settings.words, settings.order, content)
 
 
 @functools.lru_cache(maxsize=1)
-def _made(words: str, content: bytes | None) -> Rewriter:
+def _made(words: str, order: str, content: bytes | None) -> Rewriter:
     from c_vernifier import Rewriter
 
-    return Rewriter(words)
+    return Rewriter(words, order=order)  # type: ignore[arg-type]
 
 
-def _rewritten(texts: dict[str, str], words: str) -> dict[str, str]:
+def _rewritten(texts: dict[str, str], settings: Settings) -> dict[str, str]:
     """`texts` after the words, as the modify mode gives them; EngineFailure
     when a result is not UTF-8, as the mode refuses it."""
     try:
-        return dict(zip(texts, _rewriter(words).rewrite_many(texts.values())))
+        return dict(zip(texts, _rewriter(settings).rewrite_many(texts.values())))
+    except ValueError as error:
+        raise EngineFailure(one_line(error)) from None
+
+
+def _engine_words(stage: Stage, settings: Settings) -> str:
+    """The words file the engine is given: the user's, or for the file's own
+    order a private copy that the engine applies in that order."""
+    if settings.order == "bytes":
+        return settings.words
+    try:
+        return stage.words(key_order.ordered_words(_rewriter(settings)))
     except ValueError as error:
         raise EngineFailure(one_line(error)) from None
 
 
 def _produce(stage: Stage, settings: Settings) -> _Produced:
-    data = stage.run(settings.mode, settings.words)
+    data = stage.run(settings.mode, _engine_words(stage, settings))
     try:
         before = stage.cue_texts()
-        after = json.loads(data) if settings.mode == "modify" else _rewritten(before, settings.words)
+        after = json.loads(data) if settings.mode == "modify" else _rewritten(before, settings)
     except EngineFailure:
         if settings.mode == "modify":
             raise
@@ -125,18 +131,17 @@ def _encode_back(data: bytes, encoding: str, kind: str) -> bytes:
     return encodings.encode_back(text, encoding, kind)
 
 
-def _readable_as_it_is(data: bytes) -> bool:
-    try:
-        data.decode("utf-8")
-    except UnicodeDecodeError:
-        return encodings.has_byte_order_mark(data)
-    return True
-
-
 def _described(job: Job, produced: _Produced, choice: encodings.Choice, diagnostics: str) -> Outcome:
     settings = job.settings
     status = "changed" if produced.changed else "unchanged"
-    outcome = Outcome(job.source, status, result=job.result, message=choice.describe(), diagnostics=diagnostics)
+    outcome = Outcome(
+        job.source,
+        status,
+        result=job.result,
+        message=choice.describe(),
+        diagnostics=diagnostics,
+        detected=(choice.encoding or "") if choice.detected else "",
+    )
     if produced.before is None or produced.after is None:
         return replace(outcome, message=_joined(outcome.message, "cues not counted: not UTF-8 text"))
     before, after = produced.before, produced.after
@@ -144,7 +149,7 @@ def _described(job: Job, produced: _Produced, choice: encodings.Choice, diagnost
     outcome = replace(outcome, cues_changed=len(changed), cues=len(before))
     if settings.dry_run and changed:
         try:
-            outcome = replace(outcome, keys=tuple(preview.key_counts(_rewriter(settings.words), changed)))
+            outcome = replace(outcome, keys=tuple(preview.key_counts(_rewriter(settings), changed)))
         except ValueError as error:
             return replace(outcome, status="failed", message=one_line(error))
     if settings.diff and changed:

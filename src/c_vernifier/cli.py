@@ -16,7 +16,18 @@ import os
 import sys
 from collections.abc import Sequence
 
-from c_vernifier import batch, discovery, merge, outputs, pair_formats, pair_plot, planning, report, words_check
+from c_vernifier import (
+    batch,
+    discovery,
+    merge,
+    outputs,
+    pair_formats,
+    pair_plot,
+    planning,
+    preview,
+    report,
+    words_check,
+)
 from c_vernifier.options import USAGE_ERROR, build_parser
 from c_vernifier.pairing import Pairing, pair
 from c_vernifier.track_input import Track, open_track
@@ -47,7 +58,7 @@ def rewrite_command(args: argparse.Namespace) -> int:
     destination = _destination(args)
     if isinstance(destination, str):
         return _fail(destination, EXIT_USAGE)
-    problem = words_check.problem(args.words)
+    problem = words_check.problem(args.words, args.order)
     if problem is not None:
         return _fail(problem, EXIT_USAGE)
     settings = planning.Settings(
@@ -57,6 +68,7 @@ def rewrite_command(args: argparse.Namespace) -> int:
         encoding=args.encoding,
         dry_run=args.dry_run,
         diff=args.diff,
+        order=args.order,
     )
     try:
         planned = planning.plan(settings, args.files, args.recursive)
@@ -68,8 +80,10 @@ def rewrite_command(args: argparse.Namespace) -> int:
             report.write_json([], sys.stdout, dry_run=args.dry_run)
         return _fail("no subtitle files found", EXIT_FAILED)
     outcomes, stopped_by = batch.run_jobs(planned, args.jobs, progress=sys.stderr.isatty() and not args.quiet)
+    report.write_guesses(outcomes, sys.stderr)
+    unmatched = preview.unmatched_keys(words_check.keys(args.words, args.order), outcomes) if args.dry_run else ()
     if args.json:
-        report.write_json(outcomes, sys.stdout, dry_run=args.dry_run)
+        report.write_json(outcomes, sys.stdout, dry_run=args.dry_run, unmatched=unmatched)
     else:
         colour = sys.stdout.isatty() and "NO_COLOR" not in os.environ
         report.write_text(
@@ -80,6 +94,7 @@ def rewrite_command(args: argparse.Namespace) -> int:
             verbose=args.verbose,
             quiet=args.quiet,
             colour=colour,
+            unmatched=unmatched,
         )
     if stopped_by is not None:
         cancelled = sum(outcome.status == "cancelled" for outcome in outcomes)
@@ -113,9 +128,9 @@ def _set_margin(margin: int | None) -> str | None:
 def _read_tracks(args: argparse.Namespace) -> tuple[Track, Track] | int:
     """Both tracks, or the exit status once the problem is reported."""
     tracks = []
-    for path in (args.track_a, args.track_b):
+    for path, own in ((args.track_a, args.encoding_a), (args.track_b, args.encoding_b)):
         try:
-            track = open_track(path, args.encoding)
+            track = open_track(path, own or args.encoding)
         except OSError as error:
             return _fail(f"cannot read {error.filename}: {error.strerror}", EXIT_FAILED)
         except ValueError as error:
@@ -206,7 +221,10 @@ def merge_command(args: argparse.Namespace) -> int:
         colours = {name: value for name in ("colour_a", "colour_b") if (value := getattr(args, name))}
         look = merge.Look(top=args.top, size_a=args.size_a, size_b=args.size_b, **colours)
         info = track_a.text if track_a.kind == "ass" else None
-        text = merge.render_ass(result, look, info)
+        try:
+            text = merge.render_ass(result, look, info)
+        except merge.TooLate as error:
+            return _fail(f"{args.output}: {error}; nothing was written", EXIT_FAILED)
     try:
         outputs.place(text.encode("utf-8"), os.path.abspath(args.output), replace=args.force)
     except outputs.ResultExists:

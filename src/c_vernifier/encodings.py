@@ -1,8 +1,10 @@
 """Legacy 8-bit subtitle files: choosing their encoding, decoding, encoding back.
 
-A file that starts with a byte order mark says its own encoding and is
-never decoded here. With ``"auto"``, a file that is valid UTF-8 is kept as
-it is and any other one is given to charset-normalizer for a guess.
+A file that starts with a byte order mark says its own encoding, and a file
+that is valid UTF-8 is UTF-8, whatever encoding is named: neither is
+decoded here. A named encoding is the fallback for the other files; without
+one they are refused. With ``"auto"`` charset-normalizer guesses, and a guess
+is kept only when it is decisive (see :func:`guess`).
 """
 
 from __future__ import annotations
@@ -18,11 +20,18 @@ __all__ = [
     "choose",
     "decode",
     "encode_back",
+    "guess",
     "has_byte_order_mark",
     "known",
 ]
 
 AUTO = "auto"
+NOT_UTF8_HINT = "not UTF-8: use --encoding auto or --encoding NAME"
+# Decodings whose mess measure is this close to the least messy one are
+# taken as equally likely: on a subtitle's few lines the measure is rough.
+_GUESS_MARGIN = 0.1
+# Of equally likely decodings, the Western code page is the most common one.
+_PREFERRED = "cp1252"
 # (mark, codec, label), longest marks first: the UTF-32 LE mark begins with the UTF-16 LE one.
 BYTE_ORDER_MARKS = (
     (codecs.BOM_UTF32_LE, "utf-32-le", "UTF-32"),
@@ -52,13 +61,17 @@ class Choice:
 
 
 def known(name: str) -> str:
-    """The codec's own name for `name` (or "auto"); ValueError for an unknown one."""
+    """The codec's own name for `name` (or "auto"); ValueError for an unknown
+    one or one that is not a text encoding (``rot13``, ``base64``, ``zlib``)."""
     if name.lower() == AUTO:
         return AUTO
     try:
-        return codecs.lookup(name).name
+        info = codecs.lookup(name)
     except LookupError:
         raise ValueError(f"unknown encoding {name!r}") from None
+    if not info._is_text_encoding:  # type: ignore[attr-defined]
+        raise ValueError(f"{name!r} is not a text encoding")
+    return info.name
 
 
 def has_byte_order_mark(data: bytes) -> bool:
@@ -66,23 +79,59 @@ def has_byte_order_mark(data: bytes) -> bool:
 
 
 def choose(data: bytes, requested: str | None) -> Choice:
-    """The encoding to read `data` in, for `requested` (a codec name, "auto" or None)."""
-    if requested is None or has_byte_order_mark(data):
+    """The encoding to read `data` in, for `requested` (a codec name, "auto" or None).
+
+    UTF-8 (with or without its mark) and files with a UTF-16 or UTF-32 mark
+    are read as they are; `requested` applies only to other files, which
+    raise EncodingProblem without it.
+    """
+    if data.startswith(codecs.BOM_UTF8):
+        _require_utf8(data[len(codecs.BOM_UTF8) :], "not UTF-8 after its UTF-8 byte order mark")
         return Choice(None)
-    if requested != AUTO:
-        return Choice(requested)
+    if has_byte_order_mark(data):
+        return Choice(None)
+    if requested is None:
+        _require_utf8(data, NOT_UTF8_HINT)
+        return Choice(None)
     try:
         data.decode("utf-8")
     except UnicodeDecodeError:
         pass
     else:
         return Choice(None)
+    if requested != AUTO:
+        return Choice(requested)
+    return Choice(guess(data), detected=True)
+
+
+def _require_utf8(data: bytes, reason: str) -> None:
+    try:
+        data.decode("utf-8")
+    except UnicodeDecodeError as error:
+        line = data.count(b"\n", 0, error.start) + 1
+        raise EncodingProblem(f"line {line}: {reason}") from None
+
+
+def guess(data: bytes) -> str:
+    """The encoding charset-normalizer finds for `data`, when it is decisive.
+
+    The decodings about as little messy as the least messy one are the
+    candidates. One candidate is kept; among several, the Western code page
+    when it is one of them; otherwise EncodingProblem names them all.
+    """
     from charset_normalizer import from_bytes
 
-    best = from_bytes(data).best()
-    if best is None:
-        raise EncodingProblem("cannot tell its encoding; name it with --encoding")
-    return Choice(known(best.encoding), detected=True)
+    matches = list(from_bytes(data))
+    if not matches:
+        raise EncodingProblem("cannot tell its encoding; name it with --encoding NAME")
+    least = min(match.chaos for match in matches)
+    candidates = [match for match in matches if match.chaos <= least + _GUESS_MARGIN]
+    if len(candidates) == 1:
+        return known(candidates[0].encoding)
+    if any(_PREFERRED in match.could_be_from_charset for match in candidates):
+        return _PREFERRED
+    names = ", ".join(match.encoding for match in candidates)
+    raise EncodingProblem(f"cannot tell its encoding: it could be {names}; name it with --encoding NAME")
 
 
 def decode(data: bytes, encoding: str) -> str:

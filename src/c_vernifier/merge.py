@@ -5,10 +5,19 @@ earliest start to the latest end of its cues, the top track's lines above
 the other's; a cue that pairs with nothing is kept alone at its own times,
 so every line of both tracks is in the result. A cue that the pairing puts
 twice into one group is written once. Formatting tags of ASS inputs
-(override blocks) are left out; SubRip's ``<i> <b> <u> <s>`` are kept, and
-turned into override tags in an ASS result, where ``<font>`` is dropped. A
-WebVTT result keeps ``<i> <b> <u>``, drops ``<s>`` and ``<font>`` (WebVTT has
-neither) and writes every other ``&``, ``<`` and ``>`` as a character
+(override blocks) are left out; SubRip text is kept as written, braces
+included: its ``<i> <b> <u> <s>`` become override tags in an ASS result
+(where ``<font>`` is dropped), its ``{\\an8}``-style tags stay tags, and its
+other braces are written as ``\\{`` and ``\\}``, which libass shows as braces.
+
+A SubRip result never holds a text line that reads as a time line: an
+arrow ``-->`` in the text gets a zero-width space between ``--`` and ``>``,
+and in a line holding a time (``12:00:00.000``) every colon between digits
+gets one after it, since some readers take any line with two times for a
+time line. An ASS result
+refuses times of 100 hours or more, which its readers do not all take.
+A WebVTT result keeps ``<i> <b> <u>``, drops ``<s>`` and ``<font>`` (WebVTT
+has neither) and writes every other ``&``, ``<`` and ``>`` as a character
 reference, so no text reads as a tag or a cue timings arrow.
 
 An ASS result has one style per track, ``A`` and ``B``; an event of a group
@@ -26,7 +35,7 @@ from dataclasses import dataclass
 from c_vernifier.pairing import Pairing
 from c_vernifier.shapes import Cue
 
-__all__ = ["Entry", "Look", "entries", "render_ass", "render_srt", "render_vtt"]
+__all__ = ["Entry", "Look", "TooLate", "entries", "render_ass", "render_srt", "render_vtt"]
 
 _OVERRIDE = re.compile(r"\{[^{}]*\}")
 # A vector drawing: from an override block with \p1 (or more) to one with \p0, or to the end.
@@ -37,7 +46,18 @@ _SRT_FONT = re.compile(r"</?font(?:\s[^<>]*)?>", re.IGNORECASE)
 _SRT_MARKUP = re.compile(r"<(/?)([ibus])>|</?font(?:\s[^<>]*)?>", re.IGNORECASE)
 _LINE_BREAK = re.compile(r"\r\n|\r|\n")
 _SECTION = re.compile(r"\s*\[([^\]]*)\]\s*")
+# A brace block of SubRip text that is an override tag ({\an8}), or a lone brace.
+_SRT_BRACE = re.compile(r"(\{\\[^{}]*\})|([{}])")
+# A time as SubRip readers find one, with or without an arrow beside it.
+_TIME_TEXT = re.compile(r"\d+:\d+:\d+[,.:]\d+", re.ASCII)
+_DIGITS_COLON = re.compile(r"(?<=\d):(?=\d)", re.ASCII)
+_ZERO_WIDTH_SPACE = "\u200b"
 DEFAULT_PLAY_RES_Y = 288
+ASS_HOURS_LIMIT = 100  # pysubs2, among others, reads at most two digits of hours
+
+
+class TooLate(ValueError):
+    """A time the result's format cannot hold."""
 
 
 @dataclass(frozen=True)
@@ -52,12 +72,13 @@ class Entry:
 
 
 def cue_lines(cue: Cue, kind: str) -> tuple[str, ...]:
-    """The display lines of a cue read from a track of `kind` ("srt" or "ass"), tags left out."""
-    text = _OVERRIDE.sub("", _DRAWING.sub("", cue["original"]))
+    """The display lines of a cue read from a track of `kind` ("srt" or "ass"): ASS
+    override blocks left out, SubRip text as written."""
     if kind == "ass":
+        text = _OVERRIDE.sub("", _DRAWING.sub("", cue["original"]))
         lines = _ASS_BREAK.split(text.replace("\\h", " "))
     else:
-        lines = text.split("\n")
+        lines = cue["original"].split("\n")
     return tuple(line.strip() for line in lines if line.strip())
 
 
@@ -93,11 +114,17 @@ def _srt_time(ms: int) -> str:
     return f"{hours:02}:{minutes:02}:{seconds:02},{millis:03}"
 
 
+def _not_a_time_line(line: str) -> str:
+    """`line` changed by zero-width spaces only, so that no SubRip reader takes it for a time line."""
+    line = line.replace("-->", "--" + _ZERO_WIDTH_SPACE + ">")
+    return _DIGITS_COLON.sub(":" + _ZERO_WIDTH_SPACE, line) if _TIME_TEXT.search(line) else line
+
+
 def render_srt(result: Sequence[Entry], top: str = "b") -> str:
     blocks = []
     for number, entry in enumerate(result, start=1):
         upper, lower = _stacked(entry, top)
-        text = "\n".join(upper + lower) or " "  # a cue without text still needs a text line
+        text = "\n".join(_not_a_time_line(line) for line in upper + lower) or " "  # a cue needs a text line
         blocks.append(f"{number}\n{_srt_time(entry.start)} --> {_srt_time(entry.end)}\n{text}\n")
     return "\n".join(blocks)
 
@@ -188,11 +215,17 @@ def _ass_time(ms: int, round_up: bool) -> str:
     seconds, centis = divmod(centis, 100)
     minutes, seconds = divmod(seconds, 60)
     hours, minutes = divmod(minutes, 60)
+    if hours >= ASS_HOURS_LIMIT:
+        raise TooLate(f"an ASS file cannot hold a time of {ASS_HOURS_LIMIT} hours or more")
     return f"{hours}:{minutes:02}:{seconds:02}.{centis:02}"
 
 
+def _escaped_brace(match: re.Match[str]) -> str:
+    return match.group(1) or "\\" + match.group(2)
+
+
 def _ass_text(lines: tuple[str, ...]) -> str:
-    text = "\\N".join(lines)
+    text = _SRT_BRACE.sub(_escaped_brace, "\\N".join(lines))
     text = _SRT_FONT.sub("", text)
     return _SRT_TAG.sub(lambda m: "{\\" + m.group(2).lower() + ("0" if m.group(1) else "1") + "}", text)
 
@@ -209,7 +242,10 @@ def _own_style(entry: Entry) -> str:
 
 
 def render_ass(result: Sequence[Entry], look: Look, info_a: str | None = None) -> str:
-    """An ASS script of `result`; `info_a` is track A's script text when A is ASS."""
+    """An ASS script of `result`; `info_a` is track A's script text when A is ASS.
+
+    Raises TooLate for a time of 100 hours or more.
+    """
     info = script_info(info_a) or ["Title: bilingual subtitles", "PlayResX: 384", "PlayResY: 288"]
     default_size = round(_play_res_y(info) * 20 / DEFAULT_PLAY_RES_Y)
     style = (

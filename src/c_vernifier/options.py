@@ -29,11 +29,17 @@ By default each result is written beside its input, named {result}.
 A directory contributes its .srt, .ass and .ssa files, endings in any
 case (its whole tree with --recursive); files already named
 "[Vernified] ..." are left out. The words file is checked before any file
-is touched; results that would collide, or replace an input or the words
+is touched (text after its object, an empty key or a key given twice stop
+the run); results that would collide, or replace an input or the words
 file (compared as files, links resolved), stop the run before anything is
 written, whatever the options. A file that exists at a result's name is
 skipped unless --force. Every result is written to a temporary file and
-renamed into place. A file where no cue changed is reported "unchanged".
+renamed into place. A file where no cue changed is reported "unchanged";
+a dry run also lists the keys that changed nothing. Keys apply in byte
+order, or in the words file's own order with --order file.
+A file is read as UTF-8 or by its byte order mark; --encoding names the
+encoding of the files that are not UTF-8 (without it they fail), and
+--encoding auto guesses it when the guess is decisive.
 Ctrl-C or SIGTERM stops the run between files (exit status 130).
 Template fields for --name: {{stem}} (ep01), {{ext}} (the result's ending,
 {ext}) and {{name}} (ep01.srt).{extra}
@@ -57,8 +63,8 @@ _REWRITE_COMMANDS = {
         "\nWith --in-place an input is replaced by its result (through a link,\n"
         "its file; mode, owner and group kept), after being kept as\n"
         "<name>.orig (an existing backup is never replaced); an input where\n"
-        "no cue changed is left as it was. With --encoding, an input is\n"
-        "decoded in that encoding and its result written back in it.",
+        "no cue changed is left as it was. An input read in the encoding\n"
+        "--encoding names (or guesses) gets its result written back in it.",
     ),
     "modify": (
         "write the rewritten cue texts of each file as JSON",
@@ -96,10 +102,12 @@ examples:
 _MERGE_NOTES = """\
 Each group of cues that pair becomes one cue spanning the group, with the
 top track's lines above the other's; a cue that pairs with nothing is kept
-alone at its own times, so no line of either track is lost. Formatting
-tags of ASS inputs are left out. The result's format follows the ending
-of OUT: an ASS result has one style per track (A and B) and carries A's
-script info when A is an ASS script.
+alone at its own times, so no line of either track is lost. Override
+blocks of ASS inputs are left out; SubRip text keeps its braces. No text
+line of a SubRip result reads as a time line (an arrow or a time in the
+text gets a zero-width space). The result's format follows the ending
+of OUT: an ASS result has one style per track (A and B), carries A's
+script info when A is an ASS script, and holds times below 100 hours.
 
 OUT is never one of the tracks; an existing OUT is replaced only with
 --force.
@@ -175,7 +183,9 @@ def _size(text: str) -> float:
 
 
 _FORCE_HELP = "replace files that exist at result names (never an input)"
-_ENCODING_HELP = "encoding of files without a byte order mark (a name such as cp1252, or auto to detect it)"
+_ENCODING_HELP = (
+    "encoding of files that are not UTF-8 and have no byte order mark (a name such as cp1252, or auto to detect it)"
+)
 
 
 def _add_rewrite_command(commands: _Commands, command: str) -> None:
@@ -212,6 +222,12 @@ def _add_rewrite_command(commands: _Commands, command: str) -> None:
     sub.add_argument("--dry-run", action="store_true", help="write nothing; show what would change")
     sub.add_argument("--diff", action="store_true", help="show a diff of the changed cue texts")
     sub.add_argument("--encoding", type=_checked(encodings.known), metavar="NAME|auto", help=_ENCODING_HELP)
+    sub.add_argument(
+        "--order",
+        choices=("bytes", "file"),
+        default="bytes",
+        help="apply the keys in byte order (default) or in the words file's own order",
+    )
     shown = sub.add_mutually_exclusive_group()
     shown.add_argument("-q", "--quiet", action="store_true", help="print only skipped and failed files")
     shown.add_argument("--json", action="store_true", help="print a JSON summary on standard output")
@@ -234,6 +250,13 @@ def _add_track_command(commands: _Commands, command: str, summary: str, notes: s
         "--margin", type=_margin, metavar="MS", help="tolerance in milliseconds (default: $PAIR_MARGIN, else 1000)"
     )
     sub.add_argument("--encoding", type=_checked(encodings.known), metavar="NAME|auto", help=_ENCODING_HELP)
+    for track in ("a", "b"):
+        sub.add_argument(
+            f"--encoding-{track}",
+            type=_checked(encodings.known),
+            metavar="NAME|auto",
+            help=f"the same for track {track.upper()} alone (wins over --encoding)",
+        )
     return sub
 
 

@@ -35,6 +35,7 @@ class Settings:
     encoding: str | None = None  # a codec name, "auto", or None for UTF-8 files
     dry_run: bool = False
     diff: bool = False
+    order: str = "bytes"  # the keys' order: "bytes" or "file"
 
 
 @dataclass(frozen=True)
@@ -57,6 +58,7 @@ class Outcome:
     diagnostics: str = ""  # what the engine printed for this file
     keys: tuple[tuple[str, int], ...] = ()  # keys that changed cues, with match counts (dry runs)
     diff: str = ""
+    detected: str = ""  # the encoding --encoding auto guessed for it
 
 
 def plan(settings: Settings, paths: Sequence[str], recursive: bool) -> list[Job | Outcome]:

@@ -9,13 +9,14 @@ from __future__ import annotations
 import difflib
 import re
 from collections import Counter
-from collections.abc import Iterable, Mapping
+from collections.abc import Iterable, Mapping, Sequence
 from typing import TYPE_CHECKING
 
 if TYPE_CHECKING:
     from c_vernifier import Rewriter
+    from c_vernifier.planning import Outcome
 
-__all__ = ["changed_cues", "colour_diff", "cue_diff", "key_counts"]
+__all__ = ["changed_cues", "colour_diff", "cue_diff", "key_counts", "unmatched_keys"]
 
 _COLOURS = {"+": "\x1b[32m", "-": "\x1b[31m", "@": "\x1b[36m"}
 _RESET = "\x1b[0m"
@@ -64,6 +65,12 @@ def key_counts(rewriter: Rewriter, texts: Iterable[str]) -> list[tuple[str, int]
             counts[key] += count
     order = {key: index for index, key in enumerate(rewriter.keys)}
     return sorted(counts.items(), key=lambda item: (-item[1], order.get(item[0], 0)))
+
+
+def unmatched_keys(keys: Sequence[str], outcomes: Iterable[Outcome]) -> list[str]:
+    """The keys, in application order, that changed no cue of any outcome of a dry run."""
+    used = {key for outcome in outcomes for key, _ in outcome.keys}
+    return [key for key in keys if key not in used]
 
 
 _ESCAPES = re.compile(r"[\x00-\x1f\x7f]")

@@ -6,8 +6,10 @@ standard error with their reason and what the engine printed for them.
 JSON: one object on standard output, ``{"dry_run", "files", "changed",
 "unchanged", "skipped", "failed"}`` (and ``"cancelled"`` when a stopped run
 left files); each file is ``{"input", "result", "status", "cues_changed",
-"message"}``, plus ``"keys"`` in a dry run. A byte of a name that is not
-UTF-8 is written as the escape of its surrogate (``\\udce9``), which
+"message"}``, plus ``"keys"`` in a dry run. A dry run also lists the keys
+that changed no cue of any file, in text below the files and as
+``"unmatched_keys"`` in JSON. A byte of a name that is not UTF-8 is written
+as the escape of its surrogate (``\\udce9``), which
 ``os.fsencode(json.loads(...))`` turns back into the name's bytes.
 """
 
@@ -21,7 +23,7 @@ from typing import TextIO
 from c_vernifier import preview
 from c_vernifier.planning import Outcome
 
-__all__ = ["STATUSES", "counts", "write_json", "write_text"]
+__all__ = ["STATUSES", "counts", "write_guesses", "write_json", "write_text"]
 
 STATUSES = ("changed", "unchanged", "skipped", "failed")
 _LONE_SURROGATE = re.compile("[\ud800-\udfff]")
@@ -57,7 +59,15 @@ def _indented(text: str) -> str:
 
 
 def write_text(
-    outcomes: Sequence[Outcome], out: TextIO, err: TextIO, *, dry_run: bool, verbose: bool, quiet: bool, colour: bool
+    outcomes: Sequence[Outcome],
+    out: TextIO,
+    err: TextIO,
+    *,
+    dry_run: bool,
+    verbose: bool,
+    quiet: bool,
+    colour: bool,
+    unmatched: Sequence[str] = (),
 ) -> None:
     """One line per file (keys and diff below it), then the counts; `quiet` keeps only problems."""
     for outcome in outcomes:
@@ -77,10 +87,21 @@ def write_text(
         if outcome.diff:
             out.write(preview.colour_diff(outcome.diff) if colour else outcome.diff)
     err.flush()
+    if unmatched and not quiet:
+        out.write(f"{len(unmatched)} key{'s' if len(unmatched) != 1 else ''} changed nothing:\n")
+        out.writelines(f"          {preview.printable(key)}\n" for key in unmatched)
     if not quiet:
         totals = ", ".join(f"{count} {status}" for status, count in counts(outcomes).items())
         out.write(f"dry run, nothing written: {totals}\n" if dry_run else totals + "\n")
     out.flush()
+
+
+def write_guesses(outcomes: Sequence[Outcome], err: TextIO) -> None:
+    """The encodings --encoding auto guessed, one line per file: shown whatever else is."""
+    for outcome in outcomes:
+        if outcome.detected:
+            err.write(f"vernify: {outcome.source}: read as {outcome.detected} (detected)\n")
+    err.flush()
 
 
 def _with_diagnostics(outcome: Outcome) -> str:
@@ -90,7 +111,7 @@ def _with_diagnostics(outcome: Outcome) -> str:
     return f"{outcome.message} ({' / '.join(lines)})"
 
 
-def write_json(outcomes: Sequence[Outcome], out: TextIO, *, dry_run: bool) -> None:
+def write_json(outcomes: Sequence[Outcome], out: TextIO, *, dry_run: bool, unmatched: Sequence[str] = ()) -> None:
     files = []
     for outcome in outcomes:
         entry: dict[str, object] = {
@@ -103,7 +124,9 @@ def write_json(outcomes: Sequence[Outcome], out: TextIO, *, dry_run: bool) -> No
         if dry_run:
             entry["keys"] = dict(outcome.keys)
         files.append(entry)
-    document = {"dry_run": dry_run, "files": files, **counts(outcomes)}
+    document: dict[str, object] = {"dry_run": dry_run, "files": files, **counts(outcomes)}
+    if dry_run:
+        document["unmatched_keys"] = list(unmatched)
     text = json.dumps(document, ensure_ascii=False, indent=2)
     # bytes of names that are not UTF-8 come as lone surrogates: escaped, the text stays UTF-8
     out.write(_LONE_SURROGATE.sub(lambda found: f"\\u{ord(found[0]):04x}", text) + "\n")

@@ -165,6 +165,13 @@ class Stage:
                 stream.write(_NO_WORDS)
         return words
 
+    def words(self, data: bytes) -> str:
+        """A words file of `data` in the private folder, for this file's runs."""
+        words = os.path.join(self._folder, "words.json")
+        with open(words, "wb") as stream:
+            stream.write(data)
+        return words
+
     def cue_texts(self) -> dict[str, str]:
         """The engine's cue texts (modify mode) as they are."""
         texts: dict[str, str] = json.loads(self.run("modify", self.no_words()))

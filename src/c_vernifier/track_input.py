@@ -22,7 +22,9 @@ class Track:
 
 
 def open_track(path: str, encoding: str | None) -> Track:
-    """Reads `path`; `encoding` is a codec name, "auto" or None (UTF-8).
+    """Reads `path`: UTF-8, or what its byte order mark says, else
+    `encoding` (a codec name or "auto"); without `encoding` a file that is
+    not UTF-8 is refused.
 
     Raises OSError when the file cannot be read or is no regular file (a
     FIFO is never waited on) and ValueError (with the file's name) when it
@@ -32,11 +34,9 @@ def open_track(path: str, encoding: str | None) -> Track:
     if kind is None:
         raise ValueError(f"{path}: not a subtitle file (.srt, .ass or .ssa)")
     data = read_regular_file(path)
-    choice = encodings.Choice(None)
-    if encoding is not None:
-        try:
-            choice = encodings.choose(data, encoding)
-        except encodings.EncodingProblem as problem:
-            raise ValueError(f"{path}: {problem}") from None
+    try:
+        choice = encodings.choose(data, encoding)
+    except encodings.EncodingProblem as problem:
+        raise ValueError(f"{path}: {problem}") from None
     text = tracks.decode_text(path, data, choice.encoding)
     return Track(path, kind, tracks.cues_of(path, text), choice, text)

@@ -4,18 +4,27 @@ from __future__ import annotations
 
 from c_vernifier.staging import one_line
 
-__all__ = ["problem"]
+__all__ = ["keys", "problem"]
 
 
-def problem(words: str) -> str | None:
+def problem(words: str, order: str = "bytes") -> str | None:
     """None when `words` loads and every pattern compiles, else the reason on one line.
 
-    The reason names the file, and the key that is wrong when one is.
+    The reason names the file, and the key that is wrong when one is. Text
+    after the top-level object, an empty key and a key given twice are
+    reasons too, though the rewriting modes would take them.
     """
     from c_vernifier import Rewriter, WordsError
 
     try:
-        Rewriter(words)
+        Rewriter(words, order=order)  # type: ignore[arg-type]
     except WordsError as error:
         return one_line(error)
     return None
+
+
+def keys(words: str, order: str = "bytes") -> tuple[str, ...]:
+    """The keys of a words file that passed the check, in application order."""
+    from c_vernifier import Rewriter
+
+    return Rewriter(words, order=order).keys  # type: ignore[arg-type]

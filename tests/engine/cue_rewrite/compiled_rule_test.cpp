@@ -45,6 +45,15 @@ TEST(CompiledRule, GivesTheModesRuleOnRandomTexts) {
     }
 }
 
+TEST(CompiledRule, AListAppliesItsKeysInTheOrderGiven) {
+    const WordList words = {{"\\bonii-chan\\b", "big brother"}, {"-chan\\b", ""}};
+    const CompiledRule listed = CompiledRule::in_order(words, "list");
+    const CompiledRule sorted(WordMap(words.begin(), words.end()), "map");
+    EXPECT_EQ(listed.pattern(0), "\\bonii-chan\\b");
+    EXPECT_EQ(rewritten(listed, "Onii-chan, Yuki-chan"), "big brother, Yuki");
+    EXPECT_EQ(rewritten(sorted, "Onii-chan, Yuki-chan"), "Onii, Yuki");
+}
+
 TEST(CompiledRule, InvalidKeyFailsWhenMadeNamingIt) {
     const WordMap words = {{"A", "1"}, {"[a", "2"}, {"b", "3"}, {"(", "4"}};
     try {

@@ -172,4 +172,64 @@ TEST(WordValues, MakeTheMapInApplicationOrder) {
     }
 }
 
+TEST_F(WordListTest, StrictReadingRefusesWhatTheModesTakeNamingTheKey) {
+    struct Case {
+        std::string document;
+        KeyOrder order;
+        std::string reason;
+        std::string key;  // empty with index npos: the whole file
+        size_t index;
+    };
+    const size_t none = std::string::npos;
+    const std::vector<Case> cases = {
+        {"{\"a\": 1}\n{\"b\": 2}", KeyOrder::bytes, "line 2, column 1: text after the top-level object", "", none},
+        {"{\"a\": 1} ]", KeyOrder::file, "line 1, column 10: text after the top-level object", "", none},
+        {"{\"b\": 1, \"\": 2}", KeyOrder::bytes, "the key is empty: it matches between every two characters", "", 0},
+        {"{\"b\": 1, \"\": 2}", KeyOrder::file, "the key is empty: it matches between every two characters", "", 1},
+        {"{\"c\": 1, \"b\": 2, \"c\": 3}", KeyOrder::bytes, "the key is given twice", "c", 1},
+        {"{\"x'\\n\": 1, \"x'\\n\": 2}", KeyOrder::bytes, "the key is given twice", "x'\n", 0},
+    };
+    for (const Case& c : cases) {
+        write_file("words.json", c.document);
+        try {
+            load_strict_words("words.json", c.order);
+            ADD_FAILURE() << "no exception for " << c.document;
+        } catch (const WordsError& error) {
+            EXPECT_EQ(error.reason(), c.reason) << c.document;
+            EXPECT_EQ(error.index().value_or(none), c.index) << c.document;
+            if (error.index()) {
+                EXPECT_EQ(error.key().value_or("?"), c.key) << c.document;
+            }
+        }
+        EXPECT_NO_THROW(loadReplacementWords("words.json")) << c.document;  // the modes stay lenient
+    }
+}
+
+TEST_F(WordListTest, StrictReadingGivesTheKeysInTheOrderAsked) {
+    write_file("words.json", "{\"b\": \"x\", \"B\": null, // note\n \"a\": 7}  /* end */\n");
+    EXPECT_EQ(load_strict_words("words.json", KeyOrder::bytes), (WordList{{"B", ""}, {"a", "7"}, {"b", "x"}}));
+    EXPECT_EQ(load_strict_words("words.json", KeyOrder::file), (WordList{{"b", "x"}, {"B", ""}, {"a", "7"}}));
+    write_file("words.json", "null");
+    EXPECT_TRUE(load_strict_words("words.json", KeyOrder::file).empty());
+}
+
+TEST(WordValues, StrictListsRefuseEmptyAndRepeatedKeysAndKeepTheOrderAsked) {
+    const std::vector<std::pair<std::string, WordValue>> values = {{"b", std::string("x")}, {"a", int64_t{2}}};
+    EXPECT_EQ(strict_words_from_values(values, "word mapping", KeyOrder::file), (WordList{{"b", "x"}, {"a", "2"}}));
+    EXPECT_EQ(strict_words_from_values(values, "word mapping", KeyOrder::bytes), (WordList{{"a", "2"}, {"b", "x"}}));
+    const std::vector<std::pair<std::vector<std::pair<std::string, WordValue>>, std::string>> bad = {
+        {{{"b", nullptr}, {"", nullptr}}, "the key is empty: it matches between every two characters"},
+        {{{"a", nullptr}, {"a", true}}, "the key is given twice"},
+    };
+    for (const auto& [words, reason] : bad) {
+        try {
+            strict_words_from_values(words, "word mapping", KeyOrder::bytes);
+            ADD_FAILURE() << "no exception for " << reason;
+        } catch (const WordsError& error) {
+            EXPECT_EQ(error.reason(), reason);
+            EXPECT_EQ(error.index().value_or(9), 0u);
+        }
+    }
+}
+
 }  // namespace

@@ -62,8 +62,23 @@ using cvkit::without_lock;
 
 // ------------------------------------------------------------ construction
 
-const char* const path_params[] = {"path"};
-const cvkit::Signature constructor_signature = {"Rewriter", path_params, 1};
+const char* const path_params[] = {"path", "order"};
+const cvkit::Signature constructor_signature = {"Rewriter", path_params, 2, 1};
+
+// The `order` argument ("bytes" when left out); -1 with an exception for another value.
+int key_order(const char* function, PyObject* given, KeyOrder& order) {
+    order = KeyOrder::bytes;
+    if (!given) return 0;
+    if (PyUnicode_Check(given)) {
+        if (PyUnicode_EqualToUTF8(given, "bytes")) return 0;
+        if (PyUnicode_EqualToUTF8(given, "file")) {
+            order = KeyOrder::file;
+            return 0;
+        }
+    }
+    PyErr_Format(PyExc_ValueError, "%s() order must be 'bytes' or 'file', not %R", function, given);
+    return -1;
+}
 
 // os.fspath(path) as an exact str, and its file-system bytes.
 PyObject* words_path(PyObject* given, std::string& bytes) {
@@ -82,31 +97,41 @@ PyObject* words_path(PyObject* given, std::string& bytes) {
 }
 
 PyObject* rewriter_new(PyTypeObject* type, PyObject* args, PyObject* kwds) {
-    PyObject* bound[1];
+    PyObject* bound[2];
     if (cvkit::bind_tuple_arguments(constructor_signature, args, kwds, bound) < 0) return nullptr;
+    KeyOrder order;
+    if (key_order("Rewriter", bound[1], order) < 0) return nullptr;
     std::string bytes;
     Owned path(words_path(bound[0], bytes));
     if (!path) return nullptr;
     std::unique_ptr<CompiledRule> rule;
     if (!guarded_words(
-            [&] { rule = std::make_unique<CompiledRule>(load_checked_words(bytes), words_file_source(bytes)); },
+            [&] {
+                rule = std::make_unique<CompiledRule>(
+                    CompiledRule::in_order(load_strict_words(bytes, order), words_file_source(bytes)));
+            },
             path.get())) {
         return nullptr;
     }
     return new_rewriter(type, std::move(rule), path.get());
 }
 
-const char* const mapping_params[] = {"mapping"};
-const cvkit::Signature from_mapping_signature = {"from_mapping", mapping_params, 1};
+const char* const mapping_params[] = {"mapping", "order"};
+const cvkit::Signature from_mapping_signature = {"from_mapping", mapping_params, 2, 1};
 
 PyObject* from_mapping(PyObject* type, PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames) {
-    PyObject* bound[1];
+    PyObject* bound[2];
     if (cvkit::bind_arguments(from_mapping_signature, args, nargs, kwnames, bound) < 0) return nullptr;
+    KeyOrder order;
+    if (key_order("from_mapping", bound[1], order) < 0) return nullptr;
     WordValues values;
     if (word_values_from_mapping(bound[0], values) < 0) return nullptr;
     std::unique_ptr<CompiledRule> rule;
     if (!guarded_words(
-            [&] { rule = std::make_unique<CompiledRule>(words_from_values(values, kMappingSource), kMappingSource); },
+            [&] {
+                rule = std::make_unique<CompiledRule>(
+                    CompiledRule::in_order(strict_words_from_values(values, kMappingSource, order), kMappingSource));
+            },
             Py_None)) {
         return nullptr;
     }
@@ -222,6 +247,12 @@ PyObject* results_list(const std::vector<Owned>& objects, const std::vector<std:
 PyObject* rewrite_many(PyObject* self, PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames) {
     PyObject* bound[2];
     if (cvkit::bind_arguments(rewrite_many_signature, args, nargs, kwnames, bound) < 0) return nullptr;
+    // Iterating a bare text would rewrite its characters (or bytes) one by one.
+    if (PyUnicode_Check(bound[0]) || PyBytes_Check(bound[0]) || PyByteArray_Check(bound[0])) {
+        PyErr_Format(PyExc_TypeError, "rewrite_many() texts must be an iterable of str, not a single %.200s",
+                     Py_TYPE(bound[0])->tp_name);
+        return nullptr;
+    }
     Markup markup;
     if (markup_from_py("rewrite_many", bound[1], markup) < 0) return nullptr;
     std::vector<Owned> objects;
@@ -360,8 +391,9 @@ PyMethodDef rewriter_methods[] = {
      "the data in error messages."},
     {"from_mapping", reinterpret_cast<PyCFunction>(reinterpret_cast<void (*)()>(from_mapping)),
      METH_FASTCALL | METH_KEYWORDS | METH_CLASS,
-     "from_mapping($type, /, mapping)\n--\n\n"
-     "A Rewriter from a dict of pattern to replacement (str; None deletes; numbers and booleans as their text)."},
+     "from_mapping($type, /, mapping, order='bytes')\n--\n\n"
+     "A Rewriter from a dict of pattern to replacement (str; None deletes; numbers and booleans as their text),\n"
+     "applied in byte order of the patterns or, with order='file', in the mapping's own order."},
     {"__reduce__", rewriter_reduce, METH_NOARGS, nullptr},
     {nullptr, nullptr, 0, nullptr},
 };
@@ -373,8 +405,9 @@ PyGetSetDef rewriter_getset[] = {
 };
 
 const char* const rewriter_doc =
-    "Rewriter(path)\n--\n\n"
-    "The replacement rule of a words file, every key compiled, for rewriting texts in memory.";
+    "Rewriter(path, order='bytes')\n--\n\n"
+    "The replacement rule of a words file, every key compiled, for rewriting texts in memory;\n"
+    "the keys apply in byte order or, with order='file', in the file's own order.";
 
 PyType_Slot rewriter_slots[] = {
     {Py_tp_new, reinterpret_cast<void*>(rewriter_new)},
@@ -396,7 +429,7 @@ PyObject* restore(PyObject*, PyObject* args) {
     PyObject* path;
     PyObject* words;
     if (!PyArg_ParseTuple(args, "OO!:_restore", &path, &PyTuple_Type, &words)) return nullptr;
-    WordMap map;
+    WordList list;  // in application order, whichever order made it
     for (Py_ssize_t k = 0; k < PyTuple_GET_SIZE(words); ++k) {
         std::string pattern, format;
         PyObject* pair = PyTuple_GET_ITEM(words, k);  // borrowed
@@ -406,7 +439,7 @@ PyObject* restore(PyObject*, PyObject* args) {
             if (!PyErr_Occurred()) PyErr_SetString(PyExc_TypeError, "_restore() expects (bytes, bytes) pairs");
             return nullptr;
         }
-        if (!cvkit::guarded([&] { map[pattern] = format; })) return nullptr;
+        if (!cvkit::guarded([&] { list.emplace_back(std::move(pattern), std::move(format)); })) return nullptr;
     }
     std::string source = kMappingSource;
     if (path != Py_None) {
@@ -416,7 +449,9 @@ PyObject* restore(PyObject*, PyObject* args) {
         source = words_file_source(bytes);
     }
     std::unique_ptr<CompiledRule> rule;
-    if (!guarded_words([&] { rule = std::make_unique<CompiledRule>(map, source); }, path)) return nullptr;
+    if (!guarded_words([&] { rule = std::make_unique<CompiledRule>(CompiledRule::in_order(list, source)); }, path)) {
+        return nullptr;
+    }
     return new_rewriter(rewriter_type, std::move(rule), path);
 }
 

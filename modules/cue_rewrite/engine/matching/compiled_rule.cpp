@@ -9,20 +9,39 @@
 #include "text/utf8_check.h"
 #include "words/words_error.h"
 
-CompiledRule::CompiledRule(const WordMap& words, const std::string& source, CompilePolicy policy) {
-    entries_.reserve(words.size());
+namespace {
+
+// Compiles each (pattern, format) pair of `words` into `entries`, in order;
+// with on_first_use, compiling waits for the first text.
+template <class Words>
+void compile_entries(const Words& words, const std::string& source, CompilePolicy policy,
+                     std::vector<RuleEntry>& entries) {
+    entries.reserve(words.size());
     for (const auto& [pattern, format] : words) {
-        entries_.emplace_back(pattern, format);
+        entries.emplace_back(pattern, format);
         if (policy == CompilePolicy::on_first_use) {
             continue;
         }
         try {
-            entries_.back().compile();
+            entries.back().compile();
         } catch (const std::regex_error& error) {
-            throw WordsError(source, error.what(), pattern, entries_.size() - 1);
+            throw WordsError(source, error.what(), pattern, entries.size() - 1);
         }
     }
+}
+
+}  // namespace
+
+CompiledRule::CompiledRule(const WordMap& words, const std::string& source, CompilePolicy policy) {
+    compile_entries(words, source, policy, entries_);
     compiled_ = policy == CompilePolicy::up_front;
+}
+
+CompiledRule CompiledRule::in_order(const WordList& words, const std::string& source) {
+    CompiledRule rule;
+    compile_entries(words, source, CompilePolicy::up_front, rule.entries_);
+    rule.compiled_ = true;
+    return rule;
 }
 
 // Every key is compiled at the first text, before any test that could skip

@@ -55,6 +55,8 @@ class CompiledRule {
 public:
     // `source` labels the WordsError of an up-front rule.
     CompiledRule(const WordMap& words, const std::string& source, CompilePolicy policy = CompilePolicy::up_front);
+    // Pairs applied in the order given, compiled up front.
+    static CompiledRule in_order(const WordList& words, const std::string& source);
 
     size_t size() const { return entries_.size(); }
     const std::string& pattern(size_t index) const { return entries_[index].pattern(); }
@@ -83,6 +85,8 @@ public:
     std::vector<KeyChange> changes(std::string& text) const;
 
 private:
+    CompiledRule() = default;
+
     bool apply_all(std::string& text, std::vector<KeyChange>* changes) const;
     bool apply_counting(std::string& text, std::vector<KeyChange>& changes) const;
     bool rewrite_into(std::string_view text, std::string& out, std::vector<KeyChange>* changes) const;

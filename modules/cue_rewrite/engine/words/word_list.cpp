@@ -9,7 +9,9 @@
 #include <cerrno>
 #include <map>
 #include <memory>
+#include <optional>
 #include <stdexcept>
+#include <string>
 #include <system_error>
 
 #include <json/reader.h>
@@ -79,23 +81,29 @@ const char* kind_of(const Json::Value& value) {
     }
 }
 
-Json::Value parse_document(const std::string& content, const std::string& source, WordsPolicy policy) {
-    // The settings of jsoncpp's stream extraction, which the lenient policy
-    // stands for: its failures are those of `stream >> root`.
-    Json::CharReaderBuilder builder;
+// The reader's verdict on `content`: false with its report when it fails.
+// Its nesting limit throws: as it is for the lenient policy, as WordsError
+// otherwise.
+bool parse_with(const Json::CharReaderBuilder& builder, const std::string& content, const std::string& source,
+                WordsPolicy policy, Json::Value& root, std::string& report) {
     std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
-    Json::Value root;
-    std::string report;
-    bool parsed = false;
     try {
-        parsed = reader->parse(content.data(), content.data() + content.size(), &root, &report);
-    } catch (const std::exception& error) {  // its nesting limit throws
+        return reader->parse(content.data(), content.data() + content.size(), &root, &report);
+    } catch (const std::exception& error) {
         if (policy == WordsPolicy::lenient) {
             throw;
         }
         throw WordsError(source, error.what());
     }
-    if (!parsed) {
+}
+
+Json::Value parse_document(const std::string& content, const std::string& source, WordsPolicy policy) {
+    // The settings of jsoncpp's stream extraction, which the lenient policy
+    // stands for: its failures are those of `stream >> root`.
+    Json::CharReaderBuilder builder;
+    Json::Value root;
+    std::string report;
+    if (!parse_with(builder, content, source, policy, root, report)) {
         if (policy == WordsPolicy::lenient) {
             throw Json::RuntimeError(report);
         }
@@ -104,18 +112,13 @@ Json::Value parse_document(const std::string& content, const std::string& source
     return root;
 }
 
-}  // namespace
-
-std::string words_file_source(const std::string& path) { return "words file " + path; }
-
-WordMap read_words_file(const std::string& path, WordsPolicy policy) {
+// The file's bytes. Read like any input: a directory, a FIFO or a device is
+// no words file, and opening a FIFO must not wait for a writer.
+std::string read_content(const std::string& path, const std::string& source, WordsPolicy policy) {
     const bool lenient = policy == WordsPolicy::lenient;
-    const std::string source = words_file_source(path);
     if (!lenient && path.find('\0') != std::string::npos) {
         throw WordsError(source, "embedded null byte");
     }
-    // Read like any input: a directory, a FIFO or a device is no words file,
-    // and opening a FIFO must not wait for a writer.
     std::string content;
     ReadOutcome outcome = read_whole_file(path, content);
     if (outcome != ReadOutcome::ok) {
@@ -124,27 +127,145 @@ WordMap read_words_file(const std::string& path, WordsPolicy policy) {
         }
         throw WordsError(source, unreadable_reason(path, outcome));
     }
-    const Json::Value root = parse_document(content, source, policy);
-    if (!lenient && !root.isNull() && !root.isObject()) {
+    return content;
+}
+
+// `names` (in byte order) in the order in which the file gives them.
+std::vector<std::string> in_file_order(const Json::Value& root, std::vector<std::string> names) {
+    std::stable_sort(names.begin(), names.end(), [&](const std::string& a, const std::string& b) {
+        return root[a].getOffsetStart() < root[b].getOffsetStart();
+    });
+    return names;
+}
+
+// The member names of a top-level object in application order, each value
+// checked.
+std::vector<std::string> member_names(const Json::Value& root, const std::string& source, KeyOrder order) {
+    if (root.isNull()) {
+        return {};
+    }
+    if (!root.isObject()) {
         throw WordsError(source, std::string("the top-level value is ") + kind_of(root) + ", not an object");
     }
-    // Lenient: jsoncpp refuses a top-level value that is neither an object
-    // nor null here, and a member value that is an array or an object in
-    // replacement_text.
     std::vector<std::string> names = root.getMemberNames();
-    std::sort(names.begin(), names.end());  // application order, so positions are indices
-    WordMap words;
+    std::sort(names.begin(), names.end());
+    if (order == KeyOrder::file) {
+        names = in_file_order(root, std::move(names));
+    }
     for (size_t index = 0; index < names.size(); ++index) {
         const Json::Value& value = root[names[index]];
-        if (!lenient && (value.isArray() || value.isObject())) {
+        if (value.isArray() || value.isObject()) {
             throw WordsError(source,
                              std::string("the value is ") + kind_of(value) + ", not a string, number, boolean or null",
                              names[index], index);
         }
-        words.emplace_hint(words.end(), names[index], replacement_text(value));
+    }
+    return names;
+}
+
+size_t position_of(const std::vector<std::string>& names, const std::string& name) {
+    return static_cast<size_t>(std::find(names.begin(), names.end(), name) - names.begin());
+}
+
+const char* const kDuplicateKey = "Duplicate key: '";
+const char* const kEmptyKey = "the key is empty: it matches between every two characters";
+const char* const kRepeatedKey = "the key is given twice";
+
+// The key of the reader's duplicate-key report among `names` (the longest
+// that fits, since a key may hold quotes and line breaks), or none.
+std::optional<std::string> reported_duplicate(const std::string& report, const std::vector<std::string>& names) {
+    const size_t first_end = report.find('\n');
+    const size_t start = report.find(kDuplicateKey);
+    if (first_end == std::string::npos || start != first_end + 3) {
+        return std::nullopt;
+    }
+    const size_t key_start = start + std::char_traits<char>::length(kDuplicateKey);
+    std::optional<std::string> found;
+    for (const std::string& name : names) {
+        if (report.compare(key_start, name.size() + 2, name + "'\n") == 0 && (!found || name.size() > found->size())) {
+            found = name;
+        }
+    }
+    return found;
+}
+
+// Throws for text after the top-level value and for a key given twice.
+void reject_extra_and_repeats(const std::string& content, const std::string& source,
+                              const std::vector<std::string>& names) {
+    Json::CharReaderBuilder builder;
+    builder["failIfExtra"] = true;
+    builder["rejectDupKeys"] = true;
+    Json::Value root;
+    std::string report;
+    if (parse_with(builder, content, source, WordsPolicy::diagnosing, root, report)) {
+        return;
+    }
+    const std::optional<std::string> repeated = reported_duplicate(report, names);
+    if (repeated) {
+        throw WordsError(source, kRepeatedKey, *repeated, position_of(names, *repeated));
+    }
+    std::string reason = first_parse_error(report);
+    const std::string extra = "Extra non-whitespace after JSON value.";
+    if (reason.size() > extra.size() && reason.compare(reason.size() - extra.size(), extra.size(), extra) == 0) {
+        reason.replace(reason.size() - extra.size(), extra.size(), "text after the top-level object");
+    }
+    throw WordsError(source, reason);
+}
+
+// The diagnosing reading: the document checked as a whole.
+WordList checked_words(const std::string& path, KeyOrder order) {
+    const std::string source = words_file_source(path);
+    const std::string content = read_content(path, source, WordsPolicy::diagnosing);
+    const Json::Value root = parse_document(content, source, WordsPolicy::diagnosing);
+    const std::vector<std::string> names = member_names(root, source, order);
+    reject_extra_and_repeats(content, source, names);
+    const size_t empty = position_of(names, "");
+    if (empty < names.size()) {
+        throw WordsError(source, kEmptyKey, "", empty);
+    }
+    WordList words;
+    words.reserve(names.size());
+    for (const std::string& name : names) {
+        words.emplace_back(name, replacement_text(root[name]));
     }
     return words;
 }
+
+// The lenient reading: what `stream >> root` takes, as the rewriting modes
+// always read it.
+WordMap lenient_words(const std::string& path) {
+    const std::string source = words_file_source(path);
+    const Json::Value root =
+        parse_document(read_content(path, source, WordsPolicy::lenient), source, WordsPolicy::lenient);
+    // jsoncpp refuses a top-level value that is neither an object nor null
+    // here, and a member value that is an array or an object in
+    // replacement_text.
+    std::vector<std::string> names = root.getMemberNames();
+    std::sort(names.begin(), names.end());
+    WordMap words;
+    for (const std::string& name : names) {
+        words.emplace_hint(words.end(), name, replacement_text(root[name]));
+    }
+    return words;
+}
+
+}  // namespace
+
+std::string words_file_source(const std::string& path) { return "words file " + path; }
+
+WordMap read_words_file(const std::string& path, WordsPolicy policy) {
+    if (policy == WordsPolicy::lenient) {
+        return lenient_words(path);
+    }
+    WordList list = checked_words(path, KeyOrder::bytes);
+    WordMap words;
+    for (auto& [pattern, format] : list) {
+        words.emplace_hint(words.end(), std::move(pattern), std::move(format));
+    }
+    return words;
+}
+
+WordList load_strict_words(const std::string& path, KeyOrder order) { return checked_words(path, order); }
 
 WordMap words_from_values(const std::vector<std::pair<std::string, WordValue>>& values, const std::string& source) {
     std::map<std::string, const WordValue*> ordered;
@@ -160,6 +281,38 @@ WordMap words_from_values(const std::vector<std::pair<std::string, WordValue>>& 
             throw WordsError(source, error.what(), pattern, index);
         }
         ++index;
+    }
+    return words;
+}
+
+WordList strict_words_from_values(const std::vector<std::pair<std::string, WordValue>>& values,
+                                  const std::string& source, KeyOrder order) {
+    std::vector<size_t> positions(values.size());
+    for (size_t k = 0; k < positions.size(); ++k) {
+        positions[k] = k;
+    }
+    const auto by_key = [&](size_t a, size_t b) { return values[a].first < values[b].first; };
+    std::vector<size_t> sorted = positions;
+    std::stable_sort(sorted.begin(), sorted.end(), by_key);
+    for (size_t k = 0; k < sorted.size(); ++k) {
+        const std::string& key = values[sorted[k]].first;
+        if (key.empty()) {
+            throw WordsError(source, kEmptyKey, key, order == KeyOrder::file ? sorted[k] : k);
+        }
+        if (k > 0 && key == values[sorted[k - 1]].first) {
+            throw WordsError(source, kRepeatedKey, key, order == KeyOrder::file ? sorted[k - 1] : k - 1);
+        }
+    }
+    const std::vector<size_t>& applied = order == KeyOrder::file ? positions : sorted;
+    WordList words;
+    words.reserve(values.size());
+    for (size_t index = 0; index < applied.size(); ++index) {
+        const auto& [pattern, value] = values[applied[index]];
+        try {
+            words.emplace_back(pattern, replacement_text(value));
+        } catch (const std::domain_error& error) {
+            throw WordsError(source, error.what(), pattern, index);
+        }
     }
     return words;
 }

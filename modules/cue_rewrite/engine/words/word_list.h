@@ -19,9 +19,10 @@ enum class WordsPolicy {
     lenient,
     // Rules checked as a whole: WordsError labelled with words_file_source,
     // with the operating system's reason when the file cannot be read, the
-    // reader's first error with its line and column, the kind of a top-level
-    // value that is not an object, or (naming the key) the kind of a member
-    // value that is an array or an object.
+    // reader's first error with its line and column (text after the
+    // top-level object among them), the kind of a top-level value that is not
+    // an object, or (naming the key) the kind of a member value that is an
+    // array or an object, an empty key or a key given twice.
     diagnosing,
 };
 
@@ -44,3 +45,16 @@ inline WordMap load_checked_words(const std::string& path) { return read_words_f
 // The map of (pattern, value) pairs whose patterns are unique. A number that
 // is not finite throws WordsError labelled `source`, naming the key.
 WordMap words_from_values(const std::vector<std::pair<std::string, WordValue>>& values, const std::string& source);
+
+// The order a rule applies its keys in: the byte order of the keys, or the
+// order in which the words file (or the mapping) gives them.
+enum class KeyOrder { bytes, file };
+
+// The words file at `path` read with the diagnosing policy, the pairs in
+// `order`.
+WordList load_strict_words(const std::string& path, KeyOrder order);
+
+// words_from_values, as strict as the diagnosing policy: an empty key, or
+// one given twice, throws WordsError naming it. The pairs come in `order`.
+WordList strict_words_from_values(const std::vector<std::pair<std::string, WordValue>>& values,
+                                  const std::string& source, KeyOrder order);
