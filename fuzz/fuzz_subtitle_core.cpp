@@ -8,10 +8,10 @@
 #include <string>
 #include <string_view>
 
-#include "files/text_encoding.h"
-#include "files/utf8_check.h"
 #include "fuzz_support.h"
 #include "subtitle_rewrite.h"
+#include "text/text_encoding.h"
+#include "text/utf8_check.h"
 
 namespace {
 
