@@ -19,6 +19,7 @@ from collections.abc import Sequence
 from c_vernifier import (
     batch,
     discovery,
+    formats,
     merge,
     outputs,
     pair_formats,
@@ -69,6 +70,7 @@ def rewrite_command(args: argparse.Namespace) -> int:
         dry_run=args.dry_run,
         diff=args.diff,
         order=args.order,
+        rewrite_markup=args.rewrite_markup,
     )
     try:
         planned = planning.plan(settings, args.files, args.recursive)
@@ -202,9 +204,9 @@ def pair_command(args: argparse.Namespace) -> int:
 
 
 def merge_command(args: argparse.Namespace) -> int:
-    out_kind = os.path.splitext(args.output)[1].lower()
-    if out_kind not in (".srt", ".ass"):
-        return _fail(f"{args.output}: the merged file must end in .srt or .ass", EXIT_USAGE)
+    out_kind = formats.kind_of(args.output)
+    if out_kind is None:
+        return _fail(f"{args.output}: the merged file must end in {formats.endings_text()}", EXIT_USAGE)
     tracks = (outputs.file_identity(args.track_a), outputs.file_identity(args.track_b))
     if outputs.file_identity(args.output) in tracks:
         return _fail(f"{args.output}: the merged file would replace a track it is made from", EXIT_USAGE)
@@ -215,16 +217,13 @@ def merge_command(args: argparse.Namespace) -> int:
         return paired
     track_a, track_b, pairing = paired
     result = merge.entries(pairing, track_a.kind, track_b.kind)
-    if out_kind == ".srt":
-        text = merge.render_srt(result, args.top)
-    else:
-        colours = {name: value for name in ("colour_a", "colour_b") if (value := getattr(args, name))}
-        look = merge.Look(top=args.top, size_a=args.size_a, size_b=args.size_b, **colours)
-        info = track_a.text if track_a.kind == "ass" else None
-        try:
-            text = merge.render_ass(result, look, info)
-        except merge.TooLate as error:
-            return _fail(f"{args.output}: {error}; nothing was written", EXIT_FAILED)
+    colours = {name: value for name in ("colour_a", "colour_b") if (value := getattr(args, name))}
+    look = merge.Look(top=args.top, size_a=args.size_a, size_b=args.size_b, **colours)
+    info = track_a.text if track_a.kind is formats.SubtitleKind.ASS else None
+    try:
+        text = merge.render(out_kind, result, look, info)
+    except merge.TooLate as error:
+        return _fail(f"{args.output}: {error}; nothing was written", EXIT_FAILED)
     try:
         outputs.place(text.encode("utf-8"), os.path.abspath(args.output), replace=args.force)
     except outputs.ResultExists:
