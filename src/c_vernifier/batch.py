@@ -97,11 +97,16 @@ def _produce(data: bytes, kind: formats.SubtitleKind, job: Job) -> _Produced:
     """The engine's result for `data`; ValueError (with the file's name) when it cannot rewrite it."""
     settings = job.settings
     result: SubtitleResult = _rewriter(settings).rewrite_subtitle(
-        data, kind.core, rewrite_markup=settings.rewrite_markup, name=job.source
+        data, kind.core, rewrite_markup=settings.rewrite_markup, name=_printable_name(job.source)
     )
     names = cue_names(cue.number for cue in result.cues)
     cues = [(name, cue.before, cue.after) for name, cue in zip(names, result.cues)]
     return _Produced(result.data, cues, result.key_counts, "\n".join(result.notes))
+
+
+def _printable_name(path: str) -> str:
+    """`path` for messages: a byte that is not UTF-8 shown as an escape."""
+    return os.fsencode(path).decode("utf-8", "backslashreplace")
 
 
 def cue_names(numbers: Iterable[str]) -> list[str]:
