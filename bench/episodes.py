@@ -170,6 +170,21 @@ def srt_episode(count):
     return (BOM + "\n".join(blocks)).encode("utf-8")
 
 
+def _vtt_time(ms):
+    return f"{ms // 3_600_000:02}:{ms // 60_000 % 60:02}:{ms // 1000 % 60:02}.{ms % 1000:03}"
+
+
+def vtt_episode(count):
+    """The same episode as WebVTT bytes, as a downloader writes it: a header
+    with metadata, no identifiers, settings on each timings line, italics as
+    <i>."""
+    blocks = ["WEBVTT\nKind: captions\nLanguage: en\n"]
+    for start, end, lines, italic in cue_lines(count):
+        text = "\n".join(srt_lines(lines, italic))
+        blocks.append(f"{_vtt_time(start)} --> {_vtt_time(end)} align:start position:0%\n{text}\n")
+    return "\n".join(blocks).encode("utf-8")
+
+
 ASS_HEADER = """[Script Info]
 ; Script generated for the c_vernifier benchmark
 Title: Episode

@@ -53,7 +53,7 @@ def plan(cues, keys, mixes, kinds, full_grid_kinds):
 
 def write_inputs(workloads):
     """Writes each episode and words file that the workloads need, once."""
-    makers = {"srt": episodes.srt_episode, "ass": episodes.ass_episode}
+    makers = {"srt": episodes.srt_episode, "ass": episodes.ass_episode, "vtt": episodes.vtt_episode}
     for w in {Workload("", w.fmt, w.cues, 0, "") for w in workloads}:
         with open(w.subfile, "wb") as stream:
             stream.write(makers[w.fmt](w.cues))

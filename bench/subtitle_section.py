@@ -1,8 +1,9 @@
 """Subtitle section: Rewriter.rewrite_subtitle over a whole episode held in
-memory (SubRip and ASS), beside rewrite_many over the same cue texts, with and
-without markup, and beside the overwrite mode on the episode's file. Checks
-first that each cue's text after rewrite_subtitle is rewrite_many's with the
-format's markup."""
+memory (SubRip, ASS and WebVTT), beside rewrite_many over the same cue texts,
+with and without markup, and beside the overwrite mode on the episode's file
+(SubRip and ASS). Checks first that each cue's text after rewrite_subtitle is
+rewrite_many's with the format's markup. Target: WebVTT within 1.2x of SubRip
+per cue."""
 
 import sys
 
@@ -11,7 +12,10 @@ from bench.rewrite_section import Workload, write_inputs
 from bench.timing import best_times
 from c_vernifier import Rewriter, cue_rewrite
 
-KINDS = ("srt", "ass")
+KINDS = ("srt", "ass", "vtt")
+# The kinds the overwrite mode reads.
+OVERWRITE_KINDS = ("srt", "ass")
+VTT_RATIO = 1.2
 
 
 def _check(what, rewriter, data, kind):
@@ -31,6 +35,8 @@ def _check(what, rewriter, data, kind):
 
 def run(cues, keys, mixes, options, out):
     rows = []
+    srt_episodes = {}  # mix: the SubRip episode's bytes
+    per_cue = {}  # mix: rewrite_subtitle's time per cue for SubRip and WebVTT, timed in the same rounds
     for kind in KINDS:
         workloads = {mix: Workload("overwrite", kind, cues, keys, mix) for mix in mixes}
         write_inputs(workloads.values())
@@ -38,18 +44,26 @@ def run(cues, keys, mixes, options, out):
             workload = workloads[mix]
             with open(workload.subfile, "rb") as stream:
                 data = stream.read()
+            if kind == "srt":
+                srt_episodes[mix] = data
             rewriter = Rewriter(workload.words)
             texts = [cue.before for cue in rewriter.rewrite_subtitle(data, kind).cues]
             runners = {
                 "rewrite_subtitle": lambda r=rewriter, k=kind: r.rewrite_subtitle(data, k),
                 "rewrite_many": lambda r=rewriter: r.rewrite_many(texts),
                 "rewrite_many markup": lambda r=rewriter, k=kind: r.rewrite_many(texts, markup=k),
-                "overwrite": lambda w=workload: cue_rewrite.overwrite_subs(w.subfile, w.words),
             }
+            if kind in OVERWRITE_KINDS:
+                runners["overwrite"] = lambda w=workload: cue_rewrite.overwrite_subs(w.subfile, w.words)
+            else:
+                # SubRip again, in the same rounds, for a ratio the machine's load changes less.
+                runners["srt rewrite_subtitle"] = lambda r=rewriter, d=srt_episodes[mix]: r.rewrite_subtitle(d, "srt")
             what = f"{kind}, {cues} cues x {keys} keys ({mix})"
             times = best_times(runners, _check(what, rewriter, data, kind), options.budget, options.rounds)
             if options.check_only:
                 continue
+            if "srt rewrite_subtitle" in times:
+                per_cue[mix] = (times["srt rewrite_subtitle"] / cues, times["rewrite_subtitle"] / cues)
             rows.append(
                 [
                     kind,
@@ -57,7 +71,7 @@ def run(cues, keys, mixes, options, out):
                     report.micro(times["rewrite_subtitle"] / cues),
                     report.micro(times["rewrite_many"] / cues),
                     report.micro(times["rewrite_many markup"] / cues),
-                    report.micro(times["overwrite"] / cues),
+                    report.micro(times["overwrite"] / cues) if "overwrite" in times else "—",
                     f"{times['rewrite_subtitle'] / times['rewrite_many markup']:.2f}×",
                 ]
             )
@@ -79,4 +93,25 @@ def run(cues, keys, mixes, options, out):
             rows,
             out,
         )
-    return True
+    return _vtt_verdict(per_cue, mixes, out) if rows else True
+
+
+def _vtt_verdict(per_cue, mixes, out):
+    """Prints WebVTT's rewrite_subtitle time per cue over SubRip's, both
+    timed in the same rounds; whether each is within VTT_RATIO."""
+    met = True
+    rows = []
+    for mix in mixes:
+        srt, vtt = per_cue[mix]
+        ok = vtt / srt <= VTT_RATIO
+        met &= ok
+        rows.append(
+            [mix, report.micro(srt), report.micro(vtt), f"{vtt / srt:.2f}×", report.verdict(ok, f"≤ {VTT_RATIO:g}×")]
+        )
+    print(
+        "\nWebVTT over SubRip: rewrite_subtitle's time per cue on the same episode, the two timed in the same "
+        "rounds.\n",
+        file=out,
+    )
+    report.table(["mix", "srt", "vtt", "vtt/srt", "target"], rows, out)
+    return met

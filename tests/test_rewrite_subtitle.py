@@ -228,7 +228,7 @@ def test_unclosed_markup_is_text(markup_rewriter):
 @pytest.mark.parametrize(
     "args,kwargs,error,message",
     [
-        ((b"", "vtt"), {}, ValueError, "unknown subtitle kind 'vtt' (known: 'srt', 'ass')"),
+        ((b"", "webvtt"), {}, ValueError, "unknown subtitle kind 'webvtt' (known: 'srt', 'ass', 'vtt')"),
         (("text", "srt"), {}, TypeError, "rewrite_subtitle() argument 'data' must be a bytes-like object, not str"),
         ((b"", b"srt"), {}, TypeError, "rewrite_subtitle() argument 'kind' must be str, not bytes"),
         ((b"",), {}, TypeError, "rewrite_subtitle() takes at least 2 positional arguments (1 given)"),
@@ -258,7 +258,7 @@ def test_messages_name_the_data_when_told(rewriter):
 
 
 def test_bad_markup_is_refused(rewriter):
-    with pytest.raises(ValueError, match=r"unknown markup 'html' \(known: 'srt', 'ass'\)"):
+    with pytest.raises(ValueError, match=r"unknown markup 'html' \(known: 'srt', 'ass', 'vtt'\)"):
         rewriter.rewrite("x", markup="html")
     with pytest.raises(TypeError, match="markup"):
         rewriter.changes("x", markup=1)

@@ -4,8 +4,8 @@ from typing import Any, Final, Literal, final
 
 from _typeshed import structseq
 
-_Markup = Literal["ass", "srt"] | None
-_Kind = Literal["srt", "ass"] | str
+_Markup = Literal["ass", "srt", "vtt"] | None
+_Kind = Literal["srt", "ass", "vtt"] | str
 _Bytes = bytes | bytearray | memoryview
 
 class WordsError(ValueError):

@@ -14,7 +14,7 @@
 
 // ------------------------------------------------------------------ formats
 
-enum class SubtitleFormat { subrip, ass };
+enum class SubtitleFormat { subrip, ass, webvtt };
 
 // What the engine knows of a format: its name, how its cues are found in a
 // file's UTF-8 text, and the markup its cue texts hold.
@@ -29,7 +29,7 @@ struct FormatEntry {
 const std::vector<FormatEntry>& subtitle_formats();
 const FormatEntry& format_entry(SubtitleFormat format);
 
-// The format called `name` ("srt", "ass"). Throws std::invalid_argument
+// The format called `name` ("srt", "ass", "vtt"). Throws std::invalid_argument
 // listing the known names for any other.
 SubtitleFormat format_named(std::string_view name);
 
@@ -37,7 +37,7 @@ SubtitleFormat format_named(std::string_view name);
 // Throws std::invalid_argument listing the known names for any other.
 Markup markup_named(std::string_view name);
 
-// The known names, quoted and separated by commas: "'srt', 'ass'".
+// The known names, quoted and separated by commas: "'srt', 'ass', 'vtt'".
 std::string known_format_names();
 
 // ---------------------------------------------------------------- rewriting

@@ -151,11 +151,13 @@ TEST(FormatRegistry, LooksUpByName) {
     EXPECT_EQ(format_named("ass"), SubtitleFormat::ass);
     EXPECT_EQ(markup_named("ass"), Markup::ass);
     EXPECT_EQ(markup_named("srt"), Markup::subrip);
+    EXPECT_EQ(format_named("vtt"), SubtitleFormat::webvtt);
+    EXPECT_EQ(markup_named("vtt"), Markup::webvtt);
     try {
-        format_named("vtt");
+        format_named("webvtt");
         FAIL() << "no exception";
     } catch (const std::invalid_argument& error) {
-        EXPECT_EQ(std::string(error.what()), "unknown subtitle kind 'vtt' (known: 'srt', 'ass')");
+        EXPECT_EQ(std::string(error.what()), "unknown subtitle kind 'webvtt' (known: 'srt', 'ass', 'vtt')");
     }
 }
 

@@ -164,6 +164,10 @@ TEST(WebVttCues, CueWithoutTextHasAnEmptySpanAfterItsTimings) {
     EXPECT_EQ(reading.cues[1].end - reading.cues[1].begin, 1u);
     EXPECT_EQ(reading.cues[2].begin, text.size());
     EXPECT_EQ(reading.cues[2].end, text.size());
+    // Each cue's line is its timings line.
+    EXPECT_EQ(reading.cues[0].line, 3u);
+    EXPECT_EQ(reading.cues[1].line, 5u);
+    EXPECT_EQ(reading.cues[2].line, 8u);
 }
 
 TEST(WebVttCues, LenientReadingsLeaveNotes) {

@@ -372,7 +372,8 @@ PyObject* rewriter_reduce(PyObject* self, PyObject*) {
 PyMethodDef rewriter_methods[] = {
     {"rewrite", reinterpret_cast<PyCFunction>(reinterpret_cast<void (*)()>(rewrite)), METH_FASTCALL | METH_KEYWORDS,
      "rewrite($self, /, text, markup=None)\n--\n\n"
-     "The text after every key in turn, as the modify mode rewrites a cue's text. With markup 'ass' or 'srt', the "
+     "The text after every key in turn, as the modify mode rewrites a cue's text. With markup 'ass', 'srt' or 'vtt', "
+     "the "
      "keys apply to the text between that format's markup only."},
     {"rewrite_many", reinterpret_cast<PyCFunction>(reinterpret_cast<void (*)()>(rewrite_many)),
      METH_FASTCALL | METH_KEYWORDS,
@@ -384,7 +385,8 @@ PyMethodDef rewriter_methods[] = {
     {"rewrite_subtitle", reinterpret_cast<PyCFunction>(reinterpret_cast<void (*)()>(rewrite_subtitle_method)),
      METH_FASTCALL | METH_KEYWORDS,
      "rewrite_subtitle($self, /, data, kind, rewrite_markup=False, name=None)\n--\n\n"
-     "A SubtitleResult: the file's bytes (kind 'srt' or 'ass') with only its rewritten cue texts replaced, its cues "
+     "A SubtitleResult: the file's bytes (kind 'srt', 'ass' or 'vtt') with only its rewritten cue texts replaced, its "
+     "cues "
      "before and after, the keys' match counts and notes. Markup stays unless rewrite_markup; name, if given, names "
      "the data in error messages."},
     {"from_mapping", reinterpret_cast<PyCFunction>(reinterpret_cast<void (*)()>(from_mapping)),

@@ -23,7 +23,7 @@ PyStructSequence_Desc result_desc = {"c_vernifier.SubtitleResult", "What Rewrite
 
 PyStructSequence_Field cue_fields[] = {
     {"position", "the cue's position in the file, counting from 1"},
-    {"number", "the SubRip number as written, or the ASS event position (str)"},
+    {"number", "the SubRip number or WebVTT identifier as written ('' for none), or the ASS event position (str)"},
     {"start_ms", "start time in milliseconds, -1 when unknown"},
     {"end_ms", "end time in milliseconds, -1 when unknown"},
     {"before", "the cue text as read, line breaks as \\n"},
@@ -34,7 +34,7 @@ PyStructSequence_Desc cue_desc = {"c_vernifier.SubtitleCue", "One cue of a rewri
 
 PyStructSequence_Field track_cue_fields[] = {
     {"position", "the cue's position in the file, counting from 1"},
-    {"number", "the SubRip number as written, or the ASS event position (str)"},
+    {"number", "the SubRip number or WebVTT identifier as written ('' for none), or the ASS event position (str)"},
     {"start_ms", "start time in milliseconds, -1 when unknown"},
     {"end_ms", "end time in milliseconds, -1 when unknown"},
     {"line", "the line where the cue begins (its time line; for ASS its Dialogue line)"},
@@ -144,7 +144,7 @@ PyMethodDef read_cues_def = {
     "read_cues", reinterpret_cast<PyCFunction>(reinterpret_cast<void (*)()>(read_cues)), METH_FASTCALL | METH_KEYWORDS,
     "read_cues(data, kind, name=None)\n--\n\n"
     "The cues of a subtitle file's bytes (UTF-8, or UTF-16/UTF-32 by their mark) as a list of TrackCue; kind is "
-    "'srt' or 'ass'; name, if given, names the data in error messages."};
+    "'srt', 'ass' or 'vtt'; name, if given, names the data in error messages."};
 
 int add_type(PyObject* module, PyTypeObject*& slot, PyStructSequence_Desc& desc, const char* name) {
     Owned type(reinterpret_cast<PyObject*>(PyStructSequence_NewType(&desc)));

@@ -4,12 +4,14 @@
 
 #include "formats/ass_spans.h"
 #include "formats/subrip_spans.h"
+#include "formats/webvtt_cues.h"
 #include "subtitle_rewrite.h"
 
 const std::vector<FormatEntry>& subtitle_formats() {
     static const std::vector<FormatEntry> formats = {
         {SubtitleFormat::subrip, "srt", read_subrip_spans, Markup::subrip},
         {SubtitleFormat::ass, "ass", read_ass_spans, Markup::ass},
+        {SubtitleFormat::webvtt, "vtt", read_webvtt_cues, Markup::webvtt},
     };
     return formats;
 }

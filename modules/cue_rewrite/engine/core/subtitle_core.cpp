@@ -21,7 +21,8 @@ std::string_view line_end_after(std::string_view text, size_t end) {
 }
 
 std::string cue_label(const CueSpan& span, size_t position) {
-    return "cue " + std::to_string(position) + " (number " + span.number + ", line " + std::to_string(span.line) + ")";
+    const std::string number = span.number.empty() ? "" : "number " + span.number + ", ";
+    return "cue " + std::to_string(position) + " (" + number + "line " + std::to_string(span.line) + ")";
 }
 
 // The text `after` of a cue in the file's own line ends.
@@ -36,6 +37,15 @@ std::string file_text(std::string_view after, const std::vector<std::string_view
         return escaped;
     }
     return restore_line_breaks(after, ends, ends.empty() ? line_end_after(text, span.end) : ends.front());
+}
+
+// The format reader's cues of `text`; its errors name `source`.
+CueReading read_cues_of(const FormatEntry& entry, std::string_view text, const std::string& source) {
+    try {
+        return entry.read_cues(text);
+    } catch (const std::invalid_argument& error) {
+        throw std::invalid_argument(source + ": " + error.what());
+    }
 }
 
 // Whether `after` would read back as more than one SubRip cue text.
@@ -53,6 +63,33 @@ bool holds_blank_line(std::string_view after) {
     return false;
 }
 
+// Whether `after` holds a line a WebVTT reader ends the cue text at: an
+// empty line, or one holding "-->".
+bool holds_cue_end(std::string_view after) {
+    size_t line_begin = 0;
+    for (size_t i = 0; i <= after.size(); ++i) {
+        if (i == after.size() || after[i] == '\n') {
+            std::string_view line = after.substr(line_begin, i - line_begin);
+            if ((line.empty() && !after.empty()) || line.find("-->") != std::string_view::npos) {
+                return true;
+            }
+            line_begin = i + 1;
+        }
+    }
+    return false;
+}
+
+// What a reader of `format` would read differently in `after`, or null.
+const char* reread_warning(SubtitleFormat format, std::string_view before, std::string_view after) {
+    if (format == SubtitleFormat::subrip && holds_blank_line(after) && !holds_blank_line(before)) {
+        return "the rewritten text holds a blank line, where a reader ends the cue";
+    }
+    if (format == SubtitleFormat::webvtt && holds_cue_end(after) && !holds_cue_end(before)) {
+        return "the rewritten text holds an empty line or \"-->\", where a reader ends the cue";
+    }
+    return nullptr;
+}
+
 }  // namespace
 
 SubtitleResult rewrite_subtitle(std::string_view input, SubtitleFormat format, const CompiledRule& rule,
@@ -60,7 +97,7 @@ SubtitleResult rewrite_subtitle(std::string_view input, SubtitleFormat format, c
     const FormatEntry& entry = format_entry(format);
     const SubtitleText decoded = decode_subtitle_input(input, options.source);
     const std::string_view text = decoded.text;
-    CueReading reading = entry.read_cues(text);
+    CueReading reading = read_cues_of(entry, text, options.source);
     const Markup markup = options.rewrite_markup ? Markup::none : entry.markup;
 
     SubtitleResult result;
@@ -97,9 +134,8 @@ SubtitleResult rewrite_subtitle(std::string_view input, SubtitleFormat format, c
             output.append(text, copied, span.begin - copied);
             output += file_text(cue.after, ends, text, span, format);
             copied = span.end;
-            if (format == SubtitleFormat::subrip && holds_blank_line(cue.after) && !holds_blank_line(cue.before)) {
-                result.notes.push_back(cue_label(span, cue.position) +
-                                       ": the rewritten text holds a blank line, where a reader ends the cue");
+            if (const char* warning = reread_warning(format, cue.before, cue.after)) {
+                result.notes.push_back(cue_label(span, cue.position) + ": " + warning);
             }
         }
         result.cues.push_back(std::move(cue));
@@ -121,7 +157,7 @@ SubtitleResult rewrite_subtitle(std::string_view input, SubtitleFormat format, c
 
 std::vector<CueText> read_subtitle(std::string_view input, SubtitleFormat format, const std::string& source) {
     const SubtitleText decoded = decode_subtitle_input(input, source);
-    const CueReading reading = read_subtitle_cues(decoded.text, format);
+    const CueReading reading = read_cues_of(format_entry(format), decoded.text, source);
     std::vector<CueText> cues;
     cues.reserve(reading.cues.size());
     std::vector<std::string_view> ends;

@@ -1,5 +1,7 @@
-// Markup splitting for ASS and SubRip cue texts.
+// Markup splitting for cue texts.
 #include "formats/markup.h"
+
+#include "formats/webvtt_markup.h"
 
 namespace {
 
@@ -46,6 +48,10 @@ std::vector<TextPiece> split_markup(std::string_view text, Markup markup) {
     };
     if (markup == Markup::none) {
         add(0, text.size(), false);
+        return pieces;
+    }
+    if (markup == Markup::webvtt) {
+        split_webvtt_markup(text, pieces);
         return pieces;
     }
     const char* starts = markup == Markup::ass ? "{\\" : "<{";

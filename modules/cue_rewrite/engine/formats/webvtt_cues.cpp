@@ -111,6 +111,7 @@ private:
         cue.number = std::move(identifier);
         cue.start_ms = start_ms;
         cue.end_ms = end_ms;
+        cue.line = line.number;
         reading_.cues.push_back(std::move(cue));
         has_text_ = false;
         state_ = State::cue_text;
