@@ -99,7 +99,7 @@ def _produce(data: bytes, kind: formats.SubtitleKind, job: Job) -> _Produced:
     result: SubtitleResult = _rewriter(settings).rewrite_subtitle(
         data, kind.core, rewrite_markup=settings.rewrite_markup, name=_printable_name(job.source)
     )
-    names = cue_names(cue.number for cue in result.cues)
+    names = cue_names((cue.number, cue.position) for cue in result.cues)
     cues = [(name, cue.before, cue.after) for name, cue in zip(names, result.cues)]
     return _Produced(result.data, cues, result.key_counts, "\n".join(result.notes))
 
@@ -109,12 +109,14 @@ def _printable_name(path: str) -> str:
     return os.fsencode(path).decode("utf-8", "backslashreplace")
 
 
-def cue_names(numbers: Iterable[str]) -> list[str]:
-    """One distinct name per cue: its number (SubRip) or event position (ASS);
-    the second cue carrying number 1 is ``"1#2"``, the third ``"1#3"``."""
+def cue_names(cues: Iterable[tuple[str, int]]) -> list[str]:
+    """One distinct name per (number, position) cue: its number (SubRip), event
+    position (ASS) or identifier (WebVTT), else its position; the second cue
+    named 1 is ``"1#2"``, the third ``"1#3"``."""
     seen: dict[str, int] = {}
     names = []
-    for number in numbers:
+    for given, position in cues:
+        number = given or str(position)
         count = seen.get(number, 0) + 1
         seen[number] = count
         names.append(number if count == 1 else f"{number}#{count}")

@@ -27,6 +27,7 @@ class _Format:
 class SubtitleKind(enum.Enum):
     SRT = _Format("srt", (".srt",), "srt", "SubRip", "\n")
     ASS = _Format("ass", (".ass", ".ssa"), "ass", "ASS", "\\N")
+    VTT = _Format("vtt", (".vtt",), "vtt", "WebVTT", "\n")
 
     @property
     def core(self) -> str:
@@ -59,6 +60,6 @@ def kind_of(name: str) -> SubtitleKind | None:
 
 
 def endings_text() -> str:
-    """The endings read, for messages: ``".srt, .ass or .ssa"``."""
+    """The endings read, for messages: ``".srt, .ass, .ssa or .vtt"``."""
     *first, last = ENDINGS
     return f"{', '.join(first)} or {last}"

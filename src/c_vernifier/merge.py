@@ -5,7 +5,8 @@ earliest start to the latest end of its cues, the top track's lines above
 the other's; a cue that pairs with nothing is kept alone at its own times,
 so every line of both tracks is in the result. A cue that the pairing puts
 twice into one group is written once. Formatting tags of ASS inputs
-(override blocks) are left out; SubRip text is kept as written, braces
+(override blocks) are left out, and of WebVTT inputs all but ``<i> <b> <u>``
+(their character references read as the characters); SubRip text is kept as written, braces
 included: its ``<i> <b> <u> <s>`` become override tags in an ASS result
 (where ``<font>`` is dropped), its ``{\\an8}``-style tags stay tags, and its
 other braces are written as ``\\{`` and ``\\}``, which libass shows as braces.
@@ -45,6 +46,9 @@ _ASS_BREAK = re.compile(r"\\[Nn]")
 _SRT_TAG = re.compile(r"<(/?)([ibus])>", re.IGNORECASE)
 _SRT_FONT = re.compile(r"</?font(?:\s[^<>]*)?>", re.IGNORECASE)
 _SRT_MARKUP = re.compile(r"<(/?)([ibus])>|</?font(?:\s[^<>]*)?>", re.IGNORECASE)
+# WebVTT tags other than <i> <b> <u>: voices, classes, ruby, languages, timestamps.
+_VTT_OTHER_TAG = re.compile(r"<(?!/?[ibu][.>])[^<>\n]*>")
+_VTT_CLASSED = re.compile(r"<([ibu])\.[^<>\n]*>")
 _LINE_BREAK = re.compile(r"\r\n|\r|\n")
 _SECTION = re.compile(r"\s*\[([^\]]*)\]\s*")
 # A brace block of SubRip text that is an override tag ({\an8}), or a lone brace.
@@ -74,10 +78,14 @@ class Entry:
 
 def cue_lines(cue: Cue, kind: SubtitleKind) -> tuple[str, ...]:
     """The display lines of a cue read from a track of `kind`: ASS override
-    blocks left out, other text as written."""
+    blocks left out; WebVTT tags other than <i> <b> <u> left out and its
+    character references read; SubRip text as written."""
     if kind is SubtitleKind.ASS:
         text = _OVERRIDE.sub("", _DRAWING.sub("", cue["original"]))
         lines = _ASS_BREAK.split(text.replace("\\h", " "))
+    elif kind is SubtitleKind.VTT:
+        text = _VTT_CLASSED.sub(r"<\1>", _VTT_OTHER_TAG.sub("", cue["original"]))
+        lines = html.unescape(text).split("\n")
     else:
         lines = cue["original"].split("\n")
     return tuple(line.strip() for line in lines if line.strip())
@@ -283,4 +291,4 @@ def render(kind: SubtitleKind, result: Sequence[Entry], look: Look, info_a: str 
     return _PLAIN_RENDERERS[kind](result, look.top)
 
 
-_PLAIN_RENDERERS = {SubtitleKind.SRT: render_srt}
+_PLAIN_RENDERERS = {SubtitleKind.SRT: render_srt, SubtitleKind.VTT: render_vtt}

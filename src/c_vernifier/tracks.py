@@ -1,6 +1,6 @@
 """Reading subtitle tracks into cue dictionaries for pairing.
 
-``read_track`` reads a SubRip (``.srt``) or ASS (``.ass``, ``.ssa``) file,
+``read_track`` reads a SubRip (``.srt``), ASS (``.ass``, ``.ssa``) or WebVTT (``.vtt``) file,
 chosen by its extension in any letter case, into a list of :class:`Cue` dictionaries
 in the form that ``cue_align.find_intersections`` takes: times in
 milliseconds, sorted by start (stable, so cues with the same start keep
@@ -53,6 +53,18 @@ ASS
       space shrunk to one blank and the ends trimmed.
     - ``nl``: 1 plus the number of ``\\N`` and ``\\n`` line breaks.
 
+WebVTT
+    The cues of the WebVTT reader (header, ``NOTE``, ``STYLE`` and
+    ``REGION`` blocks skipped; ``HH:MM:SS.mmm`` or ``MM:SS.mmm`` times,
+    cue settings ignored). What it cannot read raises ``"<file>:<line>: "``.
+
+    - ``original``: the text lines joined with ``"\\n"``, as written.
+    - ``text``: the text lines joined with a blank, every tag (``<v Bob>``,
+      ``<c.loud>``, ``<i>``, timestamps) removed and character references
+      (``&amp;``) read, runs of white space shrunk to one blank and the
+      ends trimmed.
+    - ``nl``: the number of text lines.
+
 Example::
 
     >>> from c_vernifier.tracks import read_track
@@ -63,6 +75,7 @@ Example::
 
 from __future__ import annotations
 
+import html
 import os
 import re
 from collections.abc import Callable
@@ -82,6 +95,8 @@ _SRT_LOOSE_ARROW = re.compile(r"[ \t]*\d+:\d+:\d+[,.:]\d+[ \t]*(-+[ \t]*>)[ \t]*
 _SRT_NUMBER_LINE = re.compile(r"[ \t]*[+-]?\d+[ \t]*", re.ASCII)
 _SRT_TAG = re.compile(r"</?(?:i|b|u|s|font)(?:\s[^<>]*)?>|\{\\[^{}]*\}", re.IGNORECASE)
 _LINE_END = re.compile(r"\r\n|\r|\n")
+_VTT_TAG = re.compile(r"<[^<>\n]*>")
+_ENGINE_LINE = re.compile(r"(.*): line (\d+): (.*)", re.DOTALL)
 
 _ASS_TIME = re.compile(r"\s*(\d+):(\d{1,2}):(\d{1,2})\.(\d{1,3})\s*", re.ASCII)
 _ASS_SECTION = re.compile(r"\s*\[([^\]]*)\]\s*")
@@ -91,7 +106,7 @@ _ASS_BLANKS = re.compile(r"\\[Nnh]")
 
 
 def read_track(path: str | os.PathLike[str], encoding: str | None = None) -> list[Cue]:
-    """Reads a ``.srt``, ``.ass`` or ``.ssa`` file into cues sorted by start."""
+    """Reads a ``.srt``, ``.ass``, ``.ssa`` or ``.vtt`` file into cues sorted by start."""
     name = os.fspath(path)
     parse = _parser(name)
     return parse(name, _read_text(name, encoding))
@@ -143,6 +158,22 @@ def _srt_problem(name: str, lines: list[str], number: int) -> ValueError:
         if line.strip(" \t") and not _SRT_NUMBER_LINE.fullmatch(line):
             return _expected_time_line(name, index + 1, line)
     return _expected_time_line(name, number, lines[number - 1] if number <= len(lines) else "")
+
+
+def _vtt_cues(name: str, text: str) -> list[Cue]:
+    try:
+        found = _engine_cues(name, text, SubtitleKind.VTT)
+    except ValueError as error:  # "<name>: line N: why", given as "<name>:N: why"
+        where = _ENGINE_LINE.match(str(error))
+        if where is None or where.group(1) != name:
+            raise
+        raise ValueError(f"{name}:{where.group(2)}: {where.group(3)}") from None
+    result = []
+    for cue in found:
+        text_lines = [line for line in _LINE_END.split(cue.text) if line.strip(" \t")]
+        plain = html.unescape(_VTT_TAG.sub("", " ".join(text_lines)))
+        result.append(_plain_cue(cue, _clean(plain), text_lines))
+    return sorted(result, key=lambda cue: cue["start"])
 
 
 def read_ass(path: str | os.PathLike[str], encoding: str | None = None) -> list[Cue]:
@@ -331,4 +362,4 @@ def _clean(text: str) -> str:
     return " ".join(text.split())
 
 
-_READERS = {SubtitleKind.SRT: _srt_cues, SubtitleKind.ASS: _ass_cues}
+_READERS = {SubtitleKind.SRT: _srt_cues, SubtitleKind.ASS: _ass_cues, SubtitleKind.VTT: _vtt_cues}
