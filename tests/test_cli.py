@@ -78,7 +78,7 @@ def test_explicit_files_of_other_kinds_are_skipped(season):
         "1 changed, 0 unchanged, 2 skipped, 1 failed",
     ]
     assert proc.stderr.splitlines() == [
-        "skipped: notes.txt: not a subtitle file (.srt, .ass or .ssa)",
+        "skipped: notes.txt: not a subtitle file (.srt, .ass, .ssa or .vtt)",
         "skipped: [Vernified] a.srt: already a rewritten result",
         "failed: missing.srt: no such file or directory",
     ]

@@ -123,7 +123,7 @@ def test_json_summary(folder):
                 "result": None,
                 "status": "skipped",
                 "cues_changed": None,
-                "message": "not a subtitle file (.srt, .ass or .ssa)",
+                "message": "not a subtitle file (.srt, .ass, .ssa or .vtt)",
             },
         ],
         "changed": 1,

@@ -122,7 +122,7 @@ def test_a_cue_listed_twice_in_a_group_is_written_once(tmp_path):
 @pytest.mark.parametrize(
     "args,status,message",
     [
-        (["ep01.srt", "ja.srt", "-o", "both.txt"], 2, "must end in .srt, .ass or .ssa"),
+        (["ep01.srt", "ja.srt", "-o", "both.txt"], 2, "must end in .srt, .ass, .ssa or .vtt"),
         (["ep01.srt", "ja.srt"], 2, "required: -o/--output"),
         (["ep01.srt", "ja.srt", "-o", "./ja.srt"], 2, "would replace a track it is made from"),
         (["ep01.srt", "ja.srt", "-o", "x.ass", "--color-a", "red"], 2, "expected a colour as #RRGGBB"),
