@@ -9,17 +9,13 @@ diffs come from the engine's list of cues.
 
 from __future__ import annotations
 
-import concurrent.futures
 import functools
 import json
-import multiprocessing
 import os
 import sys
 from collections.abc import Callable, Iterable, Sequence
 from dataclasses import dataclass, replace
-from typing import TYPE_CHECKING
-
-from tqdm import tqdm
+from typing import TYPE_CHECKING, Any
 
 from c_vernifier import encodings, formats, interruption, outputs, preview
 from c_vernifier.encodings import EncodingProblem
@@ -27,52 +23,73 @@ from c_vernifier.file_helpers import one_line, read_regular_file
 from c_vernifier.planning import Job, Outcome, Settings
 
 if TYPE_CHECKING:
-    from c_vernifier import Rewriter, SubtitleResult
+    import concurrent.futures
+
+    from c_vernifier import Rewriter, SubtitleCue, SubtitleResult
 
 __all__ = ["choose_workers", "rewrite", "run_jobs"]
 
 # One worker process costs about as much to start (interpreter, package, words)
 # as the engine takes for this much input; below it another worker only slows the run.
 BYTES_PER_WORKER = 8 * 1024 * 1024
+# When one process does the work: threads that write results (each mostly waits
+# for the disk to confirm a write; the file system confirms several at once),
+# and the results waiting for them at most.
+_WRITERS = 4
+_WRITES_AHEAD = 16
 
 
 @dataclass
 class _Produced:
     data: bytes
-    cues: list[tuple[str, str, str]]  # (name, text before, text after) in file order
+    cues: list[SubtitleCue]  # in file order
+    changed: int  # how many cue texts the words changed
     key_counts: tuple[tuple[str, int], ...]
     notes: str
+
+    def named(self) -> list[tuple[str, str, str]]:
+        """(name, text before, text after) of each cue, named as in the modify result."""
+        names = cue_names((cue.number, cue.position) for cue in self.cues)
+        return [(name, cue.before, cue.after) for name, cue in zip(names, self.cues)]
 
 
 def rewrite(job: Job) -> Outcome:
     """Rewrites one file; never raises for a problem of the file itself."""
+    outcome, data = prepare(job)
+    return outcome if data is None else put_in_place(job, data, outcome)
+
+
+def prepare(job: Job) -> tuple[Outcome, bytes | None]:
+    """The outcome of rewriting one file, and the result's bytes when they are
+    to be put in place (see :func:`put_in_place`); nothing is written here."""
     settings = job.settings
     destination = settings.destination
     if not (destination.in_place or destination.force) and os.path.lexists(job.result):
-        return _exists(job)
+        return _exists(job), None
     try:
         data = read_regular_file(job.source)
     except OSError as error:
-        return Outcome(job.source, "failed", message=one_line(error))
+        return Outcome(job.source, "failed", message=one_line(error)), None
     kind = formats.kind_of(job.source) or formats.SubtitleKind.SRT
     try:
         choice = encodings.choose(data, settings.encoding)
         text = data if choice.encoding is None else encodings.decode(data, choice.encoding).encode("utf-8")
         produced = _produce(text, kind, job)
         if settings.mode == "modify":
-            produced.data = modify_document(produced.cues)
-        elif not any(before != after for _, before, after in produced.cues):
+            produced.data = modify_document(produced.named())
+        elif not produced.changed:
             produced.data = data  # byte for byte, whatever the encoding
         elif choice.encoding is not None:
             produced.data = _encode_back(produced, choice.encoding, kind)
     except (EncodingProblem, ValueError) as failure:
-        return Outcome(job.source, "failed", message=one_line(failure))
+        return Outcome(job.source, "failed", message=one_line(failure)), None
     if not produced.cues:
-        return Outcome(job.source, "failed", message="no cues found; nothing was written", diagnostics=produced.notes)
+        message = "no cues found; nothing was written"
+        return Outcome(job.source, "failed", message=message, diagnostics=produced.notes), None
     outcome = _described(job, produced, choice)
     if settings.dry_run or outcome.status == "failed":
-        return outcome
-    return _put_in_place(job, produced.data, outcome)
+        return outcome, None
+    return outcome, produced.data
 
 
 def _rewriter(settings: Settings) -> Rewriter:
@@ -99,9 +116,8 @@ def _produce(data: bytes, kind: formats.SubtitleKind, job: Job) -> _Produced:
     result: SubtitleResult = _rewriter(settings).rewrite_subtitle(
         data, kind.core, rewrite_markup=settings.rewrite_markup, name=_printable_name(job.source)
     )
-    names = cue_names((cue.number, cue.position) for cue in result.cues)
-    cues = [(name, cue.before, cue.after) for name, cue in zip(names, result.cues)]
-    return _Produced(result.data, cues, result.key_counts, "\n".join(result.notes))
+    changed = sum(cue.before != cue.after for cue in result.cues)
+    return _Produced(result.data, result.cues, changed, result.key_counts, "\n".join(result.notes))
 
 
 def _printable_name(path: str) -> str:
@@ -141,12 +157,12 @@ def _encode_back(produced: _Produced, encoding: str, kind: formats.SubtitleKind)
 
 def _described(job: Job, produced: _Produced, choice: encodings.Choice) -> Outcome:
     settings = job.settings
-    changed = [(name, before, after) for name, before, after in produced.cues if before != after]
+    changed = produced.changed
     outcome = Outcome(
         job.source,
         "changed" if changed else "unchanged",
         result=job.result,
-        cues_changed=len(changed),
+        cues_changed=changed,
         cues=len(produced.cues),
         message=choice.describe(),
         diagnostics=produced.notes,
@@ -155,11 +171,12 @@ def _described(job: Job, produced: _Produced, choice: encodings.Choice) -> Outco
     if settings.dry_run and changed:
         outcome = replace(outcome, keys=preview.most_first(produced.key_counts))
     if settings.diff and changed:
-        outcome = replace(outcome, diff=preview.cue_diff(produced.cues, job.source, job.result))
+        outcome = replace(outcome, diff=preview.cue_diff(produced.named(), job.source, job.result))
     return outcome
 
 
-def _put_in_place(job: Job, data: bytes, outcome: Outcome) -> Outcome:
+def put_in_place(job: Job, data: bytes, outcome: Outcome) -> Outcome:
+    """`outcome` once `data` is written as the result of `job` (or why it was not)."""
     destination = job.settings.destination
     try:
         if destination.in_place:
@@ -224,15 +241,65 @@ def run_jobs(
     count = choose_workers([job for _, job in jobs], workers)
     with (
         interruption.stop_requests() as stop,
-        tqdm(total=len(jobs), unit="file", file=sys.stderr, disable=not progress) as bar,
+        _progress_bar(len(jobs), progress) as bar,
     ):
         if count <= 1:
-            for index, job in jobs:
-                outcomes[index] = _cancelled(job) if stop else rewrite(job)
-                bar.update()
+            _run_here(jobs, outcomes, bar.update, stop)
         else:
             _run_in_pool(jobs, count, outcomes, bar.update, stop)
     return [outcome for outcome in outcomes if outcome is not None], stop.signal
+
+
+def _run_here(
+    jobs: list[tuple[int, Job]],
+    outcomes: list[Outcome | None],
+    advance: Callable[[], object],
+    stop: interruption.StopRequest,
+) -> None:
+    """Runs the jobs in this process: the engine here, the writing (which waits
+    for the disk) in threads beside it, so the two overlap."""
+    from concurrent.futures import ThreadPoolExecutor
+
+    with ThreadPoolExecutor(_WRITERS, thread_name_prefix="vernify-writer") as writer:
+        placing = []
+        for index, job in jobs:
+            if stop:
+                outcomes[index] = _cancelled(job)
+                advance()
+                continue
+            outcome, data = prepare(job)
+            if data is None:
+                outcomes[index] = outcome
+                advance()
+            else:
+                placing.append((index, writer.submit(put_in_place, job, data, outcome)))
+            while placing and (placing[0][1].done() or len(placing) > _WRITES_AHEAD):
+                index, future = placing.pop(0)
+                outcomes[index] = future.result()
+                advance()
+        for index, future in placing:
+            outcomes[index] = future.result()
+            advance()
+
+
+class _NoBar:
+    def __enter__(self) -> _NoBar:
+        return self
+
+    def __exit__(self, *exc: object) -> None:
+        pass
+
+    def update(self) -> None:
+        pass
+
+
+def _progress_bar(total: int, shown: bool) -> Any:
+    """A progress bar on standard error, or one that shows nothing (and costs no import)."""
+    if not shown:
+        return _NoBar()
+    from tqdm import tqdm
+
+    return tqdm(total=total, unit="file", file=sys.stderr)
 
 
 def _cancelled(job: Job) -> Outcome:
@@ -246,6 +313,9 @@ def _run_in_pool(
     advance: Callable[[], object],
     stop: interruption.StopRequest,
 ) -> None:
+    import concurrent.futures
+    import multiprocessing
+
     # Spawned workers start clean: no inherited threads or locks of this process.
     context = multiprocessing.get_context("spawn")
     with concurrent.futures.ProcessPoolExecutor(

@@ -15,6 +15,7 @@ import io
 import os
 import sys
 from collections.abc import Sequence
+from typing import TYPE_CHECKING
 
 from c_vernifier import (
     batch,
@@ -23,7 +24,6 @@ from c_vernifier import (
     merge,
     outputs,
     pair_formats,
-    pair_plot,
     planning,
     preview,
     report,
@@ -32,6 +32,9 @@ from c_vernifier import (
 from c_vernifier.options import USAGE_ERROR, build_parser
 from c_vernifier.pairing import Pairing, pair
 from c_vernifier.track_input import Track, open_track
+
+if TYPE_CHECKING:
+    from c_vernifier import pair_plot
 
 __all__ = ["main"]
 
@@ -158,6 +161,8 @@ def _paired(args: argparse.Namespace) -> tuple[Track, Track, Pairing] | int:
 
 
 def _plot(args: argparse.Namespace, pairing: Pairing, kind: pair_plot.PlotFormat) -> int:
+    from c_vernifier import pair_plot
+
     text = pair_plot.render(pairing, args.track_a, args.track_b, kind)
     try:
         outputs.place(text.encode("utf-8"), os.path.abspath(args.plot), replace=args.force)
@@ -177,6 +182,8 @@ def _plot(args: argparse.Namespace, pairing: Pairing, kind: pair_plot.PlotFormat
 def pair_command(args: argparse.Namespace) -> int:
     kind = None
     if args.plot is not None:
+        from c_vernifier import pair_plot
+
         kind = pair_plot.plot_format(args.plot)
         if kind is None:
             return _fail(f"{args.plot}: the picture must end in .svg or .html", EXIT_USAGE)
