@@ -1,5 +1,5 @@
-import importlib.util
 import collections
+import importlib.util
 import json
 import os
 import pathlib

@@ -12,7 +12,7 @@ import termios
 import pytest
 
 from c_vernifier import cli
-from conftest import EXAMPLES, WORDS, tool_result, read_terminal, tree, vernify, write_track
+from conftest import EXAMPLES, WORDS, read_terminal, tool_result, tree, vernify, write_track
 
 NOT_A_SCRIPT = b"this is not a script\n"
 

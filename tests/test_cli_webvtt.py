@@ -59,8 +59,7 @@ def test_modify_names_webvtt_cues_by_identifier_or_position(folder):
     proc = vernify("modify", "w.json", "season/ep01.vtt", cwd=folder)
     assert (proc.returncode, proc.stderr) == (0, "")
     assert (folder / "season" / "[Vernified] ep01.json").read_bytes() == (
-        b'{\n  "intro" : "<v Tanaka-san><c.loud>teacher</c> &amp; me</v>\\nsecond line",\n'
-        b'  "2" : "Nothing here."\n}'
+        b'{\n  "intro" : "<v Tanaka-san><c.loud>teacher</c> &amp; me</v>\\nsecond line",\n  "2" : "Nothing here."\n}'
     )
 
 

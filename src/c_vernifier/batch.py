@@ -227,9 +227,7 @@ def choose_workers(jobs: Sequence[Job], requested: int | None) -> int:
     return max(1, min(os.process_cpu_count() or 1, len(jobs), size // BYTES_PER_WORKER))
 
 
-def run_jobs(
-    planned: Sequence[Job | Outcome], workers: int | None, progress: bool
-) -> tuple[list[Outcome], int | None]:
+def run_jobs(planned: Sequence[Job | Outcome], workers: int | None, progress: bool) -> tuple[list[Outcome], int | None]:
     """Runs the jobs of `planned`, in `workers` processes (None: as the work
     pays for, see :func:`choose_workers`).
 

@@ -98,7 +98,9 @@ def entries(pairing: Pairing, kind_a: SubtitleKind, kind_b: SubtitleKind) -> lis
     ]
 
 
-def _entry(pairing: Pairing, positions_a: list[int], positions_b: list[int], kind_a: SubtitleKind, kind_b: SubtitleKind) -> Entry:
+def _entry(
+    pairing: Pairing, positions_a: list[int], positions_b: list[int], kind_a: SubtitleKind, kind_b: SubtitleKind
+) -> Entry:
     cues_a = [pairing.track_a[i] for i in sorted(set(positions_a))]
     cues_b = [pairing.track_b[i] for i in sorted(set(positions_b))]
     cues = cues_a + cues_b

@@ -3,7 +3,6 @@
 from __future__ import annotations
 
 import argparse
-import os
 from collections.abc import Callable
 from typing import TYPE_CHECKING, NoReturn
 
@@ -198,7 +197,11 @@ def _add_rewrite_command(commands: _Commands, command: str) -> None:
         description=summary[0].upper() + summary[1:] + ".",
         formatter_class=argparse.RawDescriptionHelpFormatter,
         epilog=_REWRITE_NOTES.format(
-            command=command, result=result, ext=ext, extra=extra, endings=formats.endings_text().replace(" or ", " and ")
+            command=command,
+            result=result,
+            ext=ext,
+            extra=extra,
+            endings=formats.endings_text().replace(" or ", " and "),
         ),
     )
     sub.add_argument("words", metavar="WORDS", help="JSON file of pattern -> replacement")

@@ -5,8 +5,8 @@ from __future__ import annotations
 from dataclasses import dataclass
 
 from c_vernifier import encodings, formats, tracks
-from c_vernifier.shapes import Cue
 from c_vernifier.file_helpers import read_regular_file
+from c_vernifier.shapes import Cue
 
 __all__ = ["Track", "open_track"]
 

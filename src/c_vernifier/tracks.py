@@ -189,7 +189,15 @@ def _ass_cues(name: str, text: str) -> list[Cue]:
     for cue in _engine_cues(name, _events_spelled(lines), SubtitleKind.ASS):
         original = cue.text
         clean = _clean(_ASS_BLANKS.sub(" ", _ASS_OVERRIDE.sub("", original)))
-        cues.append(Cue(start=cue.start_ms, end=cue.end_ms, text=clean, original=original, nl=1 + len(_ASS_BREAK.findall(original))))
+        cues.append(
+            Cue(
+                start=cue.start_ms,
+                end=cue.end_ms,
+                text=clean,
+                original=original,
+                nl=1 + len(_ASS_BREAK.findall(original)),
+            )
+        )
     return sorted(cues, key=lambda cue: cue["start"])
 
 
