@@ -2,8 +2,9 @@
 
 Each :class:`SubtitleKind` names its file endings (matched in any letter
 case), the engine's name for it (``Rewriter.rewrite_subtitle`` and
-``read_cues``), the markup the rule steps over, and how the texts of a
-merged pair are written. Adding a format is one entry here plus its files.
+``read_cues``) and the markup the rule steps over. Adding a format is one
+entry here plus its reader in :mod:`c_vernifier.tracks` and its merge result
+in :mod:`c_vernifier.merge`.
 """
 
 from __future__ import annotations
@@ -20,14 +21,12 @@ class _Format:
     core: str  # the engine's name of the format
     endings: tuple[str, ...]  # lower case; the first is the usual one
     markup: str  # Rewriter's markup name
-    label: str
-    merged_line_break: str  # how a line break of a merged cue's text is written
 
 
 class SubtitleKind(enum.Enum):
-    SRT = _Format("srt", (".srt",), "srt", "SubRip", "\n")
-    ASS = _Format("ass", (".ass", ".ssa"), "ass", "ASS", "\\N")
-    VTT = _Format("vtt", (".vtt",), "vtt", "WebVTT", "\n")
+    SRT = _Format("srt", (".srt",), "srt")  # SubRip
+    ASS = _Format("ass", (".ass", ".ssa"), "ass")
+    VTT = _Format("vtt", (".vtt",), "vtt")  # WebVTT
 
     @property
     def core(self) -> str:
@@ -40,14 +39,6 @@ class SubtitleKind(enum.Enum):
     @property
     def markup(self) -> str:
         return self.value.markup
-
-    @property
-    def label(self) -> str:
-        return self.value.label
-
-    @property
-    def merged_line_break(self) -> str:
-        return self.value.merged_line_break
 
 
 ENDINGS: tuple[str, ...] = tuple(ending for kind in SubtitleKind for ending in kind.endings)
