@@ -92,10 +92,14 @@ TEST_F(WordListTest, UnreadableFilesGiveTheSystemsReason) {
 }
 
 TEST_F(WordListTest, TheFileGivesTheModesMap) {
-    write_file("words.json", R"({"b": "x", "B": null, "a": true, "a": 7, "caf\u00e9": 2.0})");
+    write_file("words.json", R"({"b": "x", "B": null, "a": 7, "caf\u00e9": 2.0})");
     WordMap expected = loadReplacementWords("words.json");
     EXPECT_EQ(load_checked_words("words.json"), expected);
     EXPECT_EQ(expected, (WordMap{{"B", ""}, {"a", "7"}, {"b", "x"}, {"caf\xC3\xA9", "2"}}));
+    // A key given twice: the modes take the last value, the diagnosing policy refuses it.
+    write_file("words.json", R"({"a": true, "a": 7})");
+    EXPECT_EQ(loadReplacementWords("words.json"), (WordMap{{"a", "7"}}));
+    EXPECT_THROW(load_checked_words("words.json"), WordsError);
 }
 
 // What the rewriting modes' reader gave before it shared the diagnosing one's
