@@ -21,9 +21,10 @@ from bench import (
     rewrite_section,
     rewriter_section,
     subtitle_section,
+    tool_section,
 )
 
-SECTIONS = ("rewrite", "rewriter", "subtitle", "pairing", "index", "plot", "memory")
+SECTIONS = ("rewrite", "rewriter", "subtitle", "tool", "pairing", "index", "plot", "memory")
 FULL = {
     "cues": (400, 2_000, 20_000),
     "keys": (20, 200, 1_000),
@@ -176,6 +177,9 @@ def run_sections(options, out):
         print("## Subtitles in memory\n", file=out)
         cues, keys = options.sizes["rewriter"]
         verdicts["subtitle"] = subtitle_section.run(cues, keys, options.mixes, options, out)
+    if "tool" in options.sections:
+        print("## Tool\n", file=out)
+        verdicts["tool"] = tool_section.run(options, out)
     if "pairing" in options.sections:
         print("## Pairing\n", file=out)
         verdicts["pairing"] = align_section.run_pairing(options.sizes["pairing"], options, out)

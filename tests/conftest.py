@@ -1,3 +1,4 @@
+import collections
 import importlib.util
 import json
 import os
@@ -125,6 +126,27 @@ def engine_result(tmp_path, mode, name, data, words=WORDS):
         return result, (reference / result).read_bytes()
     finally:
         os.chdir(previous)
+
+
+def tool_result(mode, name, data, words=WORDS):
+    """The name and bytes vernify writes for the file `name` holding `data`
+    (UTF-8): the faithful rewrite, or the modify document of its cues, one
+    member per cue, a repeated number named "<number>#<n>" from its second cue on."""
+    from c_vernifier import Rewriter
+
+    stem, ending = os.path.splitext(name)
+    kind = "ass" if ending.lower() in (".ass", ".ssa") else ending.lower()[1:]
+    result = Rewriter(str(words)).rewrite_subtitle(data, kind)
+    if mode == "overwrite":
+        return f"[Vernified] {name}", result.data
+    seen = collections.Counter()
+    members = []
+    for cue in result.cues:
+        seen[cue.number] += 1
+        member = cue.number if seen[cue.number] == 1 else f"{cue.number}#{seen[cue.number]}"
+        members.append(f"  {json.dumps(member, ensure_ascii=False)} : {json.dumps(cue.after, ensure_ascii=False)}")
+    document = "{\n" + ",\n".join(members) + "\n}" if members else "{}"
+    return f"[Vernified] {stem}.json", document.encode("utf-8")
 
 
 def write_words(words, path="words.json"):

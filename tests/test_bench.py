@@ -104,3 +104,10 @@ def test_plot_section_draws_the_film(tmp_path, monkeypatch):
     assert track_a[-1]["start"] > 7_000_000  # two hours
     assert plot_section.run(1_500, Options, sys.stderr)
     assert sorted(p.name for p in tmp_path.iterdir()) == ["film.html", "film.svg"]
+
+
+def test_tool_section_checks_the_command_against_the_engine(tmp_path, monkeypatch):
+    from bench import tool_section
+
+    monkeypatch.chdir(tmp_path)
+    assert tool_section.run(Options, sys.stderr, library=4, season=2, cues=20)

@@ -12,7 +12,7 @@ import termios
 import pytest
 
 from c_vernifier import cli
-from conftest import EXAMPLES, WORDS, engine_result, read_terminal, tree, vernify, write_track
+from conftest import EXAMPLES, WORDS, read_terminal, tool_result, tree, vernify, write_track
 
 NOT_A_SCRIPT = b"this is not a script\n"
 
@@ -30,7 +30,7 @@ def test_results_land_beside_their_inputs(tmp_path, mode, jobs):
     expected = {name: source.read_bytes() for name, source in inputs.items()}
     lines = []
     for name, source in inputs.items():
-        result, data = engine_result(tmp_path, mode, pathlib.Path(name).name, source.read_bytes())
+        result, data = tool_result(mode, pathlib.Path(name).name, source.read_bytes())
         expected["subs/" + result] = data
         lines.append(f"rewrote {name} -> subs/{result}: 5 of 6 cues changed")
     assert tree(work) == expected
@@ -78,37 +78,33 @@ def test_explicit_files_of_other_kinds_are_skipped(season):
         "1 changed, 0 unchanged, 2 skipped, 1 failed",
     ]
     assert proc.stderr.splitlines() == [
-        "skipped: notes.txt: not a subtitle file (.srt, .ass or .ssa)",
+        "skipped: notes.txt: not a subtitle file (.srt, .ass, .ssa or .vtt)",
         "skipped: [Vernified] a.srt: already a rewritten result",
         "failed: missing.srt: no such file or directory",
     ]
 
 
-@pytest.mark.parametrize(
-    "mode,diagnostic",
-    [
-        ("overwrite", "Failed to parse the ASS file."),
-        ("modify", "Failed to load SSA file"),
-    ],
-)
-def test_engine_lines_stay_with_their_file(tmp_path, mode, diagnostic):
+@pytest.mark.parametrize("mode", ["overwrite", "modify"])
+def test_a_file_without_cues_fails_alone(tmp_path, mode):
     for name in ("a.ass", "c.srt", "d.ass"):
         shutil.copy(EXAMPLES / ("ep01" + name[-4:]), tmp_path / name)
     (tmp_path / "b.ass").write_bytes(NOT_A_SCRIPT)
     proc = vernify(mode, WORDS, ".", "--jobs", "2", cwd=tmp_path)
     assert proc.returncode == 1
-    assert proc.stderr == f"failed: ./b.ass: no result written\n    {diagnostic}\n"
-    # The ASS overwrite mode prints a line of its own on success; it is kept, not shown.
+    assert proc.stderr == "failed: ./b.ass: no cues found; nothing was written\n"
     assert [line.split()[0] for line in proc.stdout.splitlines()] == ["rewrote"] * 3 + ["3"]
     assert proc.stdout.splitlines()[-1] == "3 changed, 0 unchanged, 0 skipped, 1 failed"
 
 
-def test_verbose_shows_engine_lines_of_rewritten_files(tmp_path):
-    shutil.copy(EXAMPLES / "ep01.ass", tmp_path / "ep01.ass")
-    proc = vernify("overwrite", WORDS, "ep01.ass", "-v", cwd=tmp_path)
+def test_verbose_shows_the_readers_notes_of_rewritten_files(tmp_path):
+    script = (EXAMPLES / "ep01.ass").read_bytes() + b"Dialogue: 0,0:00:09.00\n"
+    (tmp_path / "ep01.ass").write_bytes(script)
+    quiet = vernify("overwrite", WORDS, "ep01.ass", cwd=tmp_path)
+    proc = vernify("overwrite", WORDS, "ep01.ass", "-v", "--force", cwd=tmp_path)
+    assert quiet.stdout.splitlines()[0] == proc.stdout.splitlines()[0]
     assert proc.stdout.splitlines() == [
         "rewrote ep01.ass -> [Vernified] ep01.ass: 5 of 6 cues changed",
-        "    0",
+        "    line 22: Dialogue line 7 has no text field the Format line places; left as it is",
         "1 changed, 0 unchanged, 0 skipped, 0 failed",
     ]
 
@@ -293,6 +289,6 @@ def test_ssa_files_and_endings_in_any_case(tmp_path, mode):
     assert (proc.returncode, proc.stderr) == (0, "")
     assert proc.stdout.splitlines()[-1] == "3 changed, 0 unchanged, 0 skipped, 0 failed"
     for name, example in sources.items():
-        _, data = engine_result(tmp_path / "ref", mode, example, (EXAMPLES / example).read_bytes())
+        _, data = tool_result(mode, example, (EXAMPLES / example).read_bytes())
         stem, ending = os.path.splitext(name)
         assert (tmp_path / f"[Vernified] {stem}{'.json' if mode == 'modify' else ending}").read_bytes() == data

@@ -7,7 +7,7 @@ import stat
 import pytest
 
 from c_vernifier import cli, outputs
-from conftest import EXAMPLES, WORDS, engine_result, tree, vernify
+from conftest import EXAMPLES, WORDS, tool_result, tree, vernify
 
 NOT_A_SCRIPT = b"this is not a script\n"
 NO_MATCH = b"1\n00:00:01,000 --> 00:00:02,000\nNothing to rewrite here.\n"
@@ -23,7 +23,7 @@ def season(tmp_path):
 
 
 def expected(tmp_path, mode, source):
-    return engine_result(tmp_path / "ref", mode, source.name, source.read_bytes())[1]
+    return tool_result(mode, source.name, source.read_bytes())[1]
 
 
 @pytest.mark.parametrize("mode,json_names", [("overwrite", False), ("modify", True)])
@@ -154,7 +154,7 @@ def test_in_place_failure_leaves_the_input_as_it_was(tmp_path, monkeypatch, caps
     assert status == 1
     assert tree(tmp_path) == before  # no backup, no temporary file
     err = capsys.readouterr().err
-    assert "bad.ass: no result written" in err
+    assert "bad.ass: no cues found; nothing was written" in err
     assert "good.srt: cannot write" in err and "refused" in err
 
 

@@ -24,10 +24,10 @@ EP01_DIFF = [
     "--- ep01.srt",
     "+++ [Vernified] ep01.srt",
     "@@ -1,2 +1,2 @@",
-    "-1: Onii-chan, wake up! We're late again.",
-    "-2: Tanaka-san is already waiting at the station.",
-    "+1: Big brother, wake up! We're late again.",
-    "+2: Tanaka is already waiting at the station.",
+    "-1: Onii-chan, wake up!\\nWe're late again.",
+    "-2: Tanaka-san is already waiting\\nat the station.",
+    "+1: Big brother, wake up!\\nWe're late again.",
+    "+2: Tanaka is already waiting\\nat the station.",
     "@@ -4,3 +4,3 @@",
     "-4: Sensei said the test starts at nine!",
     "-5: Fine, fine. Thanks, Yuki-chan.",
@@ -116,14 +116,14 @@ def test_json_summary(folder):
                 "result": None,
                 "status": "failed",
                 "cues_changed": None,
-                "message": "no result written (Failed to parse the ASS file.)",
+                "message": "no cues found; nothing was written",
             },
             {
                 "input": "notes.txt",
                 "result": None,
                 "status": "skipped",
                 "cues_changed": None,
-                "message": "not a subtitle file (.srt, .ass or .ssa)",
+                "message": "not a subtitle file (.srt, .ass, .ssa or .vtt)",
             },
         ],
         "changed": 1,
@@ -140,19 +140,20 @@ def test_quiet_prints_only_problems(folder):
     (folder / "bad.ass").write_bytes(NOT_A_SCRIPT)
     proc = vernify("overwrite", WORDS, ".", "--quiet", cwd=folder)
     assert (proc.returncode, proc.stdout) == (1, "")
-    assert proc.stderr.splitlines()[0] == "failed: ./bad.ass: no result written"
+    assert proc.stderr.splitlines()[0] == "failed: ./bad.ass: no cues found; nothing was written"
     assert (folder / "[Vernified] ep01.srt").exists()
 
 
-def test_a_result_that_is_not_utf8_is_written_but_its_cues_not_counted(tmp_path):
-    # The key takes the second byte of "é": the overwrite result keeps the
-    # first, and the cue texts after it cannot be read.
+def test_a_result_that_is_not_utf8_fails_and_writes_nothing(tmp_path):
+    # The key takes the second byte of "é", leaving half a character.
     (tmp_path / "ep01.srt").write_text("1\n00:00:01,000 --> 00:00:02,000\nCafé sensei\n", encoding="utf-8")
     (tmp_path / "w.json").write_text(json.dumps({"\\xa9": ""}))
     proc = vernify("overwrite", "w.json", "ep01.srt", cwd=tmp_path)
-    assert (proc.returncode, proc.stderr) == (0, "")
-    assert proc.stdout.splitlines()[0] == "rewrote ep01.srt -> [Vernified] ep01.srt: cues not counted: not UTF-8 text"
-    assert b"Caf\xc3 sensei" in (tmp_path / "[Vernified] ep01.srt").read_bytes()
+    assert proc.returncode == 1
+    assert proc.stderr.startswith(
+        "failed: ep01.srt: ep01.srt, cue 1 (number 1, line 2): Rewritten text is not valid UTF-8"
+    )
+    assert sorted(path.name for path in tmp_path.iterdir()) == ["ep01.srt", "w.json"]
 
 
 def test_runs_in_one_process_follow_changes_to_the_words_file(tmp_path, monkeypatch, capsys):

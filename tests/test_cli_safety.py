@@ -12,14 +12,14 @@ import time
 import pytest
 
 from c_vernifier import cli
-from conftest import EXAMPLES, WORDS, child_env, engine_result, tree, vernify
+from conftest import EXAMPLES, WORDS, child_env, tool_result, tree, vernify
 
 SOURCE = EXAMPLES / "ep01.srt"
 USERS_OWN = b"the user's own file\n"
 
 
 def rewritten(tmp_path, mode="overwrite", source=SOURCE, name="ep01.srt"):
-    return engine_result(tmp_path / "ref", mode, name, source.read_bytes())[1]
+    return tool_result(mode, name, source.read_bytes())[1]
 
 
 @pytest.fixture

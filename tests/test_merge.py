@@ -13,6 +13,7 @@ from hypothesis import strategies as st
 
 from ass_scripts import HEAD
 from c_vernifier import merge
+from c_vernifier.formats import SubtitleKind, kind_of
 from c_vernifier.pairing import pair
 from c_vernifier.tracks import read_track
 from conftest import EXAMPLES, tree, vernify, write_track
@@ -34,7 +35,7 @@ def work(tmp_path):
 
 def lines_of(path):
     """Every text line of a track, formatting left out (as pysubs2 shows it)."""
-    kind = "ass" if path.suffix == ".ass" else "srt"
+    kind = kind_of(path.name)
     return [re.sub(r"</?[ibus]>", "", line) for cue in read_track(path) for line in merge.cue_lines(cue, kind)]
 
 
@@ -121,7 +122,7 @@ def test_a_cue_listed_twice_in_a_group_is_written_once(tmp_path):
 @pytest.mark.parametrize(
     "args,status,message",
     [
-        (["ep01.srt", "ja.srt", "-o", "both.txt"], 2, "must end in .srt or .ass"),
+        (["ep01.srt", "ja.srt", "-o", "both.txt"], 2, "must end in .srt, .ass, .ssa or .vtt"),
         (["ep01.srt", "ja.srt"], 2, "required: -o/--output"),
         (["ep01.srt", "ja.srt", "-o", "./ja.srt"], 2, "would replace a track it is made from"),
         (["ep01.srt", "ja.srt", "-o", "x.ass", "--color-a", "red"], 2, "expected a colour as #RRGGBB"),
@@ -154,7 +155,7 @@ def test_problems_write_nothing(work, args, status, message):
 )
 def test_cue_lines(original, kind, lines):
     cue = {"start": 0, "end": 1, "text": "", "original": original, "nl": 1}
-    assert merge.cue_lines(cue, kind) == lines
+    assert merge.cue_lines(cue, SubtitleKind[kind.upper()]) == lines
 
 
 def script(*events):

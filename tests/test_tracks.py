@@ -216,7 +216,7 @@ def test_malformed_input_names_file_and_line(tmp_path, name, data, line, message
     [
         ("script.ass", b"not a script at all\n", "no [Events] section"),
         ("script.ass", b"", "no [Events] section"),
-        ("notes.txt", b"1\n00:00:01,000 --> 00:00:02,000\nx\n", "not a .srt, .ass or .ssa file"),
+        ("notes.txt", b"1\n00:00:01,000 --> 00:00:02,000\nx\n", "not a .srt, .ass, .ssa or .vtt file"),
     ],
 )
 def test_unusable_files_are_named(tmp_path, name, data, message):

@@ -1,74 +1,95 @@
 """Rewriting many subtitle files: one job per file, run in worker processes.
 
-A job reads its input, decodes it when its encoding is named, rewrites a
-private copy (:mod:`c_vernifier.staging`), compares the cue texts before and
-after, encodes an overwrite result back into the input's encoding, and puts
-the result in place (:mod:`c_vernifier.outputs`) unless it is a dry run.
+A job reads its input, decodes it when it is in a legacy encoding, rewrites
+it in memory in one engine pass (``Rewriter.rewrite_subtitle``), encodes an
+overwrite result back into the input's encoding, and puts the result in
+place (:mod:`c_vernifier.outputs`) unless it is a dry run. Counts, keys and
+diffs come from the engine's list of cues.
 """
 
 from __future__ import annotations
 
-import concurrent.futures
 import functools
 import json
-import multiprocessing
 import os
 import sys
-from collections.abc import Callable, Sequence
+from collections.abc import Callable, Iterable, Sequence
 from dataclasses import dataclass, replace
-from typing import TYPE_CHECKING
+from typing import TYPE_CHECKING, Any
 
-from tqdm import tqdm
-
-from c_vernifier import encodings, interruption, key_order, outputs, preview
-from c_vernifier.discovery import subtitle_kind
+from c_vernifier import encodings, formats, interruption, outputs, preview
 from c_vernifier.encodings import EncodingProblem
+from c_vernifier.file_helpers import one_line, read_regular_file
 from c_vernifier.planning import Job, Outcome, Settings
-from c_vernifier.staging import EngineFailure, Stage, one_line, read_regular_file
 
 if TYPE_CHECKING:
-    from c_vernifier import Rewriter
+    import concurrent.futures
 
-__all__ = ["rewrite", "run_jobs"]
+    from c_vernifier import Rewriter, SubtitleCue, SubtitleResult
+
+__all__ = ["choose_workers", "rewrite", "run_jobs"]
+
+# One worker process costs about as much to start (interpreter, package, words)
+# as the engine takes for this much input; below it another worker only slows the run.
+BYTES_PER_WORKER = 8 * 1024 * 1024
+# When one process does the work: threads that write results (each mostly waits
+# for the disk to confirm a write; the file system confirms several at once),
+# and the results waiting for them at most.
+_WRITERS = 4
+_WRITES_AHEAD = 16
 
 
 @dataclass
 class _Produced:
     data: bytes
-    before: dict[str, str] | None  # cue texts; None when they could not be read
-    after: dict[str, str] | None
-    changed: bool
+    cues: list[SubtitleCue]  # in file order
+    changed: int  # how many cue texts the words changed
+    key_counts: tuple[tuple[str, int], ...]
+    notes: str
+
+    def named(self) -> list[tuple[str, str, str]]:
+        """(name, text before, text after) of each cue, named as in the modify result."""
+        names = cue_names((cue.number, cue.position) for cue in self.cues)
+        return [(name, cue.before, cue.after) for name, cue in zip(names, self.cues)]
 
 
 def rewrite(job: Job) -> Outcome:
     """Rewrites one file; never raises for a problem of the file itself."""
+    outcome, data = prepare(job)
+    return outcome if data is None else put_in_place(job, data, outcome)
+
+
+def prepare(job: Job) -> tuple[Outcome, bytes | None]:
+    """The outcome of rewriting one file, and the result's bytes when they are
+    to be put in place (see :func:`put_in_place`); nothing is written here."""
     settings = job.settings
     destination = settings.destination
     if not (destination.in_place or destination.force) and os.path.lexists(job.result):
-        return _exists(job)
+        return _exists(job), None
     try:
         data = read_regular_file(job.source)
     except OSError as error:
-        return Outcome(job.source, "failed", message=one_line(error))
+        return Outcome(job.source, "failed", message=one_line(error)), None
+    kind = formats.kind_of(job.source) or formats.SubtitleKind.SRT
     try:
         choice = encodings.choose(data, settings.encoding)
         text = data if choice.encoding is None else encodings.decode(data, choice.encoding).encode("utf-8")
-    except EncodingProblem as problem:
-        return Outcome(job.source, "failed", message=str(problem))
-    name = os.path.basename(job.source)
-    kind = subtitle_kind(name) or "srt"
-    stage = Stage(text, os.path.splitext(name)[0], kind)
-    try:
-        with stage:
-            produced = _produce(stage, settings)
-        if choice.encoding is not None and settings.mode == "overwrite":
-            produced.data = _encode_back(produced.data, choice.encoding, kind)
-    except (EngineFailure, EncodingProblem, OSError) as failure:
-        return Outcome(job.source, "failed", message=one_line(failure), diagnostics=stage.diagnostics)
-    outcome = _described(job, produced, choice, stage.diagnostics)
+        produced = _produce(text, kind, job)
+        if settings.mode == "modify":
+            produced.data = modify_document(produced.named())
+        elif not produced.changed:
+            produced.data = data  # byte for byte, whatever the encoding
+        elif choice.encoding is not None:
+            produced.data = _encode_back(produced, choice.encoding, kind)
+    except (EncodingProblem, ValueError) as failure:
+        return Outcome(job.source, "failed", message=one_line(failure)), None
+    if not produced.cues:
+        message = "no cues found; nothing was written"
+        return Outcome(job.source, "failed", message=message, diagnostics=produced.notes), None
+    outcome = _described(job, produced, choice)
     if settings.dry_run or outcome.status == "failed":
-        return outcome
-    return _put_in_place(job, produced.data, outcome)
+        return outcome, None
+    return outcome, produced.data
 
 
 def _rewriter(settings: Settings) -> Rewriter:
@@ -89,75 +110,73 @@ def _made(words: str, order: str, content: bytes | None) -> Rewriter:
     return Rewriter(words, order=order)  # type: ignore[arg-type]
 
 
-def _rewritten(texts: dict[str, str], settings: Settings) -> dict[str, str]:
-    """`texts` after the words, as the modify mode gives them; EngineFailure
-    when a result is not UTF-8, as the mode refuses it."""
-    try:
-        return dict(zip(texts, _rewriter(settings).rewrite_many(texts.values())))
-    except ValueError as error:
-        raise EngineFailure(one_line(error)) from None
-
-
-def _engine_words(stage: Stage, settings: Settings) -> str:
-    """The words file the engine is given: the user's, or for the file's own
-    order a private copy that the engine applies in that order."""
-    if settings.order == "bytes":
-        return settings.words
-    try:
-        return stage.words(key_order.ordered_words(_rewriter(settings)))
-    except ValueError as error:
-        raise EngineFailure(one_line(error)) from None
-
-
-def _produce(stage: Stage, settings: Settings) -> _Produced:
-    data = stage.run(settings.mode, _engine_words(stage, settings))
-    try:
-        before = stage.cue_texts()
-        after = json.loads(data) if settings.mode == "modify" else _rewritten(before, settings)
-    except EngineFailure:
-        if settings.mode == "modify":
-            raise
-        # The overwrite mode takes bytes the modify mode refuses (text that is not
-        # UTF-8): tell a change from the result without rewriting.
-        return _Produced(data, None, None, data != stage.run("overwrite", stage.no_words()))
-    return _Produced(data, before, after, before != after)
-
-
-def _encode_back(data: bytes, encoding: str, kind: str) -> bytes:
-    try:
-        text = data.decode("utf-8")
-    except UnicodeDecodeError:
-        raise EncodingProblem("the rewritten text is not UTF-8, so it cannot be written back") from None
-    return encodings.encode_back(text, encoding, kind)
-
-
-def _described(job: Job, produced: _Produced, choice: encodings.Choice, diagnostics: str) -> Outcome:
+def _produce(data: bytes, kind: formats.SubtitleKind, job: Job) -> _Produced:
+    """The engine's result for `data`; ValueError (with the file's name) when it cannot rewrite it."""
     settings = job.settings
-    status = "changed" if produced.changed else "unchanged"
+    result: SubtitleResult = _rewriter(settings).rewrite_subtitle(
+        data, kind.core, rewrite_markup=settings.rewrite_markup, name=_printable_name(job.source)
+    )
+    changed = sum(cue.before != cue.after for cue in result.cues)
+    return _Produced(result.data, result.cues, changed, result.key_counts, "\n".join(result.notes))
+
+
+def _printable_name(path: str) -> str:
+    """`path` for messages: a byte that is not UTF-8 shown as an escape."""
+    return os.fsencode(path).decode("utf-8", "backslashreplace")
+
+
+def cue_names(cues: Iterable[tuple[str, int]]) -> list[str]:
+    """One distinct name per (number, position) cue: its number (SubRip), event
+    position (ASS) or identifier (WebVTT), else its position; the second cue
+    named 1 is ``"1#2"``, the third ``"1#3"``."""
+    seen: dict[str, int] = {}
+    names = []
+    for given, position in cues:
+        number = given or str(position)
+        count = seen.get(number, 0) + 1
+        seen[number] = count
+        names.append(number if count == 1 else f"{number}#{count}")
+    return names
+
+
+def modify_document(cues: Sequence[tuple[str, str, str]]) -> bytes:
+    """The modify result: one member per cue, its name and rewritten text, in file order."""
+    if not cues:
+        return b"{}"
+    members = ",\n".join(f"  {_json_string(name)} : {_json_string(after)}" for name, _, after in cues)
+    return ("{\n" + members + "\n}").encode("utf-8")
+
+
+def _json_string(text: str) -> str:
+    return json.dumps(text, ensure_ascii=False)
+
+
+def _encode_back(produced: _Produced, encoding: str, kind: formats.SubtitleKind) -> bytes:
+    return encodings.encode_back(produced.data.decode("utf-8"), encoding, kind.core)
+
+
+def _described(job: Job, produced: _Produced, choice: encodings.Choice) -> Outcome:
+    settings = job.settings
+    changed = produced.changed
     outcome = Outcome(
         job.source,
-        status,
+        "changed" if changed else "unchanged",
         result=job.result,
+        cues_changed=changed,
+        cues=len(produced.cues),
         message=choice.describe(),
-        diagnostics=diagnostics,
+        diagnostics=produced.notes,
         detected=(choice.encoding or "") if choice.detected else "",
     )
-    if produced.before is None or produced.after is None:
-        return replace(outcome, message=_joined(outcome.message, "cues not counted: not UTF-8 text"))
-    before, after = produced.before, produced.after
-    changed = preview.changed_cues(before, after)
-    outcome = replace(outcome, cues_changed=len(changed), cues=len(before))
     if settings.dry_run and changed:
-        try:
-            outcome = replace(outcome, keys=tuple(preview.key_counts(_rewriter(settings), changed)))
-        except ValueError as error:
-            return replace(outcome, status="failed", message=one_line(error))
+        outcome = replace(outcome, keys=preview.most_first(produced.key_counts))
     if settings.diff and changed:
-        outcome = replace(outcome, diff=preview.cue_diff(before, after, job.source, job.result))
+        outcome = replace(outcome, diff=preview.cue_diff(produced.named(), job.source, job.result))
     return outcome
 
 
-def _put_in_place(job: Job, data: bytes, outcome: Outcome) -> Outcome:
+def put_in_place(job: Job, data: bytes, outcome: Outcome) -> Outcome:
+    """`outcome` once `data` is written as the result of `job` (or why it was not)."""
     destination = job.settings.destination
     try:
         if destination.in_place:
@@ -194,26 +213,91 @@ def _joined(*notes: str) -> str:
     return "; ".join(note for note in notes if note)
 
 
-def run_jobs(planned: Sequence[Job | Outcome], workers: int, progress: bool) -> tuple[list[Outcome], int | None]:
-    """Runs the jobs of `planned`, in `workers` processes when more than one.
+def choose_workers(jobs: Sequence[Job], requested: int | None) -> int:
+    """`requested` processes (at most one per job), or by default as many as the
+    work pays for: one per BYTES_PER_WORKER of input, at most one per core."""
+    if requested is not None:
+        return max(1, min(requested, len(jobs)))
+    size = 0
+    for job in jobs:
+        try:
+            size += os.stat(job.source).st_size
+        except OSError:
+            pass  # the job reports it
+    return max(1, min(os.process_cpu_count() or 1, len(jobs), size // BYTES_PER_WORKER))
+
+
+def run_jobs(planned: Sequence[Job | Outcome], workers: int | None, progress: bool) -> tuple[list[Outcome], int | None]:
+    """Runs the jobs of `planned`, in `workers` processes (None: as the work
+    pays for, see :func:`choose_workers`).
 
     Returns one outcome per entry of `planned`, in its order, and the signal
     that stopped the run, if any: jobs not started by then are "cancelled".
     """
     jobs = [(index, item) for index, item in enumerate(planned) if isinstance(item, Job)]
     outcomes: list[Outcome | None] = [item if isinstance(item, Outcome) else None for item in planned]
-    tqdm.monitor_interval = 0  # no refresh thread writing while descriptors are redirected
+    count = choose_workers([job for _, job in jobs], workers)
     with (
         interruption.stop_requests() as stop,
-        tqdm(total=len(jobs), unit="file", file=sys.stderr, disable=not progress) as bar,
+        _progress_bar(len(jobs), progress) as bar,
     ):
-        if workers <= 1 or len(jobs) <= 1:
-            for index, job in jobs:
-                outcomes[index] = _cancelled(job) if stop else rewrite(job)
-                bar.update()
+        if count <= 1:
+            _run_here(jobs, outcomes, bar.update, stop)
         else:
-            _run_in_pool(jobs, min(workers, len(jobs)), outcomes, bar.update, stop)
+            _run_in_pool(jobs, count, outcomes, bar.update, stop)
     return [outcome for outcome in outcomes if outcome is not None], stop.signal
+
+
+def _run_here(
+    jobs: list[tuple[int, Job]],
+    outcomes: list[Outcome | None],
+    advance: Callable[[], object],
+    stop: interruption.StopRequest,
+) -> None:
+    """Runs the jobs in this process: the engine here, the writing (which waits
+    for the disk) in threads beside it, so the two overlap."""
+    from concurrent.futures import ThreadPoolExecutor
+
+    with ThreadPoolExecutor(_WRITERS, thread_name_prefix="vernify-writer") as writer:
+        placing = []
+        for index, job in jobs:
+            if stop:
+                outcomes[index] = _cancelled(job)
+                advance()
+                continue
+            outcome, data = prepare(job)
+            if data is None:
+                outcomes[index] = outcome
+                advance()
+            else:
+                placing.append((index, writer.submit(put_in_place, job, data, outcome)))
+            while placing and (placing[0][1].done() or len(placing) > _WRITES_AHEAD):
+                index, future = placing.pop(0)
+                outcomes[index] = future.result()
+                advance()
+        for index, future in placing:
+            outcomes[index] = future.result()
+            advance()
+
+
+class _NoBar:
+    def __enter__(self) -> _NoBar:
+        return self
+
+    def __exit__(self, *exc: object) -> None:
+        pass
+
+    def update(self) -> None:
+        pass
+
+
+def _progress_bar(total: int, shown: bool) -> Any:
+    """A progress bar on standard error, or one that shows nothing (and costs no import)."""
+    if not shown:
+        return _NoBar()
+    from tqdm import tqdm
+
+    return tqdm(total=total, unit="file", file=sys.stderr)
 
 
 def _cancelled(job: Job) -> Outcome:
@@ -227,6 +311,9 @@ def _run_in_pool(
     advance: Callable[[], object],
     stop: interruption.StopRequest,
 ) -> None:
+    import concurrent.futures
+    import multiprocessing
+
     # Spawned workers start clean: no inherited threads or locks of this process.
     context = multiprocessing.get_context("spawn")
     with concurrent.futures.ProcessPoolExecutor(

@@ -15,14 +15,15 @@ import io
 import os
 import sys
 from collections.abc import Sequence
+from typing import TYPE_CHECKING
 
 from c_vernifier import (
     batch,
     discovery,
+    formats,
     merge,
     outputs,
     pair_formats,
-    pair_plot,
     planning,
     preview,
     report,
@@ -31,6 +32,9 @@ from c_vernifier import (
 from c_vernifier.options import USAGE_ERROR, build_parser
 from c_vernifier.pairing import Pairing, pair
 from c_vernifier.track_input import Track, open_track
+
+if TYPE_CHECKING:
+    from c_vernifier import pair_plot
 
 __all__ = ["main"]
 
@@ -69,6 +73,7 @@ def rewrite_command(args: argparse.Namespace) -> int:
         dry_run=args.dry_run,
         diff=args.diff,
         order=args.order,
+        rewrite_markup=args.rewrite_markup,
     )
     try:
         planned = planning.plan(settings, args.files, args.recursive)
@@ -156,6 +161,8 @@ def _paired(args: argparse.Namespace) -> tuple[Track, Track, Pairing] | int:
 
 
 def _plot(args: argparse.Namespace, pairing: Pairing, kind: pair_plot.PlotFormat) -> int:
+    from c_vernifier import pair_plot
+
     text = pair_plot.render(pairing, args.track_a, args.track_b, kind)
     try:
         outputs.place(text.encode("utf-8"), os.path.abspath(args.plot), replace=args.force)
@@ -175,6 +182,8 @@ def _plot(args: argparse.Namespace, pairing: Pairing, kind: pair_plot.PlotFormat
 def pair_command(args: argparse.Namespace) -> int:
     kind = None
     if args.plot is not None:
+        from c_vernifier import pair_plot
+
         kind = pair_plot.plot_format(args.plot)
         if kind is None:
             return _fail(f"{args.plot}: the picture must end in .svg or .html", EXIT_USAGE)
@@ -202,9 +211,9 @@ def pair_command(args: argparse.Namespace) -> int:
 
 
 def merge_command(args: argparse.Namespace) -> int:
-    out_kind = os.path.splitext(args.output)[1].lower()
-    if out_kind not in (".srt", ".ass"):
-        return _fail(f"{args.output}: the merged file must end in .srt or .ass", EXIT_USAGE)
+    out_kind = formats.kind_of(args.output)
+    if out_kind is None:
+        return _fail(f"{args.output}: the merged file must end in {formats.endings_text()}", EXIT_USAGE)
     tracks = (outputs.file_identity(args.track_a), outputs.file_identity(args.track_b))
     if outputs.file_identity(args.output) in tracks:
         return _fail(f"{args.output}: the merged file would replace a track it is made from", EXIT_USAGE)
@@ -215,16 +224,13 @@ def merge_command(args: argparse.Namespace) -> int:
         return paired
     track_a, track_b, pairing = paired
     result = merge.entries(pairing, track_a.kind, track_b.kind)
-    if out_kind == ".srt":
-        text = merge.render_srt(result, args.top)
-    else:
-        colours = {name: value for name in ("colour_a", "colour_b") if (value := getattr(args, name))}
-        look = merge.Look(top=args.top, size_a=args.size_a, size_b=args.size_b, **colours)
-        info = track_a.text if track_a.kind == "ass" else None
-        try:
-            text = merge.render_ass(result, look, info)
-        except merge.TooLate as error:
-            return _fail(f"{args.output}: {error}; nothing was written", EXIT_FAILED)
+    colours = {name: value for name in ("colour_a", "colour_b") if (value := getattr(args, name))}
+    look = merge.Look(top=args.top, size_a=args.size_a, size_b=args.size_b, **colours)
+    info = track_a.text if track_a.kind is formats.SubtitleKind.ASS else None
+    try:
+        text = merge.render(out_kind, result, look, info)
+    except merge.TooLate as error:
+        return _fail(f"{args.output}: {error}; nothing was written", EXIT_FAILED)
     try:
         outputs.place(text.encode("utf-8"), os.path.abspath(args.output), replace=args.force)
     except outputs.ResultExists:

@@ -1,6 +1,6 @@
 """Finding the subtitle files named on the command line, in folders or directly.
 
-Endings are matched without regard to case: ``.srt``, ``.ass`` and ``.ssa``.
+Endings are those of :mod:`c_vernifier.formats`, in any letter case.
 A folder contributes its own subtitle files, or with ``recursive`` those of
 its whole tree, in name order; results of an earlier run (named
 ``"[Vernified] ..."``) are left out there. :func:`unsearched` counts the
@@ -13,10 +13,11 @@ import os
 from collections.abc import Iterable, Iterator, Sequence
 from dataclasses import dataclass
 
-__all__ = ["Found", "RESULT_TAG", "SUBTITLE_ENDINGS", "find", "is_subtitle", "subtitle_kind", "unsearched"]
+from c_vernifier import formats
+
+__all__ = ["Found", "RESULT_TAG", "find", "is_subtitle", "unsearched"]
 
 RESULT_TAG = "[Vernified] "
-SUBTITLE_ENDINGS = (".srt", ".ass", ".ssa")
 
 
 @dataclass(frozen=True)
@@ -27,18 +28,8 @@ class Found:
     root: str | None = None
 
 
-def subtitle_kind(name: str) -> str | None:
-    """``"srt"`` or ``"ass"`` (for .ass and .ssa), by the ending in any case; None otherwise."""
-    ending = os.path.splitext(name)[1].lower()
-    if ending == ".srt":
-        return "srt"
-    if ending in (".ass", ".ssa"):
-        return "ass"
-    return None
-
-
 def is_subtitle(name: str) -> bool:
-    return subtitle_kind(name) is not None
+    return formats.kind_of(name) is not None
 
 
 def find(paths: Sequence[str], recursive: bool, leave_out: Iterable[str] = ()) -> Iterator[Found]:

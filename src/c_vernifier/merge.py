@@ -5,7 +5,8 @@ earliest start to the latest end of its cues, the top track's lines above
 the other's; a cue that pairs with nothing is kept alone at its own times,
 so every line of both tracks is in the result. A cue that the pairing puts
 twice into one group is written once. Formatting tags of ASS inputs
-(override blocks) are left out; SubRip text is kept as written, braces
+(override blocks) are left out, and of WebVTT inputs all but ``<i> <b> <u>``
+(their character references read as the characters); SubRip text is kept as written, braces
 included: its ``<i> <b> <u> <s>`` become override tags in an ASS result
 (where ``<font>`` is dropped), its ``{\\an8}``-style tags stay tags, and its
 other braces are written as ``\\{`` and ``\\}``, which libass shows as braces.
@@ -32,10 +33,11 @@ import re
 from collections.abc import Sequence
 from dataclasses import dataclass
 
+from c_vernifier.formats import SubtitleKind
 from c_vernifier.pairing import Pairing
 from c_vernifier.shapes import Cue
 
-__all__ = ["Entry", "Look", "TooLate", "entries", "render_ass", "render_srt", "render_vtt"]
+__all__ = ["Entry", "Look", "TooLate", "entries", "render", "render_ass", "render_srt", "render_vtt"]
 
 _OVERRIDE = re.compile(r"\{[^{}]*\}")
 # A vector drawing: from an override block with \p1 (or more) to one with \p0, or to the end.
@@ -44,6 +46,9 @@ _ASS_BREAK = re.compile(r"\\[Nn]")
 _SRT_TAG = re.compile(r"<(/?)([ibus])>", re.IGNORECASE)
 _SRT_FONT = re.compile(r"</?font(?:\s[^<>]*)?>", re.IGNORECASE)
 _SRT_MARKUP = re.compile(r"<(/?)([ibus])>|</?font(?:\s[^<>]*)?>", re.IGNORECASE)
+# WebVTT tags other than <i> <b> <u>: voices, classes, ruby, languages, timestamps.
+_VTT_OTHER_TAG = re.compile(r"<(?!/?[ibu][.>])[^<>\n]*>")
+_VTT_CLASSED = re.compile(r"<([ibu])\.[^<>\n]*>")
 _LINE_BREAK = re.compile(r"\r\n|\r|\n")
 _SECTION = re.compile(r"\s*\[([^\]]*)\]\s*")
 # A brace block of SubRip text that is an override tag ({\an8}), or a lone brace.
@@ -71,25 +76,31 @@ class Entry:
     tracks: str = "ab"  # the tracks it holds cues of: "ab", "a" or "b"
 
 
-def cue_lines(cue: Cue, kind: str) -> tuple[str, ...]:
-    """The display lines of a cue read from a track of `kind` ("srt" or "ass"): ASS
-    override blocks left out, SubRip text as written."""
-    if kind == "ass":
+def cue_lines(cue: Cue, kind: SubtitleKind) -> tuple[str, ...]:
+    """The display lines of a cue read from a track of `kind`: ASS override
+    blocks left out; WebVTT tags other than <i> <b> <u> left out and its
+    character references read; SubRip text as written."""
+    if kind is SubtitleKind.ASS:
         text = _OVERRIDE.sub("", _DRAWING.sub("", cue["original"]))
         lines = _ASS_BREAK.split(text.replace("\\h", " "))
+    elif kind is SubtitleKind.VTT:
+        text = _VTT_CLASSED.sub(r"<\1>", _VTT_OTHER_TAG.sub("", cue["original"]))
+        lines = html.unescape(text).split("\n")
     else:
         lines = cue["original"].split("\n")
     return tuple(line.strip() for line in lines if line.strip())
 
 
-def entries(pairing: Pairing, kind_a: str, kind_b: str) -> list[Entry]:
+def entries(pairing: Pairing, kind_a: SubtitleKind, kind_b: SubtitleKind) -> list[Entry]:
     """The result's cues in time order: one per group, one per cue that pairs with nothing."""
     return [
         _entry(pairing, positions_a, positions_b, kind_a, kind_b) for positions_a, positions_b, _ in pairing.layout()
     ]
 
 
-def _entry(pairing: Pairing, positions_a: list[int], positions_b: list[int], kind_a: str, kind_b: str) -> Entry:
+def _entry(
+    pairing: Pairing, positions_a: list[int], positions_b: list[int], kind_a: SubtitleKind, kind_b: SubtitleKind
+) -> Entry:
     cues_a = [pairing.track_a[i] for i in sorted(set(positions_a))]
     cues_b = [pairing.track_b[i] for i in sorted(set(positions_b))]
     cues = cues_a + cues_b
@@ -273,3 +284,13 @@ def render_ass(result: Sequence[Entry], look: Look, info_a: str | None = None) -
         times = f"{_ass_time(entry.start, False)},{_ass_time(entry.end, True)}"
         lines.append(f"Dialogue: 0,{times},{name},,0,0,0,,{text}")
     return "\n".join(lines) + "\n"
+
+
+def render(kind: SubtitleKind, result: Sequence[Entry], look: Look, info_a: str | None = None) -> str:
+    """The merged file of `result` in the format `kind`; TooLate for a time it cannot hold."""
+    if kind is SubtitleKind.ASS:
+        return render_ass(result, look, info_a)
+    return _PLAIN_RENDERERS[kind](result, look.top)
+
+
+_PLAIN_RENDERERS = {SubtitleKind.SRT: render_srt, SubtitleKind.VTT: render_vtt}

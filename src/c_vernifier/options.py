@@ -3,11 +3,10 @@
 from __future__ import annotations
 
 import argparse
-import os
 from collections.abc import Callable
 from typing import TYPE_CHECKING, NoReturn
 
-from c_vernifier import __version__, encodings, merge, outputs
+from c_vernifier import __version__, encodings, formats, merge, outputs
 
 __all__ = ["USAGE_ERROR", "build_parser"]
 
@@ -26,7 +25,7 @@ Run 'vernify COMMAND --help' for the options of a command."""
 
 _REWRITE_NOTES = """\
 By default each result is written beside its input, named {result}.
-A directory contributes its .srt, .ass and .ssa files, endings in any
+A directory contributes its {endings} files, endings in any
 case (its whole tree with --recursive); files already named
 "[Vernified] ..." are left out. The words file is checked before any file
 is touched (text after its object, an empty key or a key given twice stop
@@ -35,7 +34,9 @@ file (compared as files, links resolved), stop the run before anything is
 written, whatever the options. A file that exists at a result's name is
 skipped unless --force. Every result is written to a temporary file and
 renamed into place. A file where no cue changed is reported "unchanged";
-a dry run also lists the keys that changed nothing. Keys apply in byte
+a dry run also lists the keys that changed nothing. Only cue texts
+change, and markup ({{\\pos(...)}}, <font ...>) is not text unless
+--rewrite-markup. Keys apply in byte
 order, or in the words file's own order with --order file.
 A file is read as UTF-8 or by its byte order mark; --encoding names the
 encoding of the files that are not UTF-8 (without it they fail), and
@@ -59,7 +60,7 @@ _REWRITE_COMMANDS = {
     "overwrite": (
         "write rewritten copies of SubRip and ASS files",
         '"[Vernified] <name>"',
-        ".srt, .ass or .ssa as the input",
+        "the input's own",
         "\nWith --in-place an input is replaced by its result (through a link,\n"
         "its file; mode, owner and group kept), after being kept as\n"
         "<name>.orig (an existing backup is never replaced); an input where\n"
@@ -195,10 +196,16 @@ def _add_rewrite_command(commands: _Commands, command: str) -> None:
         help=summary,
         description=summary[0].upper() + summary[1:] + ".",
         formatter_class=argparse.RawDescriptionHelpFormatter,
-        epilog=_REWRITE_NOTES.format(command=command, result=result, ext=ext, extra=extra),
+        epilog=_REWRITE_NOTES.format(
+            command=command,
+            result=result,
+            ext=ext,
+            extra=extra,
+            endings=formats.endings_text().replace(" or ", " and "),
+        ),
     )
     sub.add_argument("words", metavar="WORDS", help="JSON file of pattern -> replacement")
-    sub.add_argument("files", metavar="FILE", nargs="+", help=".srt, .ass or .ssa file, or a directory")
+    sub.add_argument("files", metavar="FILE", nargs="+", help=f"{formats.endings_text()} file, or a directory")
     sub.add_argument(
         "-r", "--recursive", action="store_true", help="walk directories' whole trees, not just their own files"
     )
@@ -206,9 +213,9 @@ def _add_rewrite_command(commands: _Commands, command: str) -> None:
         "-j",
         "--jobs",
         type=_job_count,
-        default=os.process_cpu_count() or 1,
+        default=None,
         metavar="N",
-        help="rewrite in N processes (default: the number of cores)",
+        help="rewrite in N processes (default: by the amount of work, at most one per core)",
     )
     where = sub.add_argument_group("where results go")
     where.add_argument("--out", metavar="DIR", help="write results into DIR, the trees of given folders mirrored")
@@ -228,12 +235,15 @@ def _add_rewrite_command(commands: _Commands, command: str) -> None:
         default="bytes",
         help="apply the keys in byte order (default) or in the words file's own order",
     )
+    sub.add_argument(
+        "--rewrite-markup",
+        action="store_true",
+        help="apply the words inside markup too ({\\pos(...)}, <font ...>): by default only text is rewritten",
+    )
     shown = sub.add_mutually_exclusive_group()
     shown.add_argument("-q", "--quiet", action="store_true", help="print only skipped and failed files")
     shown.add_argument("--json", action="store_true", help="print a JSON summary on standard output")
-    sub.add_argument(
-        "-v", "--verbose", action="store_true", help="also show what the engine printed for rewritten files"
-    )
+    sub.add_argument("-v", "--verbose", action="store_true", help="also show the reader's notes on rewritten files")
 
 
 def _add_track_command(commands: _Commands, command: str, summary: str, notes: str) -> argparse.ArgumentParser:
@@ -244,8 +254,8 @@ def _add_track_command(commands: _Commands, command: str, summary: str, notes: s
         formatter_class=argparse.RawDescriptionHelpFormatter,
         epilog=notes,
     )
-    sub.add_argument("track_a", metavar="A", help="first track (.srt, .ass or .ssa)")
-    sub.add_argument("track_b", metavar="B", help="second track (.srt, .ass or .ssa)")
+    sub.add_argument("track_a", metavar="A", help=f"first track ({formats.endings_text()})")
+    sub.add_argument("track_b", metavar="B", help=f"second track ({formats.endings_text()})")
     sub.add_argument(
         "--margin", type=_margin, metavar="MS", help="tolerance in milliseconds (default: $PAIR_MARGIN, else 1000)"
     )

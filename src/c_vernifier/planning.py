@@ -15,7 +15,7 @@ import os
 from collections.abc import Iterable, Sequence
 from dataclasses import dataclass
 
-from c_vernifier import discovery, outputs
+from c_vernifier import discovery, formats, outputs
 from c_vernifier.discovery import RESULT_TAG, Found
 
 __all__ = ["Collision", "Job", "Outcome", "Settings", "plan"]
@@ -36,6 +36,7 @@ class Settings:
     dry_run: bool = False
     diff: bool = False
     order: str = "bytes"  # the keys' order: "bytes" or "file"
+    rewrite_markup: bool = False  # apply the words inside markup too
 
 
 @dataclass(frozen=True)
@@ -96,7 +97,7 @@ def _not_to_rewrite(path: str) -> Outcome | None:
     if name.startswith(RESULT_TAG):
         return Outcome(path, "skipped", message="already a rewritten result")
     if not discovery.is_subtitle(name):
-        return Outcome(path, "skipped", message="not a subtitle file (.srt, .ass or .ssa)")
+        return Outcome(path, "skipped", message=f"not a subtitle file ({formats.endings_text()})")
     return None
 
 

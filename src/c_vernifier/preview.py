@@ -1,46 +1,32 @@
 """What a rewrite changes: cue texts before and after, the keys at work, a diff.
 
-Cue texts are those of the modify mode, keyed by cue number (SubRip) or
-event position (ASS); the diff shows one cue per line, ``"<key>: <text>"``.
+Cues are given in file order as ``(name, before, after)``, named as in the
+modify result (cue number or event position); the diff shows one cue per
+line, ``"<name>: <text>"``.
 """
 
 from __future__ import annotations
 
 import difflib
 import re
-from collections import Counter
-from collections.abc import Iterable, Mapping, Sequence
+from collections.abc import Iterable, Sequence
 from typing import TYPE_CHECKING
 
 if TYPE_CHECKING:
-    from c_vernifier import Rewriter
     from c_vernifier.planning import Outcome
 
-__all__ = ["changed_cues", "colour_diff", "cue_diff", "key_counts", "unmatched_keys"]
+__all__ = ["colour_diff", "cue_diff", "most_first", "unmatched_keys"]
 
 _COLOURS = {"+": "\x1b[32m", "-": "\x1b[31m", "@": "\x1b[36m"}
 _RESET = "\x1b[0m"
 _BOLD = "\x1b[1m"
 
 
-def _order(key: str) -> tuple[int, int | str]:
-    return (0, int(key)) if key.isdigit() else (1, key)
-
-
-def cue_lines(texts: Mapping[str, str]) -> list[str]:
-    return [f"{key}: {printable(texts[key])}" for key in sorted(texts, key=_order)]
-
-
-def changed_cues(before: Mapping[str, str], after: Mapping[str, str]) -> list[str]:
-    """Original texts of the cues whose text the rewrite changed, in cue order."""
-    return [before[key] for key in sorted(before, key=_order) if after.get(key, before[key]) != before[key]]
-
-
-def cue_diff(before: Mapping[str, str], after: Mapping[str, str], source: str, result: str) -> str:
+def cue_diff(cues: Sequence[tuple[str, str, str]], source: str, result: str) -> str:
     """A unified diff of the cue texts, without context lines; empty when nothing changed."""
-    lines = difflib.unified_diff(
-        cue_lines(before), cue_lines(after), fromfile=source, tofile=result or source, n=0, lineterm=""
-    )
+    before = [f"{name}: {printable(text)}" for name, text, _ in cues]
+    after = [f"{name}: {printable(text)}" for name, _, text in cues]
+    lines = difflib.unified_diff(before, after, fromfile=source, tofile=result or source, n=0, lineterm="")
     return "".join(line + "\n" for line in lines)
 
 
@@ -57,14 +43,10 @@ def colour_diff(diff: str) -> str:
     return "".join(line + "\n" for line in coloured)
 
 
-def key_counts(rewriter: Rewriter, texts: Iterable[str]) -> list[tuple[str, int]]:
-    """Keys of `rewriter` that change `texts`, with their matches, most first."""
-    counts: Counter[str] = Counter()
-    for text in texts:
-        for key, count in rewriter.changes(text):
-            counts[key] += count
-    order = {key: index for index, key in enumerate(rewriter.keys)}
-    return sorted(counts.items(), key=lambda item: (-item[1], order.get(item[0], 0)))
+def most_first(counts: Sequence[tuple[str, int]]) -> tuple[tuple[str, int], ...]:
+    """`counts` (in application order) with the most matches first, ties in application order."""
+    order = sorted(range(len(counts)), key=lambda index: (-counts[index][1], index))
+    return tuple(counts[index] for index in order if counts[index][1] > 0)
 
 
 def unmatched_keys(keys: Sequence[str], outcomes: Iterable[Outcome]) -> list[str]:

@@ -4,10 +4,9 @@ from __future__ import annotations
 
 from dataclasses import dataclass
 
-from c_vernifier import encodings, tracks
-from c_vernifier.discovery import subtitle_kind
+from c_vernifier import encodings, formats, tracks
+from c_vernifier.file_helpers import read_regular_file
 from c_vernifier.shapes import Cue
-from c_vernifier.staging import read_regular_file
 
 __all__ = ["Track", "open_track"]
 
@@ -15,7 +14,7 @@ __all__ = ["Track", "open_track"]
 @dataclass(frozen=True)
 class Track:
     path: str
-    kind: str  # "srt" or "ass"
+    kind: formats.SubtitleKind
     cues: list[Cue]
     choice: encodings.Choice
     text: str  # the whole file, decoded as its cues were, without its byte order mark
@@ -30,9 +29,9 @@ def open_track(path: str, encoding: str | None) -> Track:
     FIFO is never waited on) and ValueError (with the file's name) when it
     is not a subtitle track or cannot be decoded.
     """
-    kind = subtitle_kind(path)
+    kind = formats.kind_of(path)
     if kind is None:
-        raise ValueError(f"{path}: not a subtitle file (.srt, .ass or .ssa)")
+        raise ValueError(f"{path}: not a subtitle file ({formats.endings_text()})")
     data = read_regular_file(path)
     try:
         choice = encodings.choose(data, encoding)

@@ -1,12 +1,14 @@
 """Reading subtitle tracks into cue dictionaries for pairing.
 
-``read_track`` reads a SubRip (``.srt``) or ASS (``.ass``, ``.ssa``) file,
+``read_track`` reads a SubRip (``.srt``), ASS (``.ass``, ``.ssa``) or WebVTT (``.vtt``) file,
 chosen by its extension in any letter case, into a list of :class:`Cue` dictionaries
 in the form that ``cue_align.find_intersections`` takes: times in
 milliseconds, sorted by start (stable, so cues with the same start keep
 their file order).
 
-Both readers decode UTF-8, or UTF-16 or UTF-32 when the file starts with
+The cues are those of the engine's reader (``_rewriter.read_cues``), the
+one the rewriting uses, so that pairing and rewriting see the same cues; the
+checks below name what it reads leniently. Both readers decode UTF-8, or UTF-16 or UTF-32 when the file starts with
 their byte order mark (a mark is dropped), or the ``encoding`` given for a
 file without a byte order mark. Without a mark and without ``encoding``, a
 file that holds a zero byte is refused, being almost surely UTF-16 without
@@ -51,6 +53,18 @@ ASS
       space shrunk to one blank and the ends trimmed.
     - ``nl``: 1 plus the number of ``\\N`` and ``\\n`` line breaks.
 
+WebVTT
+    The cues of the WebVTT reader (header, ``NOTE``, ``STYLE`` and
+    ``REGION`` blocks skipped; ``HH:MM:SS.mmm`` or ``MM:SS.mmm`` times,
+    cue settings ignored). What it cannot read raises ``"<file>:<line>: "``.
+
+    - ``original``: the text lines joined with ``"\\n"``, as written.
+    - ``text``: the text lines joined with a blank, every tag (``<v Bob>``,
+      ``<c.loud>``, ``<i>``, timestamps) removed and character references
+      (``&amp;``) read, runs of white space shrunk to one blank and the
+      ends trimmed.
+    - ``nl``: the number of text lines.
+
 Example::
 
     >>> from c_vernifier.tracks import read_track
@@ -61,12 +75,14 @@ Example::
 
 from __future__ import annotations
 
+import html
 import os
 import re
 from collections.abc import Callable
-from dataclasses import dataclass, field
+from typing import Any
 
 from c_vernifier.encodings import BYTE_ORDER_MARKS
+from c_vernifier.formats import SubtitleKind, endings_text, kind_of
 from c_vernifier.shapes import Cue
 
 __all__ = ["Cue", "cues_of", "decode_text", "read_ass", "read_srt", "read_track"]
@@ -79,6 +95,8 @@ _SRT_LOOSE_ARROW = re.compile(r"[ \t]*\d+:\d+:\d+[,.:]\d+[ \t]*(-+[ \t]*>)[ \t]*
 _SRT_NUMBER_LINE = re.compile(r"[ \t]*[+-]?\d+[ \t]*", re.ASCII)
 _SRT_TAG = re.compile(r"</?(?:i|b|u|s|font)(?:\s[^<>]*)?>|\{\\[^{}]*\}", re.IGNORECASE)
 _LINE_END = re.compile(r"\r\n|\r|\n")
+_VTT_TAG = re.compile(r"<[^<>\n]*>")
+_ENGINE_LINE = re.compile(r"(.*): line (\d+): (.*)", re.DOTALL)
 
 _ASS_TIME = re.compile(r"\s*(\d+):(\d{1,2}):(\d{1,2})\.(\d{1,3})\s*", re.ASCII)
 _ASS_SECTION = re.compile(r"\s*\[([^\]]*)\]\s*")
@@ -88,22 +106,15 @@ _ASS_BLANKS = re.compile(r"\\[Nnh]")
 
 
 def read_track(path: str | os.PathLike[str], encoding: str | None = None) -> list[Cue]:
-    """Reads a ``.srt``, ``.ass`` or ``.ssa`` file into cues sorted by start."""
+    """Reads a ``.srt``, ``.ass``, ``.ssa`` or ``.vtt`` file into cues sorted by start."""
     name = os.fspath(path)
     parse = _parser(name)
     return parse(name, _read_text(name, encoding))
 
 
 def cues_of(name: str, text: str) -> list[Cue]:
-    """The cues of `text`, the decoded file `name`: SubRip or ASS by the name's ending."""
+    """The cues of `text`, the decoded file `name`, by the format of the name's ending."""
     return _parser(name)(name, text)
-
-
-@dataclass
-class _SrtCue:
-    start: int
-    end: int
-    lines: list[str] = field(default_factory=list)
 
 
 def read_srt(path: str | os.PathLike[str], encoding: str | None = None) -> list[Cue]:
@@ -112,52 +123,56 @@ def read_srt(path: str | os.PathLike[str], encoding: str | None = None) -> list[
     return _srt_cues(name, _read_text(name, encoding))
 
 
+def _engine_cues(name: str, text: str, kind: SubtitleKind) -> list[Any]:
+    from c_vernifier._rewriter import read_cues
+
+    return read_cues(text.encode("utf-8", "surrogatepass"), kind.core, name=name)
+
+
 def _srt_cues(name: str, text: str) -> list[Cue]:
     lines = _lines(text)
-    cues: list[_SrtCue] = []
-    # A number line whose part is not known yet: (line number, after a blank line).
-    pending: tuple[int, bool] | None = None
-    after_blank = True
-    for number, line in enumerate(lines, start=1):
-        if not line.strip(" \t"):
-            if pending is not None and not pending[1]:
-                cues[-1].lines.append(lines[pending[0] - 1])
-                pending = None
-            after_blank = True
-            continue
-        time_line = _srt_time_line(line)
-        if pending is not None:
-            number_line, number_after_blank = pending
-            pending = None
-            if time_line is None:
-                if number_after_blank:
-                    # A cue without a time line: it keeps the times before it.
-                    if not cues:
-                        raise _expected_time_line(name, number, line)
-                    cues.append(_SrtCue(cues[-1].start, cues[-1].end))
-                else:
-                    cues[-1].lines.append(lines[number_line - 1])
-        if time_line is not None:
-            cues.append(_SrtCue(*_srt_times(time_line, name, number)))
-        elif _SRT_NUMBER_LINE.fullmatch(line):
-            pending = (number, after_blank)
-        elif not cues:
-            raise _expected_time_line(name, number, line)
-        else:
-            cues[-1].lines.append(line)
-        after_blank = False
-    if pending is not None and not pending[1]:
-        cues[-1].lines.append(lines[pending[0] - 1])
-    result = [
-        Cue(
-            start=cue.start,
-            end=cue.end,
-            text=_clean(_SRT_TAG.sub("", " ".join(cue.lines))),
-            original="\n".join(cue.lines),
-            nl=len(cue.lines),
-        )
-        for cue in cues
-    ]
+    result = []
+    for cue in _engine_cues(name, text, SubtitleKind.SRT):
+        if cue.start_ms < 0 or cue.end_ms < 0:
+            raise _srt_problem(name, lines, cue.line)
+        text_lines = [line for line in _LINE_END.split(cue.text) if line.strip(" \t")]
+        result.append(_plain_cue(cue, _clean(_SRT_TAG.sub("", " ".join(text_lines))), text_lines))
+    return sorted(result, key=lambda cue: cue["start"])
+
+
+def _plain_cue(cue: Any, text: str, text_lines: list[str]) -> Cue:
+    return Cue(start=cue.start_ms, end=cue.end_ms, text=text, original="\n".join(text_lines), nl=len(text_lines))
+
+
+def _srt_problem(name: str, lines: list[str], number: int) -> ValueError:
+    """Why the cue the engine found at line `number` has no times: its time
+    line is malformed, or the first text line after its number is none."""
+    time_line = _srt_time_line(lines[number - 1]) if number <= len(lines) else None
+    if time_line is not None:
+        try:
+            _srt_times(time_line, name, number)
+        except ValueError as problem:
+            return problem
+    for index in range(number - 1, len(lines)):
+        line = lines[index]
+        if line.strip(" \t") and not _SRT_NUMBER_LINE.fullmatch(line):
+            return _expected_time_line(name, index + 1, line)
+    return _expected_time_line(name, number, lines[number - 1] if number <= len(lines) else "")
+
+
+def _vtt_cues(name: str, text: str) -> list[Cue]:
+    try:
+        found = _engine_cues(name, text, SubtitleKind.VTT)
+    except ValueError as error:  # "<name>: line N: why", given as "<name>:N: why"
+        where = _ENGINE_LINE.match(str(error))
+        if where is None or where.group(1) != name:
+            raise
+        raise ValueError(f"{name}:{where.group(2)}: {where.group(3)}") from None
+    result = []
+    for cue in found:
+        text_lines = [line for line in _LINE_END.split(cue.text) if line.strip(" \t")]
+        plain = html.unescape(_VTT_TAG.sub("", " ".join(text_lines)))
+        result.append(_plain_cue(cue, _clean(plain), text_lines))
     return sorted(result, key=lambda cue: cue["start"])
 
 
@@ -168,10 +183,43 @@ def read_ass(path: str | os.PathLike[str], encoding: str | None = None) -> list[
 
 
 def _ass_cues(name: str, text: str) -> list[Cue]:
-    events = _events_section(_lines(text))
+    lines = _lines(text)
+    _check_ass(name, lines)
+    cues = []
+    for cue in _engine_cues(name, _events_spelled(lines), SubtitleKind.ASS):
+        original = cue.text
+        clean = _clean(_ASS_BLANKS.sub(" ", _ASS_OVERRIDE.sub("", original)))
+        cues.append(
+            Cue(
+                start=cue.start_ms,
+                end=cue.end_ms,
+                text=clean,
+                original=original,
+                nl=1 + len(_ASS_BREAK.findall(original)),
+            )
+        )
+    return sorted(cues, key=lambda cue: cue["start"])
+
+
+def _events_spelled(lines: list[str]) -> str:
+    """The script with its section headers as the engine spells them (``[Events]``:
+    this reader takes any case and blanks around them); lines keep their numbers."""
+    spelled = []
+    for line in lines:
+        header = _ASS_SECTION.fullmatch(line)
+        if header is not None and header.group(1).strip().lower() == "events":
+            line = "[Events]"
+        spelled.append(line)
+    return "\n".join(spelled) + "\n"
+
+
+def _check_ass(name: str, lines: list[str]) -> None:
+    """ValueError for what the engine reads leniently: no [Events] section,
+    a Format line without the fields needed, a Dialogue line before it, with
+    too few fields or with a time that is not ``H:MM:SS.cc``."""
+    events = _events_section(lines)
     if events is None:
         raise ValueError(f"{name}: not an ASS script: no [Events] section")
-    cues: list[Cue] = []
     fields: list[str] | None = None
     for number, line in events:
         kind, colon, rest = line.partition(":")
@@ -183,8 +231,7 @@ def _ass_cues(name: str, text: str) -> list[Cue]:
         elif kind == "Dialogue":
             if fields is None:
                 raise ValueError(f"{name}:{number}: Dialogue line before the Format line")
-            cues.append(_ass_dialogue(rest, fields, name, number))
-    return sorted(cues, key=lambda cue: cue["start"])
+            _ass_dialogue(rest, fields, name, number)
 
 
 def _srt_time_line(line: str) -> tuple[str, str] | None:
@@ -218,10 +265,10 @@ def _expected_time_line(name: str, number: int, line: str) -> ValueError:
 
 
 def _parser(name: str) -> Callable[[str, str], list[Cue]]:
-    parse = _PARSERS.get(os.path.splitext(name)[1].lower())
-    if parse is None:
-        raise ValueError(f"{name}: not a .srt, .ass or .ssa file")
-    return parse
+    kind = kind_of(name)
+    if kind is None:
+        raise ValueError(f"{name}: not a {endings_text()} file")
+    return _READERS[kind]
 
 
 def _read_text(name: str, encoding: str | None) -> str:
@@ -294,17 +341,14 @@ def _ass_format(rest: str, name: str, number: int) -> list[str]:
     return fields
 
 
-def _ass_dialogue(rest: str, fields: list[str], name: str, number: int) -> Cue:
+def _ass_dialogue(rest: str, fields: list[str], name: str, number: int) -> None:
     values = rest.lstrip(" ").split(",", len(fields) - 1)
     if len(values) < len(fields):
         raise ValueError(
             f"{name}:{number}: Dialogue line has {len(values)} fields, the Format line names {len(fields)}"
         )
-    start = _ass_time(values[fields.index("start")], name, number)
-    end = _ass_time(values[fields.index("end")], name, number)
-    original = values[-1]
-    text = _clean(_ASS_BLANKS.sub(" ", _ASS_OVERRIDE.sub("", original)))
-    return Cue(start=start, end=end, text=text, original=original, nl=1 + len(_ASS_BREAK.findall(original)))
+    _ass_time(values[fields.index("start")], name, number)
+    _ass_time(values[fields.index("end")], name, number)
 
 
 def _ass_time(value: str, name: str, number: int) -> int:
@@ -326,4 +370,4 @@ def _clean(text: str) -> str:
     return " ".join(text.split())
 
 
-_PARSERS = {".srt": _srt_cues, ".ass": _ass_cues, ".ssa": _ass_cues}
+_READERS = {SubtitleKind.SRT: _srt_cues, SubtitleKind.ASS: _ass_cues, SubtitleKind.VTT: _vtt_cues}

@@ -2,7 +2,7 @@
 
 from __future__ import annotations
 
-from c_vernifier.staging import one_line
+from c_vernifier.file_helpers import one_line
 
 __all__ = ["keys", "problem"]
 

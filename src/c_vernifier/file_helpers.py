@@ -1,0 +1,30 @@
+"""Small helpers for reading files and reporting OS errors, shared by the tool's steps."""
+
+from __future__ import annotations
+
+import os
+import stat
+
+__all__ = ["one_line", "read_regular_file"]
+
+
+def read_regular_file(path: str) -> bytes:
+    """The bytes of `path`; OSError when it is not a regular file (a FIFO is never waited on)."""
+    handle = os.open(path, os.O_RDONLY | os.O_NONBLOCK)
+    try:
+        # checked before the descriptor is wrapped: open() refuses a directory on its own terms
+        mode = os.fstat(handle).st_mode
+        if not stat.S_ISREG(mode):
+            what = "a directory" if stat.S_ISDIR(mode) else "not a regular file"
+            raise OSError(0, what, path)
+        with open(handle, "rb", closefd=False) as stream:
+            return stream.read()
+    finally:
+        os.close(handle)
+
+
+def one_line(error: BaseException) -> str:
+    if isinstance(error, OSError) and error.strerror:
+        return error.strerror
+    text = " ".join(line.strip() for line in str(error).splitlines() if line.strip())
+    return text or type(error).__name__
