@@ -36,18 +36,19 @@ private:
 
 // Pieces of keys: mostly the translated subset, some beyond it.
 const char* const kTokens[] = {
-    "a",     "b",      "c",      "A",      "x",     "-",      " ",       "_",      "0",     "\xc3\xa9", "\xc3",
-    ".",     "\\w",    "\\W",    "\\d",    "\\D",   "\\s",    "\\S",     "\\b",    "\\B",   "^",        "$",
-    "(",     "(",      "(?:",    ")",      ")",     "|",      "|",       "*",      "+",     "?",        "*?",
-    "+?",    "??",     "{2}",    "{1,2}",  "{0,}",  "{1,}?",  "[ab]",    "[^a-c]", "[\\w-]", "[a-]",    "[Z-a]",
-    "[^\\s]", "[.]",   "[\\b]",  "[\\xc3]", "\\.",  "\\-",    "\\n",     "\\r",    "\\v",   "\\t",      "\\x41",
-    "\\xc3", "\\1",    "(?=a)",  "(?!b)",  "\\cJ",  "a{,2}",  "\\u0041", "]",      "}",     "[[:alpha:]]", "\\0",
-    "\\z",   "a**",    "\\\\",
+    "a",      "b",       "c",    "A",     "x",           "-",     " ",     "_",       "0",     "\xc3\xa9",
+    "\xc3",   ".",       "\\w",  "\\W",   "\\d",         "\\D",   "\\s",   "\\S",     "\\b",   "\\B",
+    "^",      "$",       "(",    "(",     "(?:",         ")",     ")",     "|",       "|",     "*",
+    "+",      "?",       "*?",   "+?",    "??",          "{2}",   "{1,2}", "{0,}",    "{1,}?", "[ab]",
+    "[^a-c]", "[\\w-]",  "[a-]", "[Z-a]", "[^\\s]",      "[.]",   "[\\b]", "[\\xc3]", "\\.",   "\\-",
+    "\\n",    "\\r",     "\\v",  "\\t",   "\\x41",       "\\xc3", "\\1",   "(?=a)",   "(?!b)", "\\cJ",
+    "a{,2}",  "\\u0041", "]",    "}",     "[[:alpha:]]", "\\0",   "\\z",   "a**",     "\\\\",
 };
 
 // Bytes of texts: ASCII letters first, then UTF-8, line ends and a stray byte.
-const char* const kTextPieces[] = {"a", "b", "a", "b", "c", "A", "B", "x", " ", "-", "_", "0",
-                                   "\n", "\r", "\v", "\r\n", "\xc3\xa9", "\xe3\x81\x82", "\xc3"};
+const char* const kTextPieces[] = {"a",   "b", "a", "b",  "c",  "A",  "B",    "x",        " ",
+                                   "-",   "_", "0", "\n", "\r", "\v", "\r\n", "\xc3\xa9", "\xe3\x81\x82",
+                                   "\xc3"};
 
 const char* const kFormats[] = {"[$&|$1|$2|$3]", "$`<$'>", "$$-$0$12$9"};
 
@@ -108,7 +109,8 @@ std::string shown(const std::string& bytes) {
 
 [[noreturn]] void differ(const std::string& key, const std::string& format, const std::string& subject,
                          const std::string& expected, const std::string& got) {
-    std::fprintf(stderr, "PCRE2 and std::regex differ\n  key:      \"%s\"\n  format:   \"%s\"\n  text:     \"%s\"\n"
+    std::fprintf(stderr,
+                 "PCRE2 and std::regex differ\n  key:      \"%s\"\n  format:   \"%s\"\n  text:     \"%s\"\n"
                  "  std::regex: \"%s\"\n  PCRE2:      \"%s\"\n",
                  shown(key).c_str(), shown(format).c_str(), shown(subject).c_str(), shown(expected).c_str(),
                  shown(got).c_str());

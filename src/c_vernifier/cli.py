@@ -57,6 +57,8 @@ def rewrite_command(args: argparse.Namespace) -> int:
         planned = planning.plan(settings, args.files, args.recursive)
     except planning.Collision as collision:
         return _fail(f"{collision}; nothing was written", EXIT_USAGE)
+    if args.dry_run and args.verbose and not args.json and not args.quiet:
+        print(report.engines_line(words_check.engines(args.words)), flush=True)
     outcomes = batch.run_jobs(planned, args.jobs, progress=sys.stderr.isatty() and not args.quiet)
     if args.json:
         report.write_json(outcomes, sys.stdout, dry_run=args.dry_run)

@@ -198,7 +198,10 @@ def _add_rewrite_command(commands: _Commands, command: str) -> None:
     shown.add_argument("-q", "--quiet", action="store_true", help="print only skipped and failed files")
     shown.add_argument("--json", action="store_true", help="print a JSON summary on standard output")
     sub.add_argument(
-        "-v", "--verbose", action="store_true", help="also show what the engine printed for rewritten files"
+        "-v",
+        "--verbose",
+        action="store_true",
+        help="also show what the engine printed for rewritten files; with --dry-run, how many keys each matcher serves",
     )
 
 

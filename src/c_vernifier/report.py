@@ -11,7 +11,7 @@ JSON: one object on standard output, ``{"dry_run", "files", "changed",
 from __future__ import annotations
 
 import json
-from collections.abc import Sequence
+from collections.abc import Mapping, Sequence
 from typing import TextIO
 
 from c_vernifier import preview
@@ -70,6 +70,11 @@ def write_text(
         totals = ", ".join(f"{count} {status}" for status, count in counts(outcomes).items())
         out.write(f"dry run, nothing written: {totals}\n" if dry_run else totals + "\n")
     out.flush()
+
+
+def engines_line(engines: Mapping[str, int]) -> str:
+    """How many keys each matcher serves, e.g. "keys by matcher: 180 plain, 18 pcre2, 2 std::regex"."""
+    return "keys by matcher: " + ", ".join(f"{count} {name}" for name, count in engines.items())
 
 
 def _with_diagnostics(outcome: Outcome) -> str:

@@ -4,7 +4,7 @@ from __future__ import annotations
 
 from c_vernifier.staging import one_line
 
-__all__ = ["problem"]
+__all__ = ["engines", "problem"]
 
 
 def problem(words: str) -> str | None:
@@ -19,3 +19,10 @@ def problem(words: str) -> str | None:
     except WordsError as error:
         return one_line(error)
     return None
+
+
+def engines(words: str) -> dict[str, int]:
+    """How many keys of a words file (one that loads) each matcher serves."""
+    from c_vernifier import Rewriter
+
+    return Rewriter(words).engines

@@ -48,6 +48,8 @@ public:
     size_t size() const { return entries_.size(); }
     const std::string& pattern(size_t index) const { return entries_[index].pattern(); }
     const std::string& format(size_t index) const { return entries_[index].format(); }
+    // Which matcher serves key `index`.
+    KeyEngine engine(size_t index) const { return entries_[index].engine(); }
 
     // Rewrites `text` as the replacement rule of the rewriting modes does;
     // false when no key changed it. A text too long for the calling thread's

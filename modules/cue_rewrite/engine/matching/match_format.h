@@ -29,8 +29,7 @@ private:
         std::string literal;
         size_t group = 0;  // 0: the whole match
     };
-    void append(std::string& out, std::string_view text, size_t prefix_begin, const size_t* spans,
-                size_t pairs) const;
+    void append(std::string& out, std::string_view text, size_t prefix_begin, const size_t* spans, size_t pairs) const;
     void add_literal(std::string_view bytes);
 
     std::vector<Piece> pieces_;

@@ -533,7 +533,10 @@ void emit_node(std::string& out, const Node& node) {
             out += ')';
             break;
         case Node::Kind::assertion:
-            out += node.assertion == '^' ? "\\A" : node.assertion == '$' ? "\\z" : node.assertion == 'b' ? "\\b" : "\\B";
+            out += node.assertion == '^'   ? "\\A"
+                   : node.assertion == '$' ? "\\z"
+                   : node.assertion == 'b' ? "\\b"
+                                           : "\\B";
             break;
     }
     emit_quantifier(out, node);

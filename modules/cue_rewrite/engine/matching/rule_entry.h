@@ -29,9 +29,7 @@ public:
     void compile();
     bool ready() const { return plain_.has_value() || pcre2_ != nullptr || compiled_ != nullptr; }
     // The matcher of a ready entry.
-    KeyEngine engine() const {
-        return plain_ ? KeyEngine::plain : pcre2_ ? KeyEngine::pcre2 : KeyEngine::std_regex;
-    }
+    KeyEngine engine() const { return plain_ ? KeyEngine::plain : pcre2_ ? KeyEngine::pcre2 : KeyEngine::std_regex; }
 
     const std::string& pattern() const { return pattern_; }
     const std::string& format() const { return format_; }
