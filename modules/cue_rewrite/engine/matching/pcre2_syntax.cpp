@@ -418,7 +418,7 @@ void merge_alternation(Node& node) {
 // "(C){m,n}" (greedy, n > 1) as "(?:C{m-1,n-1}(C))" or, for m = 0,
 // "(?:C{0,n-1}(C))?".
 void flatten_repeated_capture(Node& node) {
-    if (node.kind != Node::Kind::group || !node.capturing || node.lazy || node.max == 1 ||
+    if (node.kind != Node::Kind::group || !node.capturing || node.lazy || (node.max != kUnbounded && node.max < 2) ||
         node.alternatives.size() != 1 || node.alternatives[0].size() != 1 || !node.alternatives[0][0].single_byte() ||
         node.alternatives[0][0].quantified()) {
         return;
