@@ -101,6 +101,6 @@ for target in srt_modes ass_modes words_file regex_diff; do
 done
 export ASAN_OPTIONS="detect_leaks=0${ASAN_OPTIONS:+:$ASAN_OPTIONS}"
 for target in pairing index lookup; do
-    run_target "$target" env LD_PRELOAD="$RUNTIME" "$PY" "$ROOT/fuzz/fuzz_$target.py"
+    run_target "$target" env LD_PRELOAD="${RUNTIME:-}" "${PY:-}" "$ROOT/fuzz/fuzz_$target.py"
 done
 exit "$failed"
