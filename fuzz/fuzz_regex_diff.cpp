@@ -93,6 +93,20 @@ std::string text(Choices& choices) {
     return out;
 }
 
+// libstdc++ reads a back-reference's number into a long without a bound:
+// more digits overflow it inside std::regex itself (undefined behaviour the
+// sanitizer stops at), before either matcher is involved.
+bool has_overlong_number(const std::string& key) {
+    size_t digits = 0;
+    for (char byte : key) {
+        digits = byte >= '0' && byte <= '9' ? digits + 1 : 0;
+        if (digits > 9) {
+            return true;
+        }
+    }
+    return false;
+}
+
 std::string shown(const std::string& bytes) {
     std::string out;
     for (unsigned char c : bytes) {
@@ -124,6 +138,9 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) { return 0; }
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Choices choices(data, size);
     const std::string key = choices.byte() < 192 ? built_key(choices) : raw_key(choices);
+    if (has_overlong_number(key)) {
+        return -1;
+    }
     std::regex oracle;
     try {
         oracle = std::regex(key, std::regex_constants::icase);

@@ -103,7 +103,7 @@ TEST(Pcre2Matching, GivesStdRegexResults) {
         {"b{0}c", "bc"},
         {"(a){0}b|(a){2}", "aaab"},
         {"(?:a|b){0,2}?c", "abc"},
-        {"caf\xc3\xa9", "CAF\xc3\xa9 CAF\xc3\x89"},  // only ASCII letters fold
+        {"caf\xc3\xa9s?", "CAF\xc3\xa9 CAF\xc3\x89"},  // only ASCII letters fold
     };
     const std::vector<std::string> formats = {"[$&|$1|$2]", "$`<$'>", "$$-$0$12$9"};
     for (const auto& [key, text] : cases) {
