@@ -238,7 +238,7 @@ private:
             node.assertion = name;
             return true;
         }
-        if (std::strchr("dDsSwW", name) != nullptr && name != '\0') {
+        if (name != '\0' && std::strchr("dDsSwW", name) != nullptr) {
             node.kind = Node::Kind::set;
             node.set = named_class(name);
         } else if (control_escape(name) >= 0) {
