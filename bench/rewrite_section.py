@@ -12,9 +12,10 @@ from bench.timing import best_times
 from c_vernifier import cue_rewrite
 
 KINDS = (("overwrite", "srt"), ("modify", "srt"), ("overwrite", "ass"), ("modify", "ass"))
-HEADLINE = (2_000, 200)  # cues, keys where the 20x targets apply
+HEADLINE = (2_000, 200)  # cues, keys where the 20x and 25x targets apply
 HEADLINE_MIXES = ("plain", "boundary")
 HEADLINE_RATIO = 20.0
+REGEX_RATIO = 25.0  # the regex mix against the pure-Python peer
 
 
 @dataclass(frozen=True)
@@ -110,6 +111,8 @@ def target(workload, times):
     if (workload.cues, workload.keys) == HEADLINE and workload.mix in HEADLINE_MIXES:
         pysubs2 = times.get("pysubs2", float("inf")) / times["package"]
         return report.verdict(python >= HEADLINE_RATIO and pysubs2 >= HEADLINE_RATIO, "≥ 20× both")
+    if (workload.cues, workload.keys) == HEADLINE and workload.mix == "regex":
+        return report.verdict(python >= REGEX_RATIO, "≥ 25× Python")
     return report.verdict(python >= 1, "≥ 1× Python")
 
 

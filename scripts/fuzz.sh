@@ -3,10 +3,11 @@
 # inputs for a while. Not part of the test command, which only replays the
 # saved inputs (scripts/fuzz_replay.sh).
 #
-#   bash scripts/fuzz.sh [seconds per target, default 60]
+#   bash scripts/fuzz.sh [seconds per target, default 60] [target...]
 #
-# Text formats (libFuzzer, clang, address + undefined-behaviour sanitizers):
-# srt_modes, ass_modes, words_file, subtitle_core. Python objects (atheris, over the
+# Text formats and matchers (libFuzzer, clang, address + undefined-behaviour
+# sanitizers): srt_modes, ass_modes, words_file, subtitle_core, regex_diff (the
+# PCRE2 keys against std::regex). Python objects (atheris, over the
 # extension modules built with clang, the same sanitizers and coverage):
 # pairing, index, lookup. Prints per target its time, executions, corpus size
 # and crashes; exits non-zero on any crash, naming the reproducer.
@@ -18,6 +19,13 @@
 source "$(dirname "$0")/common.sh"
 
 SECONDS_PER_TARGET="${1:-60}"
+shift || true
+# Only the targets named, when some are.
+TARGETS=("$@")
+wanted() {
+    [ ${#TARGETS[@]} -eq 0 ] && return 0
+    printf '%s\n' "${TARGETS[@]}" | grep -qx -- "$1"
+}
 FUZZ="${CV_FUZZ_BUILD:-$ROOT/build/fuzz}"
 VENV="$FUZZ/venv"
 DEBIAN_PACKAGES+=(clang)
@@ -27,24 +35,34 @@ COVERAGE="-fsanitize-coverage=inline-8bit-counters,pc-table,trace-cmp"
 ensure_system_packages
 mkdir -p "$FUZZ"
 
-echo "== building the package with sanitizers and coverage for atheris"
-# atheris loads libFuzzer itself unless it is already in the process: one
-# preloaded library holding both the address sanitizer and libFuzzer serves
-# the interpreter and the instrumented modules alike. The sanitizer's start-up
-# hook (preinit) cannot live in a shared library and is left out.
-RUNTIME="$FUZZ/asan_with_fuzzer.so"
-if [ ! -f "$RUNTIME" ]; then
-    RT_DIR="$(dirname "$(clang++ -print-file-name=libclang_rt.asan-x86_64.a)")"
-    OBJECTS="$(mktemp -d)"
-    (cd "$OBJECTS" && ar x "$RT_DIR/libclang_rt.asan-x86_64.a" && ar x "$RT_DIR/libclang_rt.asan_cxx-x86_64.a" \
-        && rm -f asan_preinit.cpp.o && ar x "$RT_DIR/libclang_rt.fuzzer_no_main-x86_64.a")
-    clang++ -shared -o "$RUNTIME" "$OBJECTS"/*.o -lpthread -ldl -lrt -lm
-    rm -rf "$OBJECTS"
+# The module targets need the package built for atheris; the engine targets do not.
+if wanted pairing || wanted index || wanted lookup; then
+    echo "== building the package with sanitizers and coverage for atheris"
+    # atheris loads libFuzzer itself unless it is already in the process: one
+    # preloaded library holding both the address sanitizer and libFuzzer serves
+    # the interpreter and the instrumented modules alike. The sanitizer's start-up
+    # hook (preinit) cannot live in a shared library and is left out.
+    RUNTIME="$FUZZ/asan_with_fuzzer.so"
+    if [ ! -f "$RUNTIME" ]; then
+        RT_DIR="$(dirname "$(clang++ -print-file-name=libclang_rt.asan-x86_64.a)")"
+        OBJECTS="$(mktemp -d)"
+        (cd "$OBJECTS" && ar x "$RT_DIR/libclang_rt.asan-x86_64.a" && ar x "$RT_DIR/libclang_rt.asan_cxx-x86_64.a" \
+            && rm -f asan_preinit.cpp.o && ar x "$RT_DIR/libclang_rt.fuzzer_no_main-x86_64.a")
+        clang++ -shared -o "$RUNTIME" "$OBJECTS"/*.o -lpthread -ldl -lrt -lm
+        rm -rf "$OBJECTS"
+    fi
+    setup_environment fuzz -C build-dir="$FUZZ/package" -C cmake.define.CMAKE_CXX_COMPILER=clang++ \
+        -C "cmake.define.CMAKE_CXX_FLAGS=$SANITIZE $COVERAGE -gline-tables-only" \
+        -C "cmake.define.CMAKE_SHARED_LINKER_FLAGS=$SANITIZE -shared-libsan"
+    PY="$VENV_PY"
+else
+    # cmake and ninja from the test environment.
+    VENV="${CV_VENV:-$ROOT/.venv}"
+    if [ ! -x "$VENV/bin/cmake" ]; then
+        echo "error: no cmake in $VENV: run bash scripts/test.sh --quick first" >&2
+        exit 1
+    fi
 fi
-setup_environment fuzz -C build-dir="$FUZZ/package" -C cmake.define.CMAKE_CXX_COMPILER=clang++ \
-    -C "cmake.define.CMAKE_CXX_FLAGS=$SANITIZE $COVERAGE -gline-tables-only" \
-    -C "cmake.define.CMAKE_SHARED_LINKER_FLAGS=$SANITIZE -shared-libsan"
-PY="$VENV_PY"
 
 echo "== building the libFuzzer targets"
 "$VENV/bin/cmake" -S "$ROOT/fuzz" -B "$FUZZ/engine" -G Ninja -DCMAKE_MAKE_PROGRAM="$VENV/bin/ninja" \
@@ -55,6 +73,7 @@ echo "== building the libFuzzer targets"
 failed=0
 run_target() {
     local name="$1"; shift
+    wanted "$name" || return 0
     local corpus="$FUZZ/corpus/$name" crashes="$FUZZ/crashes/$name" log="$FUZZ/$name.log"
     rm -rf "$crashes"
     mkdir -p "$corpus" "$crashes"
@@ -77,11 +96,11 @@ echo "== fuzzing, ${SECONDS_PER_TARGET}s per target"
 # libass and the ASS overwrite mode talk on stdout and stderr; closing them
 # keeps the log readable (libFuzzer's own reports still get through). Rerun a
 # reproducer as `TARGET FILE` to see a failed check's message.
-for target in srt_modes ass_modes words_file subtitle_core; do
+for target in srt_modes ass_modes words_file subtitle_core regex_diff; do
     run_target "$target" "$FUZZ/engine/fuzz_$target" -close_fd_mask=3
 done
 export ASAN_OPTIONS="detect_leaks=0${ASAN_OPTIONS:+:$ASAN_OPTIONS}"
 for target in pairing index lookup; do
-    run_target "$target" env LD_PRELOAD="$RUNTIME" "$PY" "$ROOT/fuzz/fuzz_$target.py"
+    run_target "$target" env LD_PRELOAD="${RUNTIME:-}" "${PY:-}" "$ROOT/fuzz/fuzz_$target.py"
 done
 exit "$failed"

@@ -5,13 +5,13 @@
 # same tree always gives the same verdict; `bash scripts/fuzz.sh SECONDS`
 # searches for new inputs.
 #
-# Engine harnesses (srt_modes, ass_modes, words_file, subtitle_core): built by the normal
+# Engine harnesses (srt_modes, ass_modes, words_file, subtitle_core, regex_diff): built by the normal
 # compiler with the replay driver fuzz/replay_main.cpp, in the sanitizer
 # build tree (build/sanitize), rebuilt when they change. Module harnesses (pairing, index, lookup): run
 # by fuzz/replay.py against the sanitized modules of .venv-sanitize.
 source "$(dirname "$0")/common.sh"
 SEEDS="$ROOT/fuzz/seeds"
-ENGINE_HARNESSES=(srt_modes ass_modes words_file subtitle_core)
+ENGINE_HARNESSES=(srt_modes ass_modes words_file subtitle_core regex_diff)
 MODULE_HARNESSES=(pairing index lookup)
 
 setup_sanitized_environment test

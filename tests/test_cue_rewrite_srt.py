@@ -463,7 +463,8 @@ SCRATCH_SPY = textwrap.dedent("""
         json.dump(seen, out)
 """)
 # A key that backtracks for a moment keeps the engine busy while the scratch
-# copy exists, so the spy can look at it.
+# copy exists, so the spy can look at it. The lookahead keeps it with the
+# standard library's matcher, which has no match limit.
 BUSY_TEXT = b"a" * 21 + b"!\nb"
 
 
@@ -472,7 +473,7 @@ def test_scratch_copy_is_a_private_file_in_tmpdir(workdir, tmpdir_env, mode, res
     episode = EP01 + b"\n3\n" + T2 + b"\n" + BUSY_TEXT
     (workdir / "ep01.srt").write_bytes(b"\n\n" + episode + b"\n\n")
     (workdir / "cleaned_sub.srt").write_bytes(b"user's own file")
-    words = write_words({"(a|a)*b": "x"})
+    words = write_words({"(a|a)*(?=b)b": "x"})
     spy = subprocess.Popen(
         [sys.executable, "-c", SCRATCH_SPY, str(tmpdir_env), "listing.json"], stdout=subprocess.PIPE, text=True
     )

@@ -243,7 +243,12 @@ def _add_rewrite_command(commands: _Commands, command: str) -> None:
     shown = sub.add_mutually_exclusive_group()
     shown.add_argument("-q", "--quiet", action="store_true", help="print only skipped and failed files")
     shown.add_argument("--json", action="store_true", help="print a JSON summary on standard output")
-    sub.add_argument("-v", "--verbose", action="store_true", help="also show the reader's notes on rewritten files")
+    sub.add_argument(
+        "-v",
+        "--verbose",
+        action="store_true",
+        help="also show the reader's notes on rewritten files; with --dry-run, how many keys each matcher serves",
+    )
 
 
 def _add_track_command(commands: _Commands, command: str, summary: str, notes: str) -> argparse.ArgumentParser:

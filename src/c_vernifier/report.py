@@ -17,7 +17,7 @@ from __future__ import annotations
 
 import json
 import re
-from collections.abc import Sequence
+from collections.abc import Mapping, Sequence
 from typing import TextIO
 
 from c_vernifier import preview
@@ -102,6 +102,11 @@ def write_guesses(outcomes: Sequence[Outcome], err: TextIO) -> None:
         if outcome.detected:
             err.write(f"vernify: {outcome.source}: read as {outcome.detected} (detected)\n")
     err.flush()
+
+
+def engines_line(engines: Mapping[str, int]) -> str:
+    """How many keys each matcher serves, e.g. "keys by matcher: 180 plain, 18 pcre2, 2 std::regex"."""
+    return "keys by matcher: " + ", ".join(f"{count} {name}" for name, count in engines.items())
 
 
 def _with_diagnostics(outcome: Outcome) -> str:

@@ -4,7 +4,7 @@ from __future__ import annotations
 
 from c_vernifier.file_helpers import one_line
 
-__all__ = ["keys", "problem"]
+__all__ = ["engines", "keys", "problem"]
 
 
 def problem(words: str, order: str = "bytes") -> str | None:
@@ -28,3 +28,10 @@ def keys(words: str, order: str = "bytes") -> tuple[str, ...]:
     from c_vernifier import Rewriter
 
     return Rewriter(words, order=order).keys  # type: ignore[arg-type]
+
+
+def engines(words: str) -> dict[str, int]:
+    """How many keys of a words file (one that loads) each matcher serves."""
+    from c_vernifier import Rewriter
+
+    return Rewriter(words).engines

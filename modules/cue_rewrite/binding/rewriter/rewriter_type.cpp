@@ -349,6 +349,26 @@ PyObject* rewriter_repr(PyObject* self) {
 }
 
 PyObject* get_keys(PyObject* self, void*) { return Py_NewRef(as_rewriter(self)->keys); }
+
+// {"plain": n, "pcre2": n, "std::regex": n}: how many keys each matcher serves.
+PyObject* get_engines(PyObject* self, void*) {
+    const CompiledRule& rule = *as_rewriter(self)->rule;
+    Py_ssize_t plain = 0, pcre2 = 0, std_regex = 0;
+    for (size_t k = 0; k < rule.size(); ++k) {
+        switch (rule.engine(k)) {
+            case KeyEngine::plain:
+                ++plain;
+                break;
+            case KeyEngine::pcre2:
+                ++pcre2;
+                break;
+            case KeyEngine::std_regex:
+                ++std_regex;
+                break;
+        }
+    }
+    return Py_BuildValue("{snsnsn}", "plain", plain, "pcre2", pcre2, "std::regex", std_regex);
+}
 PyObject* get_path(PyObject* self, void*) { return Py_NewRef(as_rewriter(self)->path); }
 
 // (_restore, (path, ((pattern bytes, replacement bytes), ...))): the words
@@ -400,6 +420,8 @@ PyMethodDef rewriter_methods[] = {
 
 PyGetSetDef rewriter_getset[] = {
     {"keys", get_keys, nullptr, "The patterns, in application order.", nullptr},
+    {"engines", get_engines, nullptr,
+     "How many keys each matcher serves: plain words, PCRE2, and std::regex (the slow path).", nullptr},
     {"path", get_path, nullptr, "The words file as given, or None for a mapping.", nullptr},
     {nullptr, nullptr, nullptr, nullptr, nullptr},
 };

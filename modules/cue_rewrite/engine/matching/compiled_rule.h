@@ -61,6 +61,8 @@ public:
     size_t size() const { return entries_.size(); }
     const std::string& pattern(size_t index) const { return entries_[index].pattern(); }
     const std::string& format(size_t index) const { return entries_[index].format(); }
+    // Which matcher serves key `index`.
+    KeyEngine engine(size_t index) const { return entries_[index].engine(); }
 
     // The rewriting modes' rule over one text: compiles the keys not yet
     // compiled, then applies every key on the calling thread's stack, which

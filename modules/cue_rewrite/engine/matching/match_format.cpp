@@ -8,7 +8,7 @@ bool is_digit(char byte) { return byte >= '0' && byte <= '9'; }
 
 }  // namespace
 
-MatchFormat::MatchFormat(const std::string& format) {
+MatchFormat::MatchFormat(const std::string& format, size_t groups) {
     size_t pos = 0;
     while (pos < format.size()) {
         size_t dollar = format.find('$', pos);
@@ -23,22 +23,22 @@ MatchFormat::MatchFormat(const std::string& format) {
             add_literal("$");
             ++next;
         } else if (format[next] == '&') {
-            pieces_.push_back({Part::Match, {}});
+            pieces_.push_back({Part::Group, {}, 0});
             ++next;
         } else if (format[next] == '`') {
-            pieces_.push_back({Part::Prefix, {}});
+            pieces_.push_back({Part::Prefix, {}, 0});
             ++next;
         } else if (format[next] == '\'') {
-            pieces_.push_back({Part::Suffix, {}});
+            pieces_.push_back({Part::Suffix, {}, 0});
             ++next;
         } else if (is_digit(format[next])) {
-            int number = format[next++] - '0';
+            size_t number = static_cast<size_t>(format[next++] - '0');
             if (next < format.size() && is_digit(format[next])) {
-                number = number * 10 + (format[next++] - '0');
+                number = number * 10 + static_cast<size_t>(format[next++] - '0');
             }
-            // Group 0 is the whole match; higher groups do not exist and give nothing.
-            if (number == 0) {
-                pieces_.push_back({Part::Match, {}});
+            // Group 0 is the whole match; groups the expression lacks give nothing.
+            if (number <= groups) {
+                pieces_.push_back({Part::Group, {}, number});
             }
         } else {
             add_literal("$");
@@ -55,19 +55,35 @@ void MatchFormat::add_literal(std::string_view bytes) {
     if (!pieces_.empty() && pieces_.back().part == Part::Literal) {
         pieces_.back().literal += bytes;
     } else {
-        pieces_.push_back({Part::Literal, std::string(bytes)});
+        pieces_.push_back({Part::Literal, std::string(bytes), 0});
     }
 }
 
 void MatchFormat::append(std::string& out, std::string_view text, size_t prefix_begin, size_t match_begin,
                          size_t match_end) const {
+    const size_t spans[] = {match_begin, match_end};
+    append(out, text, prefix_begin, spans, 1);
+}
+
+void MatchFormat::append(std::string& out, std::string_view text, size_t prefix_begin,
+                         const std::vector<size_t>& spans) const {
+    append(out, text, prefix_begin, spans.data(), spans.size() / 2);
+}
+
+void MatchFormat::append(std::string& out, std::string_view text, size_t prefix_begin, const size_t* spans,
+                         size_t pairs) const {
+    const size_t match_begin = spans[0];
+    const size_t match_end = spans[1];
     for (const Piece& piece : pieces_) {
         switch (piece.part) {
             case Part::Literal:
                 out += piece.literal;
                 break;
-            case Part::Match:
-                out += text.substr(match_begin, match_end - match_begin);
+            case Part::Group:
+                if (piece.group < pairs && spans[2 * piece.group] != std::string::npos) {
+                    const size_t begin = spans[2 * piece.group];
+                    out += text.substr(begin, spans[2 * piece.group + 1] - begin);
+                }
                 break;
             case Part::Prefix:
                 out += text.substr(prefix_begin, match_begin - prefix_begin);

@@ -3,6 +3,8 @@
 
 #include <iterator>
 
+#include "matching/pcre2_replace.h"
+#include "matching/pcre2_syntax.h"
 #include "matching/required_literal.h"
 
 RuleEntry::RuleEntry(std::string pattern, std::string format)
@@ -18,9 +20,21 @@ void RuleEntry::compile() {
         return;
     }
     auto compiled = std::make_unique<std::regex>(pattern_, std::regex_constants::icase);
+    std::unique_ptr<Pcre2Key> pcre2;
+    if (std::optional<std::string> translated = pcre2_pattern(pattern_)) {
+        pcre2 = Pcre2Key::compile(*translated);
+    }
+    if (pcre2 && pcre2->groups() != compiled->mark_count()) {
+        pcre2.reset();
+    }
     for (std::string& literal : required_literals(pattern_)) {
         LiteralSignature signature(literal);
         required_.push_back({std::move(literal), std::move(signature)});
+    }
+    if (pcre2) {
+        pcre2_format_.emplace(format_, pcre2->groups());
+        pcre2_ = std::move(pcre2);
+        return;
     }
     shape_ = matcher_shape(pattern_);
     compiled_ = std::move(compiled);
@@ -53,6 +67,14 @@ bool RuleEntry::apply_expression(std::string& text, const TextSummary& summary) 
     if (!may_match(text, summary)) {
         return false;
     }
+    if (pcre2_) {
+        std::string rewritten;
+        if (!replace_pcre2_matches(text, *pcre2_, pattern_, *pcre2_format_, rewritten) || rewritten == text) {
+            return false;
+        }
+        text.swap(rewritten);
+        return true;
+    }
     require_matcher_stack(pattern_, shape_, text.size());
     std::string rewritten = std::regex_replace(text, *compiled_, format_);
     if (rewritten == text) {
@@ -65,6 +87,9 @@ bool RuleEntry::apply_expression(std::string& text, const TextSummary& summary) 
 size_t RuleEntry::count_matches(const std::string& text) const {
     if (plain_) {
         return count_plain_matches(text, *plain_);
+    }
+    if (pcre2_) {
+        return count_pcre2_matches(text, *pcre2_, pattern_);
     }
     require_matcher_stack(pattern_, shape_, text.size());
     return static_cast<size_t>(

@@ -1,6 +1,7 @@
 // One key of a replacement rule and what applying it needs: a plain word is
-// matched directly; any other key is compiled into an expression, with the
-// literals that every match holds and the shape of its automaton.
+// matched directly; a key of the subset that PCRE2 matches alike is compiled
+// by PCRE2; any other key by std::regex, with the shape of its automaton.
+// Expressions keep the literals that every match holds, to skip texts.
 #pragma once
 
 #include <memory>
@@ -11,17 +12,24 @@
 
 #include "matching/literal_filter.h"
 #include "matching/match_format.h"
+#include "matching/pcre2_key.h"
 #include "matching/plain_key.h"
 #include "matching/stack_budget.h"
+
+// Which matcher serves a key.
+enum class KeyEngine { plain, pcre2, std_regex };
 
 class RuleEntry {
 public:
     RuleEntry(std::string pattern, std::string format);
 
     // Compiles the expression of a key that is not a plain word; throws
-    // std::regex_error for an invalid one. Plain words are always ready.
+    // std::regex_error for an invalid one (std::regex decides which keys are
+    // valid, whichever matcher serves them). Plain words are always ready.
     void compile();
-    bool ready() const { return plain_.has_value() || compiled_ != nullptr; }
+    bool ready() const { return plain_.has_value() || pcre2_ != nullptr || compiled_ != nullptr; }
+    // The matcher of a ready entry.
+    KeyEngine engine() const { return plain_ ? KeyEngine::plain : pcre2_ ? KeyEngine::pcre2 : KeyEngine::std_regex; }
 
     const std::string& pattern() const { return pattern_; }
     const std::string& format() const { return format_; }
@@ -30,7 +38,8 @@ public:
     // std::regex_replace does; false when no key matched (a plain key may
     // give the same bytes back and still say true). The entry must be ready.
     // Throws MatcherStackShortage when the calling thread's stack is too
-    // small for the matcher over this text.
+    // small for std::regex over this text, and MatchLimitReached when PCRE2
+    // gives up on it.
     bool apply(std::string& text, const TextSummary& summary) const {
         // Most keys miss most texts: the plain keys' test stays inline.
         if (plain_) {
@@ -56,6 +65,8 @@ private:
     std::optional<PlainKey> plain_;
     std::optional<MatchFormat> plain_format_;
     std::optional<LiteralSignature> plain_signature_;
+    std::unique_ptr<Pcre2Key> pcre2_;
+    std::optional<MatchFormat> pcre2_format_;
     std::unique_ptr<std::regex> compiled_;
     std::vector<RequiredLiteral> required_;  // any one of them; none: no filter
     MatcherShape shape_;

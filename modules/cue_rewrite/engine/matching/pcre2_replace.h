@@ -1,0 +1,27 @@
+// Replacing the matches of a PCRE2 key as std::regex_replace does with its
+// default flags: the same matches, empty ones included, and the same
+// replacement format.
+#pragma once
+
+#include <cstddef>
+#include <stdexcept>
+#include <string>
+
+#include "matching/match_format.h"
+#include "matching/pcre2_key.h"
+
+// A key that gave up on a text: it backtracks beyond reason there.
+class MatchLimitReached : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// Every match of `key` in `text` replaced with `format`, written to `out`;
+// false, leaving `out` alone, when there is no match. Throws
+// MatchLimitReached naming `pattern` and the text when a search hits its
+// bound.
+bool replace_pcre2_matches(const std::string& text, const Pcre2Key& key, const std::string& pattern,
+                           const MatchFormat& format, std::string& out);
+
+// How many matches replace_pcre2_matches would replace in `text`.
+size_t count_pcre2_matches(const std::string& text, const Pcre2Key& key, const std::string& pattern);
