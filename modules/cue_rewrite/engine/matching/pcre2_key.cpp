@@ -7,11 +7,11 @@
 #define PCRE2_CODE_UNIT_WIDTH 8
 #include "matching/pcre2_key.h"
 
-#include <pcre2.h>
-
 #include <cstdint>
 #include <new>
 #include <stdexcept>
+
+#include <pcre2.h>
 
 namespace {
 
