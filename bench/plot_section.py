@@ -12,7 +12,7 @@ import sys
 from bench import report
 from bench.timing import best_times
 from bench.tracks import translation_track
-from c_vernifier.pair_plot import PlotFormat, render
+from c_vernifier.tracks.pair_plot import PlotFormat, render
 from c_vernifier.pairing import pair
 
 FILM_SEED = 300

@@ -33,8 +33,11 @@ def test_build_gives_an_sdist_and_a_wheel_with_modules_and_stubs(dist):
         "c_vernifier/cue_align.pyi",
         "c_vernifier/_rewriter.pyi",
         "c_vernifier/shapes.py",
-        "c_vernifier/tracks.py",
-        "c_vernifier/cli.py",
+        "c_vernifier/tracks/__init__.py",
+        "c_vernifier/tracks/pair_plot/page.css",
+        "c_vernifier/tracks/pair_plot/page.js",
+        "c_vernifier/cli/__init__.py",
+        "c_vernifier/rewrite/batch.py",
     ):
         assert expected in names
     assert any(n.startswith("c_vernifier/cue_rewrite.cpython-313") for n in names)

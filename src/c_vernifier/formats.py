@@ -4,7 +4,7 @@ Each :class:`SubtitleKind` names its file endings (matched in any letter
 case), the engine's name for it (``Rewriter.rewrite_subtitle`` and
 ``read_cues``) and the markup the rule steps over. Adding a format is one
 entry here plus its reader in :mod:`c_vernifier.tracks` and its merge result
-in :mod:`c_vernifier.merge`.
+in :mod:`c_vernifier.tracks.merge`.
 """
 
 from __future__ import annotations

@@ -5,7 +5,7 @@ import json
 
 import pytest
 
-from c_vernifier import batch, planning
+from c_vernifier.rewrite import batch, planning
 from conftest import vernify
 
 WORDS = {"-san\\b": "", "\\bsensei\\b": "teacher", "font": "FONT", "pos": "POS"}

@@ -6,7 +6,8 @@ import stat
 
 import pytest
 
-from c_vernifier import cli, outputs
+from c_vernifier import cli
+from c_vernifier.rewrite import outputs
 from conftest import EXAMPLES, WORDS, tool_result, tree, vernify
 
 NOT_A_SCRIPT = b"this is not a script\n"

@@ -11,7 +11,7 @@ import subprocess
 
 import pytest
 
-from c_vernifier.pair_plot import PlotFormat, render
+from c_vernifier.tracks.pair_plot import PlotFormat, render
 from c_vernifier.pairing import pair
 from conftest import vernify, write_track
 from plot_shapes import read_page

@@ -17,24 +17,16 @@ import sys
 from collections.abc import Sequence
 from typing import TYPE_CHECKING
 
-from c_vernifier import (
-    batch,
-    discovery,
-    formats,
-    merge,
-    outputs,
-    pair_formats,
-    planning,
-    preview,
-    report,
-    words_check,
-)
-from c_vernifier.options import USAGE_ERROR, build_parser
+from c_vernifier import formats
+from c_vernifier.cli import report
+from c_vernifier.cli.options import USAGE_ERROR, build_parser
 from c_vernifier.pairing import Pairing, pair
-from c_vernifier.track_input import Track, open_track
+from c_vernifier.rewrite import batch, discovery, outputs, planning, preview, words_check
+from c_vernifier.tracks import merge, pair_formats
+from c_vernifier.tracks.track_input import Track, open_track
 
 if TYPE_CHECKING:
-    from c_vernifier import pair_plot
+    from c_vernifier.tracks import pair_plot
 
 __all__ = ["main"]
 
@@ -163,7 +155,7 @@ def _paired(args: argparse.Namespace) -> tuple[Track, Track, Pairing] | int:
 
 
 def _plot(args: argparse.Namespace, pairing: Pairing, kind: pair_plot.PlotFormat) -> int:
-    from c_vernifier import pair_plot
+    from c_vernifier.tracks import pair_plot
 
     text = pair_plot.render(pairing, args.track_a, args.track_b, kind)
     try:
@@ -184,7 +176,7 @@ def _plot(args: argparse.Namespace, pairing: Pairing, kind: pair_plot.PlotFormat
 def pair_command(args: argparse.Namespace) -> int:
     kind = None
     if args.plot is not None:
-        from c_vernifier import pair_plot
+        from c_vernifier.tracks import pair_plot
 
         kind = pair_plot.plot_format(args.plot)
         if kind is None:

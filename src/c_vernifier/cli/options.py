@@ -6,7 +6,9 @@ import argparse
 from collections.abc import Callable
 from typing import TYPE_CHECKING, NoReturn
 
-from c_vernifier import __version__, encodings, formats, merge, outputs
+from c_vernifier import __version__, encodings, formats
+from c_vernifier.rewrite import outputs
+from c_vernifier.tracks import merge
 
 __all__ = ["USAGE_ERROR", "build_parser"]
 

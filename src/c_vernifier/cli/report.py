@@ -20,8 +20,8 @@ import re
 from collections.abc import Mapping, Sequence
 from typing import TextIO
 
-from c_vernifier import preview
-from c_vernifier.planning import Outcome
+from c_vernifier.rewrite import preview
+from c_vernifier.rewrite.planning import Outcome
 
 __all__ = ["STATUSES", "counts", "write_guesses", "write_json", "write_text"]
 

@@ -3,7 +3,7 @@
 A job reads its input, decodes it when it is in a legacy encoding, rewrites
 it in memory in one engine pass (``Rewriter.rewrite_subtitle``), encodes an
 overwrite result back into the input's encoding, and puts the result in
-place (:mod:`c_vernifier.outputs`) unless it is a dry run. Counts, keys and
+place (:mod:`c_vernifier.rewrite.outputs`) unless it is a dry run. Counts, keys and
 diffs come from the engine's list of cues.
 """
 
@@ -17,10 +17,11 @@ from collections.abc import Callable, Iterable, Sequence
 from dataclasses import dataclass, replace
 from typing import TYPE_CHECKING, Any
 
-from c_vernifier import encodings, formats, interruption, outputs, preview
+from c_vernifier import encodings, formats
+from c_vernifier.rewrite import interruption, outputs, preview
 from c_vernifier.encodings import EncodingProblem
 from c_vernifier.file_helpers import one_line, read_regular_file
-from c_vernifier.planning import Job, Outcome, Settings
+from c_vernifier.rewrite.planning import Job, Outcome, Settings
 
 if TYPE_CHECKING:
     import concurrent.futures

@@ -26,7 +26,7 @@ from collections.abc import Iterator
 from dataclasses import dataclass
 from typing import BinaryIO
 
-from c_vernifier.discovery import RESULT_TAG, Found
+from c_vernifier.rewrite.discovery import RESULT_TAG, Found
 
 __all__ = [
     "BACKUP_SUFFIX",

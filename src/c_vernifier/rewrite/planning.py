@@ -15,8 +15,9 @@ import os
 from collections.abc import Iterable, Sequence
 from dataclasses import dataclass
 
-from c_vernifier import discovery, formats, outputs
-from c_vernifier.discovery import RESULT_TAG, Found
+from c_vernifier import formats
+from c_vernifier.rewrite import discovery, outputs
+from c_vernifier.rewrite.discovery import RESULT_TAG, Found
 
 __all__ = ["Collision", "Job", "Outcome", "Settings", "plan"]
 

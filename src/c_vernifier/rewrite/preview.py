@@ -13,7 +13,7 @@ from collections.abc import Iterable, Sequence
 from typing import TYPE_CHECKING
 
 if TYPE_CHECKING:
-    from c_vernifier.planning import Outcome
+    from c_vernifier.rewrite.planning import Outcome
 
 __all__ = ["colour_diff", "cue_diff", "most_first", "unmatched_keys"]
 

@@ -5,9 +5,9 @@ from __future__ import annotations
 import enum
 import os
 
-from c_vernifier.pair_plot.marks import Picture, picture
-from c_vernifier.pair_plot.page import render_html
-from c_vernifier.pair_plot.svg import render_svg
+from c_vernifier.tracks.pair_plot.marks import Picture, picture
+from c_vernifier.tracks.pair_plot.page import render_html
+from c_vernifier.tracks.pair_plot.svg import render_svg
 from c_vernifier.pairing import Pairing
 
 __all__ = ["PlotFormat", "Picture", "picture", "plot_format", "render"]

@@ -9,7 +9,7 @@ from __future__ import annotations
 import re
 from dataclasses import dataclass
 
-from c_vernifier.pair_formats import format_time
+from c_vernifier.tracks.pair_formats import format_time
 from c_vernifier.pairing import Pairing
 
 __all__ = ["Link", "Mark", "Picture", "clean", "picture"]

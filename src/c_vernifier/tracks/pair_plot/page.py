@@ -12,7 +12,7 @@ from __future__ import annotations
 from html import escape
 from importlib import resources
 
-from c_vernifier.pair_plot.marks import Mark, Picture
+from c_vernifier.tracks.pair_plot.marks import Mark, Picture
 
 __all__ = ["render_html"]
 

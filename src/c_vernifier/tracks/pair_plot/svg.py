@@ -13,7 +13,7 @@ from __future__ import annotations
 from collections import defaultdict
 from xml.sax.saxutils import escape
 
-from c_vernifier.pair_plot.marks import Link, Mark, Picture
+from c_vernifier.tracks.pair_plot.marks import Link, Mark, Picture
 
 __all__ = ["ROW_LENGTHS", "render_svg", "row_length"]
 
