@@ -12,8 +12,8 @@ import sys
 from bench import report
 from bench.timing import best_times
 from bench.tracks import translation_track
-from c_vernifier.tracks.pair_plot import PlotFormat, render
 from c_vernifier.pairing import pair
+from c_vernifier.tracks.pair_plot import PlotFormat, render
 
 FILM_SEED = 300
 FILM_MS = 2 * 3600 * 1000

@@ -12,10 +12,9 @@ from hypothesis import given, settings
 from hypothesis import strategies as st
 
 from ass_scripts import HEAD
-from c_vernifier.tracks import merge
 from c_vernifier.formats import SubtitleKind, kind_of
 from c_vernifier.pairing import pair
-from c_vernifier.tracks import read_track
+from c_vernifier.tracks import merge, read_track
 from conftest import EXAMPLES, tree, vernify, write_track
 
 JAPANESE = [

@@ -5,10 +5,10 @@ import random
 
 import pytest
 
+from c_vernifier.pairing import pair
 from c_vernifier.tracks.pair_plot import PlotFormat, render
 from c_vernifier.tracks.pair_plot.marks import clean
 from c_vernifier.tracks.pair_plot.svg import ROW_LENGTHS, row_length
-from c_vernifier.pairing import pair
 from plot_shapes import read_page, read_svg
 
 READERS = {PlotFormat.SVG: read_svg, PlotFormat.HTML: read_page}

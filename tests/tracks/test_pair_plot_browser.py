@@ -11,8 +11,8 @@ import subprocess
 
 import pytest
 
-from c_vernifier.tracks.pair_plot import PlotFormat, render
 from c_vernifier.pairing import pair
+from c_vernifier.tracks.pair_plot import PlotFormat, render
 from conftest import vernify, write_track
 from plot_shapes import read_page
 from test_pair_plot import HOSTILE, TRACK_A, TRACK_B, check_marks_and_links, cues

@@ -18,9 +18,9 @@ from dataclasses import dataclass, replace
 from typing import TYPE_CHECKING, Any
 
 from c_vernifier import encodings, formats
-from c_vernifier.rewrite import interruption, outputs, preview
 from c_vernifier.encodings import EncodingProblem
 from c_vernifier.file_helpers import one_line, read_regular_file
+from c_vernifier.rewrite import interruption, outputs, preview
 from c_vernifier.rewrite.planning import Job, Outcome, Settings
 
 if TYPE_CHECKING:

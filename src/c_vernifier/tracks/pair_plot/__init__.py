@@ -5,10 +5,10 @@ from __future__ import annotations
 import enum
 import os
 
+from c_vernifier.pairing import Pairing
 from c_vernifier.tracks.pair_plot.marks import Picture, picture
 from c_vernifier.tracks.pair_plot.page import render_html
 from c_vernifier.tracks.pair_plot.svg import render_svg
-from c_vernifier.pairing import Pairing
 
 __all__ = ["PlotFormat", "Picture", "picture", "plot_format", "render"]
 

@@ -9,8 +9,8 @@ from __future__ import annotations
 import re
 from dataclasses import dataclass
 
-from c_vernifier.tracks.pair_formats import format_time
 from c_vernifier.pairing import Pairing
+from c_vernifier.tracks.pair_formats import format_time
 
 __all__ = ["Link", "Mark", "Picture", "clean", "picture"]
 
