@@ -13,7 +13,6 @@ from c_vernifier import cue_rewrite
 from conftest import TESTS, run_python
 
 FIXTURES = TESTS / "fixtures"
-SANITIZED = os.environ.get("CV_SANITIZED") == "1"
 
 ASS_HEAD = ass_scripts.BARE_HEAD.encode()
 
@@ -214,7 +213,6 @@ def test_long_cue_beyond_the_matchers_stack_is_a_clear_error(tmp_path):
     assert not any(name.startswith("[Vernified]") for name in os.listdir(tmp_path))
 
 
-@pytest.mark.skipif(SANITIZED, reason="needs GiBs of stack")
 @pytest.mark.parametrize(
     "mapping,calls,expected",
     [
