@@ -100,6 +100,65 @@ def run_entry_points(folder, name, data, words_path):
     return found
 
 
+# Inputs the entry points refuse or report on their streams.
+REFUSED = {
+    "not-utf8.srt": b"1\n00:00:01,000 --> 00:00:02,000\ncaf\xe9\n",
+    "zero-byte.srt": b"1\n00:00:01,000 --> 00:00:02,000\na\x00b\n",
+    "not-utf8.ass": (HEAD + DIALOGUE_FIELDS + "caf").encode() + b"\xe9\n",
+    "zero-byte.ass": (HEAD + DIALOGUE_FIELDS + "a").encode() + b"\x00b\n",
+    "not-a-script.ass": b"plain text\n",
+    "two-formats.ass": (HEAD + "Format: Layer, Start, Text\n" + DIALOGUE_FIELDS + "colour\n").encode(),
+}
+
+
+def run_with_streams(folder, name, data, words_path):
+    """run_entry_points's results with what the process's descriptors 1 and 2
+    received meanwhile and the files besides the input left in `folder`:
+    {mode: [...], "stdout": str, "stderr": str, "left": [names]}."""
+    import tempfile
+
+    sys.stdout.flush()
+    sys.stderr.flush()
+    saved = [os.dup(1), os.dup(2)]
+    with tempfile.TemporaryFile() as out, tempfile.TemporaryFile() as err:
+        os.dup2(out.fileno(), 1)
+        os.dup2(err.fileno(), 2)
+        try:
+            found = run_entry_points(folder, name, data, words_path)
+        finally:
+            os.dup2(saved[0], 1)
+            os.dup2(saved[1], 2)
+            os.close(saved[0])
+            os.close(saved[1])
+        for key, stream in (("stdout", out), ("stderr", err)):
+            stream.seek(0)
+            found[key] = stream.read().decode("latin-1")
+    found["left"] = sorted(entry.name for entry in folder.iterdir() if entry.name != name)
+    return found
+
+
+def write_messages(target):
+    """Writes what the entry points print for every case and refused input
+    to `target`/messages.json."""
+    import pathlib
+    import tempfile
+
+    target = pathlib.Path(target)
+    recorded = {}
+    with tempfile.TemporaryDirectory() as work:
+        work = pathlib.Path(work)
+        words = work / "words.json"
+        words.write_text(json.dumps(WORDS))
+        for name, data in {**cases(), **REFUSED}.items():
+            folder = work / "case"
+            folder.mkdir()
+            recorded[name] = run_with_streams(folder, name, data, words)
+            for leftover in folder.iterdir():
+                leftover.unlink()
+            folder.rmdir()
+    (target / "messages.json").write_text(json.dumps(recorded, indent=1, sort_keys=True) + "\n")
+
+
 def write_expected(target):
     """Writes every case's input and the entry points' results to `target`."""
     import pathlib
@@ -115,4 +174,7 @@ def write_expected(target):
 
 
 if __name__ == "__main__":
-    write_expected(sys.argv[1])
+    if sys.argv[1:2] == ["--messages"]:
+        write_messages(sys.argv[2])
+    else:
+        write_expected(sys.argv[1])
