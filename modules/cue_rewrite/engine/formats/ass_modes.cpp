@@ -10,11 +10,11 @@
 #include <utility>
 #include <vector>
 
+#include "core/described_rewrite.h"
 #include "files/regular_file.h"
 #include "files/whole_file.h"
 #include "formats/json_result.h"
 #include "formats/libass_handles.h"
-#include "formats/line_scanner.h"
 #include "formats/renderer_check.h"
 #include "formats/split.h"
 #include "matching/replacement_words.h"
@@ -29,72 +29,6 @@ namespace {
 std::string fail_with(const std::string& message) {
     std::cerr << message << std::endl;
     return "";
-}
-
-// Whether `keyword` stands at `first`, where the line's first byte other than
-// a blank or tab is (npos for none): libass reads section headers and the
-// lines within sections after leading blanks and tabs.
-bool keyword_at(const std::string& line, size_t first, const std::string& keyword) {
-    return first != std::string::npos && line.compare(first, keyword.size(), keyword) == 0;
-}
-
-// The script with the text field of every dialogue line of its events section
-// rewritten; every other line is copied byte for byte. Each line keeps its
-// line end (LF, CRLF or CR); a last line without one gets a line feed. With
-// `require_utf8`, a rewritten text must be UTF-8 (to be encoded back), or
-// std::invalid_argument names its dialogue line, counted in the section.
-std::string rewrite_events(const std::string& script, CompiledRule& rule, const std::string& subfile,
-                           bool require_utf8) {
-    static const std::string kFormat = "Format:";
-    static const std::string kDialogue = "Dialogue:";
-    static const std::string kEventsHeader = "[Events]";
-    static const std::string kSectionHeader = "[";
-
-    std::string output;
-    output.reserve(script.size() + script.size() / 8);
-    std::string line;
-    bool inEventsSection = false;
-    std::string master_format;
-    size_t dialogue_lines = 0;
-
-    LineScanner lines(script);
-    std::string_view line_view;
-    std::string_view line_end;
-    while (lines.next(line_view, line_end)) {
-        line.assign(line_view);
-        if (line_end.empty()) {
-            line_end = "\n";
-        }
-        size_t p = line.find_first_not_of(" \t");
-        if (keyword_at(line, p, kEventsHeader)) {
-            inEventsSection = true;
-        } else if (inEventsSection) {
-            if (keyword_at(line, p, kFormat)) {
-                std::cout << p << std::endl;
-                master_format = line.substr(p + kFormat.size());
-            } else if (keyword_at(line, p, kDialogue)) {
-                ++dialogue_lines;
-                size_t fields_start = p + kDialogue.size();
-                size_t t = find_nth(master_format, line.substr(fields_start));
-                if (t != std::string::npos) {
-                    size_t text_start = fields_start + t;
-                    std::string rewritten = rule.apply(line.substr(text_start));
-                    if (require_utf8) {
-                        require_utf8_cue_text(subfile, std::to_string(dialogue_lines), rewritten);
-                    }
-                    output.append(line, 0, text_start);
-                    output += rewritten;
-                    output += line_end;
-                    continue;
-                }
-            } else if (keyword_at(line, p, kSectionHeader)) {
-                inEventsSection = false;
-            }
-        }
-        output += line;
-        output += line_end;
-    }
-    return output;
 }
 
 // Throws what require_utf8_subtitle throws for the bytes of the file at `path`.
@@ -207,11 +141,12 @@ std::string assSubtitles(const std::string& subfile, const std::string& replacem
 
     std::string name = result_name(subfile, ".ass");
     CompiledRule rule = load_modes_rule(replacementFile);
-    bool encode_back = encoding != TextEncoding::utf8;
-    std::string rewritten = rewrite_events(script, rule, subfile, encode_back);
-    if (encode_back) {
-        rewritten = encode_from_utf8(rewritten, encoding);
-    }
+    DescribedInput input;
+    input.text = std::move(script);
+    input.encoding = encoding;
+    input.source = subfile;
+    std::string rewritten =
+        rewrite_described(std::move(input), SubtitleFormat::ass, DescribedMode::overwrite, rule, std::cout);
     if (!write_whole_file(name, rewritten)) {
         return fail_with("Could not open the output file: " + name);
     }

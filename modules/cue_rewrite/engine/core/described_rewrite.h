@@ -1,0 +1,33 @@
+// The results of the described overwrite and modify modes, made in memory.
+#pragma once
+
+#include <iosfwd>
+#include <string>
+
+#include "matching/compiled_rule.h"
+#include "subtitle_rewrite.h"
+#include "text/text_encoding.h"
+
+enum class DescribedMode { overwrite, modify };
+
+// A file's text as the described modes read it.
+struct DescribedInput {
+    std::string text;                            // UTF-8, decoded when the file's mark names UTF-16 or UTF-32
+    TextEncoding encoding = TextEncoding::utf8;  // of the file as given
+    std::string source;                          // names the file in errors
+};
+
+// The bytes of the result of `mode` for `input`:
+// - SubRip overwrite: the cues as "number, times, text joined by blanks",
+//   separated by an empty line, with no final line end, encoded back;
+// - SubRip modify: the JSON document of rewritten texts by cue number;
+// - ASS overwrite: the script with each dialogue text rewritten, every other
+//   line as it was, a last line without a line end given a line feed, encoded
+//   back. The position of each events Format line's first field is printed on
+//   `messages` as it is read.
+// The ASS modify mode is made from libass's events, not here: it and any
+// other format throw std::invalid_argument. A rewritten text that cannot be
+// written (modify mode, or encoding back) throws std::invalid_argument naming
+// `input.source` and the cue; exceptions from the rule pass on.
+std::string rewrite_described(DescribedInput input, SubtitleFormat format, DescribedMode mode, CompiledRule& rule,
+                              std::ostream& messages);
