@@ -3,9 +3,9 @@
 
 #include <stdexcept>
 
-#include "formats/ass_modes.h"
-#include "formats/srt_modes.h"
 #include "matching/large_stack.h"
+#include "modes/ass_modes.h"
+#include "modes/srt_modes.h"
 #include "result_name.h"
 
 namespace {

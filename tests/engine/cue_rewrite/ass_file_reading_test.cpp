@@ -10,9 +10,9 @@
 #include <gtest/gtest.h>
 
 #include "files/regular_file.h"
-#include "formats/ass_modes.h"
 #include "formats/libass_handles.h"
-#include "formats/srt_modes.h"
+#include "modes/ass_modes.h"
+#include "modes/srt_modes.h"
 #include "result_name.h"
 #include "test_support.h"
 #include "text/utf8_file.h"

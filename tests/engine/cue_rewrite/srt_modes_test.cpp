@@ -10,8 +10,8 @@
 
 #include <gtest/gtest.h>
 
-#include "formats/ass_modes.h"
-#include "formats/srt_modes.h"
+#include "modes/ass_modes.h"
+#include "modes/srt_modes.h"
 #include "result_name.h"
 #include "test_support.h"
 

@@ -1,11 +1,13 @@
 // The dialogue texts of an ASS script rewritten line by line.
 #include "formats/ass_events.h"
 
+#include <algorithm>
 #include <string>
 #include <string_view>
+#include <vector>
 
-#include "formats/ass_modes.h"
 #include "formats/line_scanner.h"
+#include "formats/split.h"
 #include "text/utf8_check.h"
 
 namespace {
@@ -18,6 +20,26 @@ bool keyword_at(const std::string& line, size_t first, const std::string& keywor
 }
 
 }  // namespace
+
+size_t find_nth(const std::string& master, const std::string& word) {
+    size_t commas = static_cast<size_t>(std::count(master.begin(), master.end(), ','));
+    if (commas == 0) {
+        return std::string::npos;
+    }
+    size_t seen = 0;
+    for (size_t i = 0; i < word.size(); ++i) {
+        if (word[i] == ',' && ++seen == commas) {
+            return i + 1;
+        }
+    }
+    // Too few commas: a line one field short still has an (empty) text field.
+    std::vector<std::string> fields;
+    split(word, ',', fields);
+    if (fields.size() >= commas - 1) {
+        return word.size();
+    }
+    return std::string::npos;
+}
 
 std::string rewrite_events(const std::string& script, CompiledRule& rule, const std::string& subfile, bool require_utf8,
                            std::ostream& messages) {

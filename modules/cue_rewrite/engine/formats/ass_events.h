@@ -1,6 +1,7 @@
 // Rewriting the dialogue texts of an ASS script held in memory.
 #pragma once
 
+#include <cstddef>
 #include <ostream>
 #include <string>
 
@@ -15,3 +16,7 @@
 // section.
 std::string rewrite_events(const std::string& script, CompiledRule& rule, const std::string& subfile, bool require_utf8,
                            std::ostream& messages);
+
+// Where the text field of a dialogue line (after "Dialogue:") begins, given the
+// events format (after "Format:"); std::string::npos when it cannot tell.
+size_t find_nth(const std::string& master, const std::string& word);

@@ -5,7 +5,7 @@
 #include <utility>
 #include <vector>
 
-#include "formats/ass_modes.h"
+#include "formats/ass_events.h"
 #include "formats/cue_times.h"
 #include "formats/line_scanner.h"
 

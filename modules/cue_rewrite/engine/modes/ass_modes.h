@@ -1,8 +1,9 @@
 // The ASS overwrite and modify modes.
 #pragma once
 
-#include <cstddef>
 #include <string>
+
+#include "formats/ass_events.h"  // find_nth
 
 // ASS overwrite mode: input and output failures on std::cerr with "";
 // exceptions from the word file and the replacement rule pass on.
@@ -11,7 +12,3 @@ std::string assSubtitles(const std::string& subfile, const std::string& replacem
 // ASS modify mode: every std::exception is printed on std::cout and gives "",
 // among them an input or a rewritten event text that is not valid UTF-8.
 std::string modifyAss(const std::string& subfile, const std::string& replacementFile);
-
-// Where the text field of a dialogue line (after "Dialogue:") begins, given the
-// events format (after "Format:"); std::string::npos when it cannot tell.
-size_t find_nth(const std::string& master, const std::string& word);

@@ -1,7 +1,7 @@
 // The SubRip paths: overwrite mode (a rewritten .srt) and modify mode (a JSON
 // document of rewritten texts by cue number). Files, the scratch copy and
 // messages are handled here; the result is made by the in-memory core.
-#include "formats/srt_modes.h"
+#include "modes/srt_modes.h"
 
 #include <iostream>
 #include <string>

@@ -1,6 +1,6 @@
 // The ASS paths: overwrite mode (the script with its dialogue texts rewritten)
 // and modify mode (a JSON document of rewritten event texts by position).
-#include "formats/ass_modes.h"
+#include "modes/ass_modes.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -16,7 +16,6 @@
 #include "formats/json_result.h"
 #include "formats/libass_handles.h"
 #include "formats/renderer_check.h"
-#include "formats/split.h"
 #include "matching/replacement_words.h"
 #include "result_name.h"
 #include "text/text_encoding.h"
@@ -75,26 +74,6 @@ TextMembers take_rewritten_texts(ASS_Track& track, CompiledRule& rule, const std
 }
 
 }  // namespace
-
-size_t find_nth(const std::string& master, const std::string& word) {
-    size_t commas = static_cast<size_t>(std::count(master.begin(), master.end(), ','));
-    if (commas == 0) {
-        return std::string::npos;
-    }
-    size_t seen = 0;
-    for (size_t i = 0; i < word.size(); ++i) {
-        if (word[i] == ',' && ++seen == commas) {
-            return i + 1;
-        }
-    }
-    // Too few commas: a line one field short still has an (empty) text field.
-    std::vector<std::string> fields;
-    split(word, ',', fields);
-    if (fields.size() >= commas - 1) {
-        return word.size();
-    }
-    return std::string::npos;
-}
 
 std::string assSubtitles(const std::string& subfile, const std::string& replacementFile) {
     AssLibraryHandle library = init_ass_library();
