@@ -69,9 +69,18 @@ TEST(RewriteDescribed, ARewrittenTextThatIsNotUtf8IsRefusedInModifyMode) {
     }
 }
 
-TEST(RewriteDescribed, RefusesWhatItDoesNotMake) {
+TEST(RewriteDescribed, AssModifyRewritesTheEventTextsByPosition) {
+    CompiledRule rule({{"colour", "color"}}, "test");
+    DescribedInput input;
+    input.events = {"the colour", "", "colour\\Ncolour"};
+    input.source = "in.ass";
     std::ostringstream messages;
-    EXPECT_THROW(described("", SubtitleFormat::ass, DescribedMode::modify, {}, messages), std::invalid_argument);
+    EXPECT_EQ(rewrite_described(input, SubtitleFormat::ass, DescribedMode::modify, rule, messages),
+              "{\n  \"1\" : \"the color\",\n  \"2\" : \"\",\n  \"3\" : \"color\\\\Ncolor\"\n}");
+}
+
+TEST(RewriteDescribed, RefusesAFormatWithoutDescribedModes) {
+    std::ostringstream messages;
     EXPECT_THROW(described("", SubtitleFormat::webvtt, DescribedMode::overwrite, {}, messages), std::invalid_argument);
 }
 

@@ -1,4 +1,4 @@
-// The described modes' results from a file's text, for SubRip and ASS.
+// The described modes' results, for SubRip and ASS, made in memory.
 #include "core/described_rewrite.h"
 
 #include <ostream>
@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include "files/blank_trim.h"
 #include "formats/ass_events.h"
@@ -66,6 +67,21 @@ std::string overwrite_ass(const DescribedInput& input, CompiledRule& rule, std::
     return encode_back ? encode_from_utf8(rewritten, input.encoding) : rewritten;
 }
 
+// The rewritten event texts by position.
+std::string modify_ass(DescribedInput input, CompiledRule& rule) {
+    TextMembers texts;
+    texts.reserve(input.events.size());
+    for (size_t i = 0; i < input.events.size(); ++i) {
+        std::string rewritten = rule.apply(std::move(input.events[i]));
+        std::string position = std::to_string(i + 1);
+        // A key can cut a multi-byte character, a value can hold stray bytes.
+        require_utf8_cue_text(input.source, position, rewritten);
+        texts.emplace_back(std::move(position), std::move(rewritten));
+    }
+    std::vector<std::string>().swap(input.events);
+    return render_text_members(texts);
+}
+
 }  // namespace
 
 std::string rewrite_described(DescribedInput input, SubtitleFormat format, DescribedMode mode, CompiledRule& rule,
@@ -73,8 +89,9 @@ std::string rewrite_described(DescribedInput input, SubtitleFormat format, Descr
     if (format == SubtitleFormat::subrip) {
         return mode == DescribedMode::overwrite ? overwrite_subrip(input, rule) : modify_subrip(std::move(input), rule);
     }
-    if (format == SubtitleFormat::ass && mode == DescribedMode::overwrite) {
-        return overwrite_ass(input, rule, messages);
+    if (format == SubtitleFormat::ass) {
+        return mode == DescribedMode::overwrite ? overwrite_ass(input, rule, messages)
+                                                : modify_ass(std::move(input), rule);
     }
     throw std::invalid_argument("no described result for format '" + std::string(format_entry(format).name) +
                                 "' in this mode");

@@ -3,6 +3,7 @@
 
 #include <iosfwd>
 #include <string>
+#include <vector>
 
 #include "matching/compiled_rule.h"
 #include "subtitle_rewrite.h"
@@ -15,6 +16,7 @@ struct DescribedInput {
     std::string text;                            // UTF-8, decoded when the file's mark names UTF-16 or UTF-32
     TextEncoding encoding = TextEncoding::utf8;  // of the file as given
     std::string source;                          // names the file in errors
+    std::vector<std::string> events;             // ASS modify mode: the event texts libass read, in order
 };
 
 // The bytes of the result of `mode` for `input`:
@@ -25,8 +27,9 @@ struct DescribedInput {
 //   line as it was, a last line without a line end given a line feed, encoded
 //   back. The position of each events Format line's first field is printed on
 //   `messages` as it is read.
-// The ASS modify mode is made from libass's events, not here: it and any
-// other format throw std::invalid_argument. A rewritten text that cannot be
+// - ASS modify: the JSON document of the rewritten `input.events` by
+//   position (libass reads a script's events; the text is not read here).
+// Other formats throw std::invalid_argument. A rewritten text that cannot be
 // written (modify mode, or encoding back) throws std::invalid_argument naming
 // `input.source` and the cue; exceptions from the rule pass on.
 std::string rewrite_described(DescribedInput input, SubtitleFormat format, DescribedMode mode, CompiledRule& rule,

@@ -13,7 +13,6 @@
 #include "core/described_rewrite.h"
 #include "files/regular_file.h"
 #include "files/whole_file.h"
-#include "formats/json_result.h"
 #include "formats/libass_handles.h"
 #include "formats/renderer_check.h"
 #include "matching/replacement_words.h"
@@ -55,20 +54,16 @@ AssTrackHandle read_decoded_script(ASS_Library* library, const std::string& path
     return read_ass_memory(library, script);
 }
 
-// Each event's text after `rule`, named by its position. libass's copy of a
-// text is freed as soon as it is rewritten, so the two are never both whole.
-TextMembers take_rewritten_texts(ASS_Track& track, CompiledRule& rule, const std::string& subfile) {
-    TextMembers texts;
+// Each event's text as libass read it, in order. libass's copy of a text is
+// freed as soon as it is taken, so the two are never both whole.
+std::vector<std::string> take_event_texts(ASS_Track& track) {
+    std::vector<std::string> texts;
     texts.reserve(static_cast<size_t>(std::max(track.n_events, 0)));
     for (int i = 0; i < track.n_events; ++i) {
         char*& text = track.events[i].Text;
-        std::string rewritten = rule.apply(text != nullptr ? text : "");
+        texts.emplace_back(text != nullptr ? text : "");
         std::free(text);  // libass allocates its strings with malloc
         text = nullptr;
-        std::string position = std::to_string(i + 1);
-        // A key can cut a multi-byte character, a value can hold stray bytes.
-        require_utf8_cue_text(subfile, position, rewritten);
-        texts.emplace_back(std::move(position), std::move(rewritten));
     }
     return texts;
 }
@@ -161,9 +156,13 @@ std::string modifyAss(const std::string& subfile, const std::string& replacement
 
         std::string name = result_name(subfile, ".json");
         CompiledRule rule = load_modes_rule(replacementFile);
-        TextMembers texts = take_rewritten_texts(*track, rule, subfile);
+        DescribedInput input;
+        input.events = take_event_texts(*track);
+        input.source = subfile;
         track.reset();
-        if (!write_whole_file(name, render_text_members(texts))) {
+        std::string result =
+            rewrite_described(std::move(input), SubtitleFormat::ass, DescribedMode::modify, rule, std::cout);
+        if (!write_whole_file(name, result)) {
             throw std::runtime_error("Failed to open output file");
         }
         return name;
