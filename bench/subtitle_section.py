@@ -84,7 +84,7 @@ def run(cues, keys, mixes, options, out):
     if rows:
         print(
             "Time per cue. rewrite_many: the cue texts as rewrite_subtitle reads them, whole; with markup: the rule "
-            "between markup, as rewrite_subtitle applies it; overwrite: the described mode on the episode's file; "
+            "between markup, as rewrite_subtitle applies it; overwrite: the file mode on the episode's file; "
             "last column: rewrite_subtitle over rewrite_many with markup (reading, cue list, result bytes).\n",
             file=out,
         )

@@ -295,7 +295,7 @@ def test_read_cues_gives_the_engines_cues():
         read_cues(b"", "webvtt")
 
 
-# ------------------------------------------- against the described ASS mode
+# ------------------------------------------- against the ASS file mode
 
 
 @settings(max_examples=60, deadline=None)

@@ -10,7 +10,7 @@
 #include <utility>
 #include <vector>
 
-#include "core/described_rewrite.h"
+#include "core/mode_rewrite.h"
 #include "files/regular_file.h"
 #include "files/whole_file.h"
 #include "formats/libass_handles.h"
@@ -115,12 +115,12 @@ std::string assSubtitles(const std::string& subfile, const std::string& replacem
 
     std::string name = result_name(subfile, ".ass");
     CompiledRule rule = load_modes_rule(replacementFile);
-    DescribedInput input;
+    ModeInput input;
     input.text = std::move(script);
     input.encoding = encoding;
     input.source = subfile;
     std::string rewritten =
-        rewrite_described(std::move(input), SubtitleFormat::ass, DescribedMode::overwrite, rule, std::cout);
+        rewrite_in_mode(std::move(input), SubtitleFormat::ass, FileMode::overwrite, rule, std::cout);
     if (!write_whole_file(name, rewritten)) {
         return fail_with("Could not open the output file: " + name);
     }
@@ -156,12 +156,11 @@ std::string modifyAss(const std::string& subfile, const std::string& replacement
 
         std::string name = result_name(subfile, ".json");
         CompiledRule rule = load_modes_rule(replacementFile);
-        DescribedInput input;
+        ModeInput input;
         input.events = take_event_texts(*track);
         input.source = subfile;
         track.reset();
-        std::string result =
-            rewrite_described(std::move(input), SubtitleFormat::ass, DescribedMode::modify, rule, std::cout);
+        std::string result = rewrite_in_mode(std::move(input), SubtitleFormat::ass, FileMode::modify, rule, std::cout);
         if (!write_whole_file(name, result)) {
             throw std::runtime_error("Failed to open output file");
         }

@@ -8,7 +8,7 @@
 #include <string_view>
 #include <utility>
 
-#include "core/described_rewrite.h"
+#include "core/mode_rewrite.h"
 #include "files/blank_trim.h"
 #include "files/whole_file.h"
 #include "matching/replacement_words.h"
@@ -59,12 +59,12 @@ bool open_subrip_input(const std::string& subfile, bool require_utf8, SubRipInpu
 }
 
 // The input's text handed to the in-memory core; the scratch copy stays.
-DescribedInput described_input(const std::string& subfile, SubRipInput& input) {
-    DescribedInput described;
-    described.text = std::move(input.content);
-    described.encoding = input.encoding;
-    described.source = subfile;
-    return described;
+ModeInput mode_input(const std::string& subfile, SubRipInput& input) {
+    ModeInput made;
+    made.text = std::move(input.content);
+    made.encoding = input.encoding;
+    made.source = subfile;
+    return made;
 }
 
 }  // namespace
@@ -78,8 +78,8 @@ std::string srtSubtitles(const std::string& subfile, const std::string& replacem
     CompiledRule rule = load_modes_rule(replacementFile);
     // The whole result is made before the file is touched, so an exception
     // leaves any existing file at `name` as it was.
-    std::string result = rewrite_described(described_input(subfile, input), SubtitleFormat::subrip,
-                                           DescribedMode::overwrite, rule, std::cout);
+    std::string result =
+        rewrite_in_mode(mode_input(subfile, input), SubtitleFormat::subrip, FileMode::overwrite, rule, std::cout);
     return deliver_result(name, result);
 }
 
@@ -90,7 +90,7 @@ std::string modifySrt(const std::string& subfile, const std::string& replacement
     }
     std::string name = result_name(subfile, ".json");
     CompiledRule rule = load_modes_rule(replacementFile);
-    std::string result = rewrite_described(described_input(subfile, input), SubtitleFormat::subrip,
-                                           DescribedMode::modify, rule, std::cout);
+    std::string result =
+        rewrite_in_mode(mode_input(subfile, input), SubtitleFormat::subrip, FileMode::modify, rule, std::cout);
     return deliver_result(name, result);
 }

@@ -1,4 +1,4 @@
-"""Inputs for the described entry points' differential test: hand-made
+"""Inputs for the file entry points' differential test: hand-made
 shapes and seeded generated SubRip and ASS files. `write_expected` records
 what the entry points give for each (run against the module before a change
 to the engine; the test compares the module after it)."""
@@ -89,7 +89,7 @@ def run_entry_points(folder, name, data, words_path):
         for mode, entry in (("overwrite", cue_rewrite.overwrite_subs), ("modify", cue_rewrite.cue_rewrite_py)):
             try:
                 result = entry(name, str(words_path))
-            except Exception as error:  # the described entry points raise for some inputs
+            except Exception as error:  # the file entry points raise for some inputs
                 found[mode] = [f"{type(error).__name__}: {error}", None]
                 continue
             found[mode] = [result, (folder / result).read_bytes().decode("latin-1") if result else None]

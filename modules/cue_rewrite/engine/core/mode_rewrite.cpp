@@ -1,5 +1,5 @@
-// The described modes' results, for SubRip and ASS, made in memory.
-#include "core/described_rewrite.h"
+// The file modes' results, for SubRip and ASS, made in memory.
+#include "core/mode_rewrite.h"
 
 #include <ostream>
 #include <stdexcept>
@@ -22,7 +22,7 @@ const char* const kByteOrderMark = "\xEF\xBB\xBF";
 // an empty line; no line end after the last. Built whole before the caller
 // writes anything, sized like the input with room for rewrites that lengthen
 // the texts a little: growing by doubling would hold two buffers at once.
-std::string overwrite_subrip(const DescribedInput& input, CompiledRule& rule) {
+std::string overwrite_subrip(const ModeInput& input, CompiledRule& rule) {
     const std::string_view trimmed = trim_blank_edges(input.text);
     const bool encode_back = input.encoding != TextEncoding::utf8;
     std::string result = starts_with_byte_order_mark(trimmed) ? kByteOrderMark : "";
@@ -47,7 +47,7 @@ std::string overwrite_subrip(const DescribedInput& input, CompiledRule& rule) {
 }
 
 // The rewritten texts by cue number; a repeated number keeps the later text.
-std::string modify_subrip(DescribedInput input, CompiledRule& rule) {
+std::string modify_subrip(ModeInput input, CompiledRule& rule) {
     TextMembers members;
     parse_subrip_text(trim_blank_edges(input.text),
                       [&](int subNo, std::string_view, std::string_view, std::string& text) {
@@ -61,14 +61,14 @@ std::string modify_subrip(DescribedInput input, CompiledRule& rule) {
     return render_text_members(members);
 }
 
-std::string overwrite_ass(const DescribedInput& input, CompiledRule& rule, std::ostream& messages) {
+std::string overwrite_ass(const ModeInput& input, CompiledRule& rule, std::ostream& messages) {
     const bool encode_back = input.encoding != TextEncoding::utf8;
     std::string rewritten = rewrite_events(input.text, rule, input.source, encode_back, messages);
     return encode_back ? encode_from_utf8(rewritten, input.encoding) : rewritten;
 }
 
 // The rewritten event texts by position.
-std::string modify_ass(DescribedInput input, CompiledRule& rule) {
+std::string modify_ass(ModeInput input, CompiledRule& rule) {
     TextMembers texts;
     texts.reserve(input.events.size());
     for (size_t i = 0; i < input.events.size(); ++i) {
@@ -84,15 +84,14 @@ std::string modify_ass(DescribedInput input, CompiledRule& rule) {
 
 }  // namespace
 
-std::string rewrite_described(DescribedInput input, SubtitleFormat format, DescribedMode mode, CompiledRule& rule,
-                              std::ostream& messages) {
+std::string rewrite_in_mode(ModeInput input, SubtitleFormat format, FileMode mode, CompiledRule& rule,
+                            std::ostream& messages) {
     if (format == SubtitleFormat::subrip) {
-        return mode == DescribedMode::overwrite ? overwrite_subrip(input, rule) : modify_subrip(std::move(input), rule);
+        return mode == FileMode::overwrite ? overwrite_subrip(input, rule) : modify_subrip(std::move(input), rule);
     }
     if (format == SubtitleFormat::ass) {
-        return mode == DescribedMode::overwrite ? overwrite_ass(input, rule, messages)
-                                                : modify_ass(std::move(input), rule);
+        return mode == FileMode::overwrite ? overwrite_ass(input, rule, messages) : modify_ass(std::move(input), rule);
     }
-    throw std::invalid_argument("no described result for format '" + std::string(format_entry(format).name) +
+    throw std::invalid_argument("no file-mode result for format '" + std::string(format_entry(format).name) +
                                 "' in this mode");
 }

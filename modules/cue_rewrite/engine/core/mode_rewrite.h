@@ -1,4 +1,4 @@
-// The results of the described overwrite and modify modes, made in memory.
+// The results of the file overwrite and modify modes, made in memory.
 #pragma once
 
 #include <iosfwd>
@@ -9,10 +9,10 @@
 #include "subtitle_rewrite.h"
 #include "text/text_encoding.h"
 
-enum class DescribedMode { overwrite, modify };
+enum class FileMode { overwrite, modify };
 
-// A file's text as the described modes read it.
-struct DescribedInput {
+// A file's text as the file modes read it.
+struct ModeInput {
     std::string text;                            // UTF-8, decoded when the file's mark names UTF-16 or UTF-32
     TextEncoding encoding = TextEncoding::utf8;  // of the file as given
     std::string source;                          // names the file in errors
@@ -32,5 +32,5 @@ struct DescribedInput {
 // Other formats throw std::invalid_argument. A rewritten text that cannot be
 // written (modify mode, or encoding back) throws std::invalid_argument naming
 // `input.source` and the cue; exceptions from the rule pass on.
-std::string rewrite_described(DescribedInput input, SubtitleFormat format, DescribedMode mode, CompiledRule& rule,
-                              std::ostream& messages);
+std::string rewrite_in_mode(ModeInput input, SubtitleFormat format, FileMode mode, CompiledRule& rule,
+                            std::ostream& messages);
