@@ -1,8 +1,8 @@
 """The subtitle formats the tool reads, in one table.
 
 Each :class:`SubtitleKind` names its file endings (matched in any letter
-case), the engine's name for it (``Rewriter.rewrite_subtitle`` and
-``read_cues``) and the markup the rule steps over. Adding a format is one
+case) and the engine's name for it (``Rewriter.rewrite_subtitle`` and
+``read_cues``, which also steps over its markup). Adding a format is one
 entry here plus its reader in :mod:`c_vernifier.tracks` and its merge result
 in :mod:`c_vernifier.tracks.merge`.
 """
@@ -20,13 +20,12 @@ __all__ = ["ENDINGS", "SubtitleKind", "endings_text", "kind_of"]
 class _Format:
     core: str  # the engine's name of the format
     endings: tuple[str, ...]  # lower case; the first is the usual one
-    markup: str  # Rewriter's markup name
 
 
 class SubtitleKind(enum.Enum):
-    SRT = _Format("srt", (".srt",), "srt")  # SubRip
-    ASS = _Format("ass", (".ass", ".ssa"), "ass")
-    VTT = _Format("vtt", (".vtt",), "vtt")  # WebVTT
+    SRT = _Format("srt", (".srt",))  # SubRip
+    ASS = _Format("ass", (".ass", ".ssa"))
+    VTT = _Format("vtt", (".vtt",))  # WebVTT
 
     @property
     def core(self) -> str:
@@ -35,10 +34,6 @@ class SubtitleKind(enum.Enum):
     @property
     def endings(self) -> tuple[str, ...]:
         return self.value.endings
-
-    @property
-    def markup(self) -> str:
-        return self.value.markup
 
 
 ENDINGS: tuple[str, ...] = tuple(ending for kind in SubtitleKind for ending in kind.endings)

@@ -77,7 +77,7 @@ def rewrite_command(args: argparse.Namespace) -> int:
             report.write_json([], sys.stdout, dry_run=args.dry_run)
         return _fail("no subtitle files found", EXIT_FAILED)
     if args.dry_run and args.verbose and not args.json and not args.quiet:
-        print(report.engines_line(words_check.engines(args.words)), flush=True)
+        print(report.engines_line(words_check.engines(args.words, args.order)), flush=True)
     outcomes, stopped_by = batch.run_jobs(planned, args.jobs, progress=sys.stderr.isatty() and not args.quiet)
     report.write_guesses(outcomes, sys.stderr)
     unmatched = preview.unmatched_keys(words_check.keys(args.words, args.order), outcomes) if args.dry_run else ()
@@ -154,16 +154,35 @@ def _paired(args: argparse.Namespace) -> tuple[Track, Track, Pairing] | int:
     return tracks[0], tracks[1], pairing
 
 
+def _refused_output(args: argparse.Namespace, path: str, clash: str) -> int | None:
+    """The exit status when `path` may not be written from the two tracks, after saying why;
+    `clash` says what writing over a track would do."""
+    tracks = (outputs.file_identity(args.track_a), outputs.file_identity(args.track_b))
+    if outputs.file_identity(path) in tracks:
+        return _fail(f"{path}: {clash}", EXIT_USAGE)
+    if not args.force and os.path.lexists(path):
+        return _fail(f"{path} exists; --force replaces it", EXIT_FAILED)
+    return None
+
+
+def _write_output(text: str, path: str, force: bool) -> int | None:
+    """Puts `text` at `path` whole; the exit status when it could not, after saying why."""
+    try:
+        outputs.place(text.encode("utf-8"), os.path.abspath(path), replace=force)
+    except outputs.ResultExists:
+        return _fail(f"{path} exists; --force replaces it", EXIT_FAILED)
+    except OSError as error:
+        return _fail(f"cannot write {path}: {error.strerror}", EXIT_FAILED)
+    return None
+
+
 def _plot(args: argparse.Namespace, pairing: Pairing, kind: pair_plot.PlotFormat) -> int:
     from c_vernifier.tracks import pair_plot
 
     text = pair_plot.render(pairing, args.track_a, args.track_b, kind)
-    try:
-        outputs.place(text.encode("utf-8"), os.path.abspath(args.plot), replace=args.force)
-    except outputs.ResultExists:
-        return _fail(f"{args.plot} exists; --force replaces it", EXIT_FAILED)
-    except OSError as error:
-        return _fail(f"cannot write {args.plot}: {error.strerror}", EXIT_FAILED)
+    failed = _write_output(text, args.plot, args.force)
+    if failed is not None:
+        return failed
     if args.format is None:
         groups, alone_a, alone_b = len(pairing.members), len(pairing.unmatched("a")), len(pairing.unmatched("b"))
         print(
@@ -181,11 +200,9 @@ def pair_command(args: argparse.Namespace) -> int:
         kind = pair_plot.plot_format(args.plot)
         if kind is None:
             return _fail(f"{args.plot}: the picture must end in .svg or .html", EXIT_USAGE)
-        tracks = (outputs.file_identity(args.track_a), outputs.file_identity(args.track_b))
-        if outputs.file_identity(args.plot) in tracks:
-            return _fail(f"{args.plot}: the picture would replace a track it is drawn from", EXIT_USAGE)
-        if not args.force and os.path.lexists(args.plot):
-            return _fail(f"{args.plot} exists; --force replaces it", EXIT_FAILED)
+        refused = _refused_output(args, args.plot, "the picture would replace a track it is drawn from")
+        if refused is not None:
+            return refused
     paired = _paired(args)
     if isinstance(paired, int):
         return paired
@@ -208,11 +225,9 @@ def merge_command(args: argparse.Namespace) -> int:
     out_kind = formats.kind_of(args.output)
     if out_kind is None:
         return _fail(f"{args.output}: the merged file must end in {formats.endings_text()}", EXIT_USAGE)
-    tracks = (outputs.file_identity(args.track_a), outputs.file_identity(args.track_b))
-    if outputs.file_identity(args.output) in tracks:
-        return _fail(f"{args.output}: the merged file would replace a track it is made from", EXIT_USAGE)
-    if not args.force and os.path.lexists(args.output):
-        return _fail(f"{args.output} exists; --force replaces it", EXIT_FAILED)
+    refused = _refused_output(args, args.output, "the merged file would replace a track it is made from")
+    if refused is not None:
+        return refused
     paired = _paired(args)
     if isinstance(paired, int):
         return paired
@@ -225,12 +240,9 @@ def merge_command(args: argparse.Namespace) -> int:
         text = merge.render(out_kind, result, look, info)
     except merge.TooLate as error:
         return _fail(f"{args.output}: {error}; nothing was written", EXIT_FAILED)
-    try:
-        outputs.place(text.encode("utf-8"), os.path.abspath(args.output), replace=args.force)
-    except outputs.ResultExists:
-        return _fail(f"{args.output} exists; --force replaces it", EXIT_FAILED)
-    except OSError as error:
-        return _fail(f"cannot write {args.output}: {error.strerror}", EXIT_FAILED)
+    failed = _write_output(text, args.output, args.force)
+    if failed is not None:
+        return failed
     alone = len(result) - len(pairing.members)
     print(f"merged {args.track_a} and {args.track_b} -> {args.output}: {len(result)} cues ({alone} alone)")
     return EXIT_OK

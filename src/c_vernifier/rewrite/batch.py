@@ -9,7 +9,6 @@ diffs come from the engine's list of cues.
 
 from __future__ import annotations
 
-import functools
 import json
 import os
 import sys
@@ -20,13 +19,13 @@ from typing import TYPE_CHECKING, Any
 from c_vernifier import encodings, formats
 from c_vernifier.encodings import EncodingProblem
 from c_vernifier.file_helpers import one_line, read_regular_file
-from c_vernifier.rewrite import interruption, outputs, preview
-from c_vernifier.rewrite.planning import Job, Outcome, Settings
+from c_vernifier.rewrite import interruption, outputs, preview, words_check
+from c_vernifier.rewrite.planning import Job, Outcome
 
 if TYPE_CHECKING:
     import concurrent.futures
 
-    from c_vernifier import Rewriter, SubtitleCue, SubtitleResult
+    from c_vernifier import SubtitleCue, SubtitleResult
 
 __all__ = ["choose_workers", "rewrite", "run_jobs"]
 
@@ -93,28 +92,10 @@ def prepare(job: Job) -> tuple[Outcome, bytes | None]:
     return outcome, produced.data
 
 
-def _rewriter(settings: Settings) -> Rewriter:
-    """The words file's rule, made again only when the file's bytes change;
-    WordsError when it cannot be made."""
-    try:
-        with open(settings.words, "rb") as stream:
-            content: bytes | None = stream.read()
-    except OSError:
-        content = None  # Rewriter tells why, naming the file
-    return _made(settings.words, settings.order, content)
-
-
-@functools.lru_cache(maxsize=1)
-def _made(words: str, order: str, content: bytes | None) -> Rewriter:
-    from c_vernifier import Rewriter
-
-    return Rewriter(words, order=order)  # type: ignore[arg-type]
-
-
 def _produce(data: bytes, kind: formats.SubtitleKind, job: Job) -> _Produced:
     """The engine's result for `data`; ValueError (with the file's name) when it cannot rewrite it."""
     settings = job.settings
-    result: SubtitleResult = _rewriter(settings).rewrite_subtitle(
+    result: SubtitleResult = words_check.rule(settings.words, settings.order).rewrite_subtitle(
         data, kind.core, rewrite_markup=settings.rewrite_markup, name=_printable_name(job.source)
     )
     changed = sum(cue.before != cue.after for cue in result.cues)

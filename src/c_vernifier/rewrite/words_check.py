@@ -1,10 +1,30 @@
-"""Checking a words file once, before any subtitle file is touched."""
+"""Checking a words file once, before any subtitle file is touched, and the
+rule made from it once per process."""
 
 from __future__ import annotations
 
+import functools
+import os
+from typing import TYPE_CHECKING
+
 from c_vernifier.file_helpers import one_line
 
-__all__ = ["engines", "keys", "problem"]
+if TYPE_CHECKING:
+    from c_vernifier import Rewriter
+
+__all__ = ["engines", "keys", "problem", "rule"]
+
+
+def rule(words: str, order: str = "bytes") -> Rewriter:
+    """The words file's rule, made once per process; WordsError when it cannot be made."""
+    return _made(os.path.abspath(words), order)
+
+
+@functools.lru_cache(maxsize=4)  # a failure is not kept: it raises again
+def _made(words: str, order: str) -> Rewriter:
+    from c_vernifier import Rewriter
+
+    return Rewriter(words, order=order)  # type: ignore[arg-type]
 
 
 def problem(words: str, order: str = "bytes") -> str | None:
@@ -14,10 +34,10 @@ def problem(words: str, order: str = "bytes") -> str | None:
     after the top-level object, an empty key and a key given twice are
     reasons too, though the rewriting modes would take them.
     """
-    from c_vernifier import Rewriter, WordsError
+    from c_vernifier import WordsError
 
     try:
-        Rewriter(words, order=order)  # type: ignore[arg-type]
+        rule(words, order)
     except WordsError as error:
         return one_line(error)
     return None
@@ -25,13 +45,9 @@ def problem(words: str, order: str = "bytes") -> str | None:
 
 def keys(words: str, order: str = "bytes") -> tuple[str, ...]:
     """The keys of a words file that passed the check, in application order."""
-    from c_vernifier import Rewriter
-
-    return Rewriter(words, order=order).keys  # type: ignore[arg-type]
+    return rule(words, order).keys
 
 
-def engines(words: str) -> dict[str, int]:
+def engines(words: str, order: str = "bytes") -> dict[str, int]:
     """How many keys of a words file (one that loads) each matcher serves."""
-    from c_vernifier import Rewriter
-
-    return Rewriter(words).engines
+    return rule(words, order).engines
