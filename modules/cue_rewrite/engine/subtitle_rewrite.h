@@ -93,9 +93,6 @@ struct SubtitleResult {
 SubtitleResult rewrite_subtitle(std::string_view input, SubtitleFormat format, const CompiledRule& rule,
                                 const RewriteOptions& options);
 
-// The cue spans of `text`, a file's UTF-8 text, by the format's reader.
-CueReading read_subtitle_cues(std::string_view text, SubtitleFormat format);
-
 // One cue as read from a file: its text with line breaks as "\n".
 struct CueText {
     size_t position = 0;
@@ -120,24 +117,11 @@ using KeyMatches = std::vector<size_t>;
 // `matches` (sized to the rule), adds each key's replaced matches.
 bool rewrite_outside_markup(std::string& text, Markup markup, const CompiledRule& rule, KeyMatches* matches);
 
-// Texts rewritten one after another into one buffer.
-class RewrittenTexts {
-public:
-    size_t size() const { return changed_.size(); }
-    bool changed(size_t index) const { return changed_[index]; }
-    // Text `index` after the rule; empty for a text that did not change.
-    std::string_view text(size_t index) const {
-        const size_t start = index == 0 ? 0 : ends_[index - 1];
-        return std::string_view(bytes_).substr(start, ends_[index] - start);
-    }
-    void add(std::string_view text, bool changed);
-
-private:
-    std::string bytes_;
-    std::vector<size_t> ends_;
-    std::vector<bool> changed_;
-};
+// The keys that change `text` between its markup, in application order, with
+// how many matches each replaced (CompiledRule::changes for Markup::none);
+// the rewritten text is left in `text`.
+std::vector<KeyChange> changes_outside_markup(std::string& text, Markup markup, const CompiledRule& rule);
 
 // rewrite_outside_markup for each text. Failures name the text's position.
-RewrittenTexts rewrite_all_outside_markup(const std::vector<std::string_view>& texts, Markup markup,
+RewrittenBatch rewrite_all_outside_markup(const std::vector<std::string_view>& texts, Markup markup,
                                           const CompiledRule& rule);

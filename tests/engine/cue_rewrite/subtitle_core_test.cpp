@@ -168,7 +168,7 @@ TEST(MarkupRewrite, CountsMatchesAcrossPieces) {
     EXPECT_TRUE(rewrite_outside_markup(text, Markup::subrip, rule, &matches));
     EXPECT_EQ(text, "b<i>b</i>b");
     EXPECT_EQ(matches, (KeyMatches{3, 0}));
-    const RewrittenTexts texts = rewrite_all_outside_markup({"<a>", "a", "q"}, Markup::subrip, rule);
+    const RewrittenBatch texts = rewrite_all_outside_markup({"<a>", "a", "q"}, Markup::subrip, rule);
     EXPECT_FALSE(texts.changed(0));
     EXPECT_EQ(texts.text(1), "b");
     EXPECT_EQ(texts.text(2), "r");

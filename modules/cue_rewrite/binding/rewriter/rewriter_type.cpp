@@ -5,7 +5,6 @@
 
 #include <cvkit/cvkit.hpp>
 
-#include <exception>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -228,9 +227,8 @@ int read_texts(PyObject* iterable, std::vector<Owned>& objects, std::vector<std:
     });
 }
 
-template <class Batch>
 PyObject* results_list(const std::vector<Owned>& objects, const std::vector<std::string_view>& texts,
-                       const Batch& batch) {
+                       const RewrittenBatch& batch) {
     Owned results(PyList_New(static_cast<Py_ssize_t>(objects.size())));
     if (!results) return nullptr;
     for (size_t k = 0; k < objects.size(); ++k) {
@@ -266,13 +264,12 @@ PyObject* rewrite_many(PyObject* self, PyObject* const* args, Py_ssize_t nargs, 
     }
     if (read_texts(bound[0], objects, texts) < 0) return nullptr;
     const CompiledRule& rule = *as_rewriter(self)->rule;
-    if (markup != Markup::none) {
-        RewrittenTexts rewritten;
-        if (!without_lock([&] { rewritten = rewrite_all_outside_markup(texts, markup, rule); })) return nullptr;
-        return results_list(objects, texts, rewritten);
-    }
     RewrittenBatch batch;
-    if (!without_lock([&] { batch = rule.rewrite_all(texts); })) return nullptr;
+    if (!without_lock([&] {
+            batch = markup == Markup::none ? rule.rewrite_all(texts) : rewrite_all_outside_markup(texts, markup, rule);
+        })) {
+        return nullptr;
+    }
     return results_list(objects, texts, batch);
 }
 
@@ -283,24 +280,11 @@ PyObject* changes(PyObject* self, PyObject* const* args, Py_ssize_t nargs, PyObj
     if (bind_text(changes_signature, args, nargs, kwnames, given, text, markup) < 0) return nullptr;
     RewriterObject* rewriter = as_rewriter(self);
     std::vector<KeyChange> found;
-    if (!without_lock([&] {
-            if (markup == Markup::none) {
-                found = rewriter->rule->changes(text);
-                return;
-            }
-            KeyMatches matches(rewriter->rule->size(), 0);
-            rewrite_outside_markup(text, markup, *rewriter->rule, &matches);
-            for (size_t index = 0; index < matches.size(); ++index) {
-                if (matches[index] > 0) found.push_back({index, matches[index]});
-            }
-        })) {
-        return nullptr;
-    }
+    if (!without_lock([&] { found = changes_outside_markup(text, markup, *rewriter->rule); })) return nullptr;
     Owned result(PyList_New(static_cast<Py_ssize_t>(found.size())));
     if (!result) return nullptr;
     for (size_t k = 0; k < found.size(); ++k) {
-        PyObject* key = PyTuple_GET_ITEM(rewriter->keys, static_cast<Py_ssize_t>(found[k].index));  // borrowed
-        PyObject* pair = Py_BuildValue("(On)", key, static_cast<Py_ssize_t>(found[k].matches));
+        PyObject* pair = key_count_to_py(rewriter->keys, found[k].index, found[k].matches);
         if (!pair) return nullptr;
         PyList_SET_ITEM(result.get(), static_cast<Py_ssize_t>(k), pair);
     }

@@ -101,8 +101,7 @@ PyObject* key_counts_to_py(const std::vector<KeyCount>& counts, PyObject* keys) 
     Owned tuple(PyTuple_New(static_cast<Py_ssize_t>(counts.size())));
     if (!tuple) return nullptr;
     for (size_t k = 0; k < counts.size(); ++k) {
-        PyObject* key = PyTuple_GET_ITEM(keys, static_cast<Py_ssize_t>(counts[k].index));  // borrowed
-        PyObject* pair = Py_BuildValue("(On)", key, static_cast<Py_ssize_t>(counts[k].count));
+        PyObject* pair = key_count_to_py(keys, counts[k].index, counts[k].count);
         if (!pair) return nullptr;
         PyTuple_SET_ITEM(tuple.get(), static_cast<Py_ssize_t>(k), pair);
     }
@@ -155,8 +154,13 @@ int add_type(PyObject* module, PyTypeObject*& slot, PyStructSequence_Desc& desc,
 
 }  // namespace
 
+PyObject* key_count_to_py(PyObject* keys, size_t index, size_t count) {
+    PyObject* key = PyTuple_GET_ITEM(keys, static_cast<Py_ssize_t>(index));  // borrowed
+    return Py_BuildValue("(On)", key, static_cast<Py_ssize_t>(count));
+}
+
 int BufferView::acquire(PyObject* obj, const char* function, const char* param) {
-    if (!PyObject_CheckBuffer(obj) || PyUnicode_Check(obj)) {
+    if (!PyObject_CheckBuffer(obj)) {
         PyErr_Format(PyExc_TypeError, "%s() argument '%s' must be a bytes-like object, not %.200s", function, param,
                      Py_TYPE(obj)->tp_name);
         return -1;

@@ -18,6 +18,10 @@ int add_subtitle_objects(PyObject* module);
 // patterns in application order.
 PyObject* subtitle_result_to_py(const SubtitleResult& result, PyObject* keys);
 
+// The pair (key, count) for key `index` of `keys` (borrowed); a new
+// reference, or null with an exception set.
+PyObject* key_count_to_py(PyObject* keys, size_t index, size_t count);
+
 // The bytes of a bytes-like object, held for as long as this lives.
 class BufferView {
 public:

@@ -52,7 +52,3 @@ const FormatEntry& entry_named(std::string_view name, const char* what) {
 SubtitleFormat format_named(std::string_view name) { return entry_named(name, "subtitle kind").format; }
 
 Markup markup_named(std::string_view name) { return entry_named(name, "markup").markup; }
-
-CueReading read_subtitle_cues(std::string_view text, SubtitleFormat format) {
-    return format_entry(format).read_cues(text);
-}

@@ -11,13 +11,12 @@ bool rewrite_piece(std::string& text, const CompiledRule& rule, KeyMatches* matc
     if (matches == nullptr) {
         return rule.rewrite(text);
     }
-    const std::string original = text;
-    const std::vector<KeyChange> found = rule.changes(text);
+    std::vector<KeyChange> found;
+    const bool changed = rule.changes(text, found);
     for (const KeyChange& change : found) {
         (*matches)[change.index] += change.matches;
     }
-    // Keys may undo each other: then the text is left as it was.
-    return !found.empty() && text != original;
+    return changed;
 }
 
 }  // namespace
@@ -44,17 +43,24 @@ bool rewrite_outside_markup(std::string& text, Markup markup, const CompiledRule
     return changed;
 }
 
-void RewrittenTexts::add(std::string_view text, bool changed) {
-    if (changed) {
-        bytes_ += text;
+std::vector<KeyChange> changes_outside_markup(std::string& text, Markup markup, const CompiledRule& rule) {
+    if (markup == Markup::none) {
+        return rule.changes(text);
     }
-    ends_.push_back(bytes_.size());
-    changed_.push_back(changed);
+    KeyMatches matches(rule.size(), 0);
+    rewrite_outside_markup(text, markup, rule, &matches);
+    std::vector<KeyChange> found;
+    for (size_t index = 0; index < matches.size(); ++index) {
+        if (matches[index] > 0) {
+            found.push_back({index, matches[index]});
+        }
+    }
+    return found;
 }
 
-RewrittenTexts rewrite_all_outside_markup(const std::vector<std::string_view>& texts, Markup markup,
+RewrittenBatch rewrite_all_outside_markup(const std::vector<std::string_view>& texts, Markup markup,
                                           const CompiledRule& rule) {
-    RewrittenTexts result;
+    RewrittenBatch result;
     std::string text;
     for (size_t i = 0; i < texts.size(); ++i) {
         text.assign(texts[i]);

@@ -136,7 +136,7 @@ RewrittenBatch CompiledRule::rewrite_all(const std::vector<std::string_view>& te
     require_compiled();
     RewrittenBatch batch;
     batch.ends_.reserve(texts.size());
-    batch.changed_.assign(texts.size(), false);
+    batch.changed_.reserve(texts.size());
     size_t total = 0;
     for (std::string_view text : texts) {
         total += text.size();
@@ -144,25 +144,30 @@ RewrittenBatch CompiledRule::rewrite_all(const std::vector<std::string_view>& te
     batch.bytes_.reserve(total);
     std::string out;
     for (size_t i = 0; i < texts.size(); ++i) {
-        if (rewrite_into(texts[i], out, nullptr)) {
+        const bool changed = rewrite_into(texts[i], out, nullptr);
+        if (changed) {
             require_utf8(texts[i], out, "Rewritten text " + std::to_string(i));
-            batch.bytes_ += out;
-            batch.changed_[i] = true;
         }
-        batch.ends_.push_back(batch.bytes_.size());
+        batch.add(out, changed);
     }
     return batch;
 }
 
 std::vector<KeyChange> CompiledRule::changes(std::string& text) const {
-    require_compiled();
     std::vector<KeyChange> found;
-    std::string out;
-    if (rewrite_into(text, out, &found)) {
-        require_utf8(text, out, "Rewritten text");
-        text.swap(out);
-    }
+    changes(text, found);
     return found;
+}
+
+bool CompiledRule::changes(std::string& text, std::vector<KeyChange>& found) const {
+    require_compiled();
+    std::string out;
+    if (!rewrite_into(text, out, &found)) {
+        return false;
+    }
+    require_utf8(text, out, "Rewritten text");
+    text.swap(out);
+    return true;
 }
 
 // Names the key after which the text last turned from UTF-8 into something

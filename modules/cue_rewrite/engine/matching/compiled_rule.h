@@ -33,6 +33,14 @@ public:
         const size_t start = index == 0 ? 0 : ends_[index - 1];
         return std::string_view(bytes_).substr(start, ends_[index] - start);
     }
+    // Adds the next text: its bytes are kept only when it changed.
+    void add(std::string_view text, bool changed) {
+        if (changed) {
+            bytes_ += text;
+        }
+        ends_.push_back(bytes_.size());
+        changed_.push_back(changed);
+    }
 
 private:
     friend class CompiledRule;
@@ -85,6 +93,9 @@ public:
     // The keys that changed `text`, in application order, with how many
     // matches each replaced; the rewritten text is left in `text`.
     std::vector<KeyChange> changes(std::string& text) const;
+    // The same into `found`; true when the text changed (keys may also undo
+    // each other: then their matches are counted and the text stays).
+    bool changes(std::string& text, std::vector<KeyChange>& found) const;
 
 private:
     CompiledRule() = default;
