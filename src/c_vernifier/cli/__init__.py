@@ -77,10 +77,10 @@ def rewrite_command(args: argparse.Namespace) -> int:
             report.write_json([], sys.stdout, dry_run=args.dry_run)
         return _fail("no subtitle files found", EXIT_FAILED)
     if args.dry_run and args.verbose and not args.json and not args.quiet:
-        print(report.engines_line(words_check.engines(args.words, args.order)), flush=True)
+        print(report.engines_line(words_check.engines(settings.words, args.order)), flush=True)
     outcomes, stopped_by = batch.run_jobs(planned, args.jobs, progress=sys.stderr.isatty() and not args.quiet)
     report.write_guesses(outcomes, sys.stderr)
-    unmatched = preview.unmatched_keys(words_check.keys(args.words, args.order), outcomes) if args.dry_run else ()
+    unmatched = preview.unmatched_keys(words_check.keys(settings.words, args.order), outcomes) if args.dry_run else ()
     if args.json:
         report.write_json(outcomes, sys.stdout, dry_run=args.dry_run, unmatched=unmatched)
     else:

@@ -4,7 +4,6 @@ rule made from it once per process."""
 from __future__ import annotations
 
 import functools
-import os
 from typing import TYPE_CHECKING
 
 from c_vernifier.file_helpers import one_line
@@ -16,12 +15,18 @@ __all__ = ["engines", "keys", "problem", "rule"]
 
 
 def rule(words: str, order: str = "bytes") -> Rewriter:
-    """The words file's rule, made once per process; WordsError when it cannot be made."""
-    return _made(os.path.abspath(words), order)
+    """The words file's rule, made again only when the file's bytes change (a
+    process may run the tool more than once); WordsError when it cannot be made."""
+    try:
+        with open(words, "rb") as stream:
+            content: bytes | None = stream.read()
+    except OSError:
+        content = None  # Rewriter tells why, naming the file
+    return _made(words, order, content)
 
 
 @functools.lru_cache(maxsize=4)  # a failure is not kept: it raises again
-def _made(words: str, order: str) -> Rewriter:
+def _made(words: str, order: str, content: bytes | None) -> Rewriter:
     from c_vernifier import Rewriter
 
     return Rewriter(words, order=order)  # type: ignore[arg-type]
