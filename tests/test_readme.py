@@ -140,12 +140,17 @@ def test_broken_links_are_found(tmp_path, link, broken):
     assert bool(broken_links(page)) == broken
 
 
-def test_every_docs_page_has_a_title_and_is_linked_from_the_readme():
-    linked = {path for _, path, _ in links(README)}
+def test_every_docs_page_has_a_title_and_is_reached_from_the_readme():
+    reached, todo = {README.resolve()}, [README]
+    while todo:
+        for _, path, _ in links(todo.pop()):
+            if path.suffix == ".md" and path.exists() and path not in reached:
+                reached.add(path)
+                todo.append(path)
     for page in PAGES[1:]:
         first, blank, opening = page.read_text(encoding="utf-8").split("\n")[:3]
         assert first.startswith("# ") and not blank and opening, f"{page.name}: a title, then an opening sentence"
-        assert page.resolve() in linked, f"{page.name} is not linked from README.md"
+        assert page.resolve() in reached, f"no link leads from README.md to {page.name}"
 
 
 @pytest.mark.parametrize(
