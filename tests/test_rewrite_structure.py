@@ -10,9 +10,13 @@ SRT = b"1\r\n00:00:01,000 --> 00:00:02,000\r\nHello sensei\r\n\r\n2\r\n00:00:03,
 VTT = b"WEBVTT\n\n7\n00:01.000 --> 00:02.000\nHello sensei\n\n00:03.000 --> 00:04.000\nhello again\n"
 ASS_HEAD = b"[Script Info]\nScriptType: v4.00+\n\n[Events]\n"
 ASS_FORMAT = b"Format: Layer, Start, End, Style, Name, MarginL, MarginR, MarginV, Effect, Text\n"
-ASS = ASS_HEAD + ASS_FORMAT + (
-    b"Dialogue: 0,0:00:01.00,0:00:02.00,Default,,0,0,0,,Hello sensei\n"
-    b"Dialogue: 0,0:00:03.00,0:00:04.00,Default,,0,0,0,,hello again\n"
+ASS = (
+    ASS_HEAD
+    + ASS_FORMAT
+    + (
+        b"Dialogue: 0,0:00:01.00,0:00:02.00,Default,,0,0,0,,Hello sensei\n"
+        b"Dialogue: 0,0:00:03.00,0:00:04.00,Default,,0,0,0,,hello again\n"
+    )
 )
 
 
@@ -89,10 +93,14 @@ def test_the_ass_text_field_is_found_by_its_position_in_the_format_line():
     [
         pytest.param("srt", b'{"sensei": "teacher"}\n', False, 0, id="srt-words-file"),
         pytest.param("srt", b"", False, 0, id="srt-empty"),
-        pytest.param("srt", b"x sensei\n1\n00:00:01,000 --> 00:00:02,000\ny\n", True, 2, id="srt-text-before-first-cue"),
+        pytest.param(
+            "srt", b"x sensei\n1\n00:00:01,000 --> 00:00:02,000\ny\n", True, 2, id="srt-text-before-first-cue"
+        ),
         pytest.param("vtt", b"WEBVTT\n\nNOTE sensei\n", False, 0, id="vtt-header-only"),
         pytest.param("ass", b"[Script Info]\nTitle: sensei\n", False, 0, id="ass-no-events"),
-        pytest.param("ass", ASS_HEAD + ASS_FORMAT + b"Comment: 0,0:00:01.00,0:00:02.00,,,0,0,0,,x\n", True, 0, id="ass"),
+        pytest.param(
+            "ass", ASS_HEAD + ASS_FORMAT + b"Comment: 0,0:00:01.00,0:00:02.00,,,0,0,0,,x\n", True, 0, id="ass"
+        ),
     ],
 )
 def test_only_subtitles_have_cues(kind, data, is_subtitle, cues):
@@ -132,7 +140,9 @@ def test_a_webvtt_block_without_readable_timings_stays_as_it_is(block, line):
     result = Rewriter.from_mapping({"sensei": "teacher"}).rewrite_subtitle(data, "vtt")
     assert result.data == data.replace(b"sensei\n", b"teacher\n")
     assert [cue.after for cue in result.cues] == ["teacher", "teacher"]
-    assert result.notes == (f"line {line}: cue timings not readable (times are HH:MM:SS.mmm or MM:SS.mmm); block left as it is",)
+    assert result.notes == (
+        f"line {line}: cue timings not readable (times are HH:MM:SS.mmm or MM:SS.mmm); block left as it is",
+    )
 
 
 def test_unreadable_timings_after_a_cue_text_end_that_cue():

@@ -28,7 +28,9 @@ def test_a_number_beyond_the_range_of_reals_names_its_key(value):
     with pytest.raises(WordsError) as info:
         Rewriter.from_mapping({"a": "", "huge": value})
     assert (info.value.key, info.value.index) == ("huge", 1)
-    assert str(info.value) == 'word mapping: key "huge" (index 1 in application order): the value is not a finite number'
+    assert (
+        str(info.value) == 'word mapping: key "huge" (index 1 in application order): the value is not a finite number'
+    )
 
 
 def test_a_value_holding_a_zero_byte_names_its_key(workdir):

@@ -140,7 +140,9 @@ def test_quiet_prints_only_problems(folder):
     (folder / "bad.ass").write_bytes(NOT_A_SCRIPT)
     proc = vernify("overwrite", WORDS, ".", "--quiet", cwd=folder)
     assert (proc.returncode, proc.stdout) == (1, "")
-    assert proc.stderr.splitlines()[0] == "skipped: ./bad.ass: not a subtitle file: no events section; nothing was written"
+    assert (
+        proc.stderr.splitlines()[0] == "skipped: ./bad.ass: not a subtitle file: no events section; nothing was written"
+    )
     assert (folder / "[Vernified] ep01.srt").exists()
 
 

@@ -58,8 +58,9 @@ TEST(CueStructure, ACueThatWouldBreakKeepsItsTextAndNamesTheKey) {
     EXPECT_EQ(result.data, "1\n00:00:01,000 --> 00:00:02,000\n<i>a</i> b\n\n2\n00:00:03,000 --> 00:00:04,000\nB\n");
     EXPECT_EQ(result.cues[0].after, result.cues[0].before);
     ASSERT_EQ(result.notes.size(), 1u);
-    EXPECT_EQ(result.notes[0],
-              "cue 1 (number 1, line 2): not rewritten: key \"a\" puts a blank line in it, where a reader ends the cue");
+    EXPECT_EQ(
+        result.notes[0],
+        "cue 1 (number 1, line 2): not rewritten: key \"a\" puts a blank line in it, where a reader ends the cue");
     // Only the cue written counts its matches.
     ASSERT_EQ(result.key_counts.size(), 1u);
     EXPECT_EQ(result.key_counts[0].index, 0u);
@@ -79,9 +80,10 @@ TEST(CueStructure, ZeroBytesWithoutAMarkAreNoText) {
         rewrite_in_order(std::string("1\0\n\0", 4), SubtitleFormat::subrip, {{"a", "b"}});
         FAIL() << "no exception";
     } catch (const std::invalid_argument& error) {
-        EXPECT_EQ(std::string(error.what()),
-                  "subtitle data is not UTF-8 text: line 1, byte offset 1 is a zero byte (UTF-16 or UTF-32 without a byte "
-                  "order mark?)");
+        EXPECT_EQ(
+            std::string(error.what()),
+            "subtitle data is not UTF-8 text: line 1, byte offset 1 is a zero byte (UTF-16 or UTF-32 without a byte "
+            "order mark?)");
     }
 }
 

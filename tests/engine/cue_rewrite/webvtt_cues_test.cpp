@@ -239,8 +239,8 @@ TEST(WebVttCues, BlocksWithUnreadableTimingsAreNoCues) {
         {"no end time", "WEBVTT\n\n00:00.000 -->\nHi", 3, 0},
         {"a broken arrow", "WEBVTT\n\n00:00.000 -> 00:01.000 -->\nHi", 3, 0},
         {"hours past the range", "WEBVTT\n\n99999999999999999999:00:00.000 --> 00:01.000\nHi", 3, 0},
-        {"hours and minutes without milliseconds", "WEBVTT\n\n00:01:39 --> 00:01:40.000\nHi\n\n00:02.000 --> 00:03.000\nB", 3,
-         1},
+        {"hours and minutes without milliseconds",
+         "WEBVTT\n\n00:01:39 --> 00:01:40.000\nHi\n\n00:02.000 --> 00:03.000\nB", 3, 1},
         {"no times", "WEBVTT\n\nMALFORMEDCUE -->\nHi\n\n00:02.000 --> 00:03.000\nB", 3, 1},
         {"an arrow in a cue text", "WEBVTT\n\n00:01.000 --> 00:02.000\nA\nx --> y\n", 5, 1},
         {"an arrow in the header", "WEBVTT\nKind: a --> b\n\n00:01.000 --> 00:02.000\nA", 2, 1},
@@ -252,8 +252,9 @@ TEST(WebVttCues, BlocksWithUnreadableTimingsAreNoCues) {
         const CueReading reading = read_webvtt_cues(c.text);
         EXPECT_EQ(reading.cues.size(), c.cues);
         EXPECT_EQ(reading.is_subtitle, c.cues > 0);
-        const std::string note = "line " + std::to_string(c.line) +
-                                 ": cue timings not readable (times are HH:MM:SS.mmm or MM:SS.mmm); block left as it is";
+        const std::string note =
+            "line " + std::to_string(c.line) +
+            ": cue timings not readable (times are HH:MM:SS.mmm or MM:SS.mmm); block left as it is";
         EXPECT_NE(std::find(reading.notes.begin(), reading.notes.end(), note), reading.notes.end());
     }
     // The cue before an unreadable timings line ends there.

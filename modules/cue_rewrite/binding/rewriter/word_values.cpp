@@ -2,9 +2,9 @@
 // range of a real is refused by the engine as a number that is not finite.
 #include "word_values.h"
 
-#include <cmath>
-
 #include <cvkit/cvkit.hpp>
+
+#include <cmath>
 
 using cvkit::Owned;
 
