@@ -171,3 +171,13 @@ def test_a_malformed_webvtt_block_stays_and_the_rest_is_rewritten(tmp_path):
     assert (tmp_path / "[Vernified] a.vtt").read_bytes() == (
         VTT.replace(b"sensei", b"teacher") + b"\nMALFORMEDCUE -->\nsensei\n\n00:05.000 --> 00:06.000\nteacher\n"
     )
+
+
+def test_a_words_value_holding_a_zero_byte_stops_the_run(tmp_path):
+    (tmp_path / "a.srt").write_bytes(SRT)
+    (tmp_path / "w.json").write_bytes(b'{"sensei": "a\\u0000b"}')
+    before = tree(tmp_path)
+    proc = vernify("overwrite", "w.json", "a.srt", cwd=tmp_path)
+    assert proc.returncode == 2
+    assert 'w.json: key "sensei" (index 0 in application order): the value holds a zero byte' in proc.stderr
+    assert tree(tmp_path) == before
