@@ -1,7 +1,8 @@
 // Any bytes through the in-memory rewriting of every format: a result that
 // changed nothing is the input itself, a rule that matches nothing gives the
-// input back, and only input that is not UTF-8 is refused, or for WebVTT a
-// file its reader refuses by line.
+// input back, a rewritten file reads as as many cues, and only input that is
+// not UTF-8 text (or holds a zero byte) is refused, or for WebVTT a file its
+// reader refuses by line.
 #include <cstddef>
 #include <cstdint>
 #include <stdexcept>
@@ -30,7 +31,8 @@ const CompiledRule& unmatched_rule() {
 // decodable, or (WebVTT) as unreadable at a line.
 bool refusable(std::string_view input, SubtitleFormat format, std::string_view message) {
     if (format == SubtitleFormat::webvtt && message.substr(0, 20) == "subtitle data: line ") return true;
-    return marked_encoding(input) != TextEncoding::utf8 || first_invalid_utf8(input) != std::string::npos;
+    return marked_encoding(input) != TextEncoding::utf8 || first_invalid_utf8(input) != std::string::npos ||
+           input.find('\0') != std::string_view::npos;
 }
 
 void check(std::string_view input, SubtitleFormat format, bool rewrite_markup) {
@@ -52,6 +54,10 @@ void check(std::string_view input, SubtitleFormat format, bool rewrite_markup) {
         fail_check("a rule that matches nothing changed the input", same.data);
     }
     if (same.cues.size() != result.cues.size()) fail_check("the cue lists differ by rule", std::string(input));
+    if (result.changed &&
+        rewrite_subtitle(result.data, format, unmatched_rule(), options).cues.size() != result.cues.size()) {
+        fail_check("a rewritten file reads as other cues", result.data);
+    }
 }
 
 }  // namespace

@@ -104,16 +104,14 @@ def test_reader_notes_come_back(rewriter):
 )
 def test_a_rewrite_that_would_end_the_cue_is_noted(words, note):
     result = Rewriter.from_mapping(words).rewrite_subtitle(b"WEBVTT\n\n7\n00:01.000 --> 00:02.000\na\n", "vtt")
-    expected = 'cue 1 (number 7, line 4): the rewritten text holds an empty line or "-->", where a reader ends the cue'
+    expected = 'cue 1 (number 7, line 4): not rewritten: key "a" puts an empty line or "-->" in it, where a reader ends the cue'
     assert result.notes == ((expected,) if note else ())
+    assert (result.cues[0].after == "a") == note
 
 
 @pytest.mark.parametrize(
     "data,message",
     [
-        pytest.param(
-            b"WEBVTT\n\n00:01.000 --> 00:02.000\na\n\n00:03 --> 00:04.000\nb\n", "line 6: cue timings", id="bad-timings"
-        ),
         pytest.param(b"Hello\n\nthere\n", "line 1: no WEBVTT header and no cue", id="not-webvtt"),
     ],
 )

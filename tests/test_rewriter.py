@@ -247,13 +247,15 @@ def test_the_words_file_is_read_once(workdir):
 
 @pytest.mark.parametrize("value,expected", NUMBER_CASES)
 def test_numbers_insert_their_text(workdir, value, expected):
+    if value.lstrip("-").isdigit():
+        expected = value  # an integer as written, whatever its size
     assert Rewriter(write_words('{"n": ' + value + "}")).rewrite("n") == expected
     assert Rewriter.from_mapping(json.loads('{"n": ' + value + "}")).rewrite("n") == expected
 
 
 @pytest.mark.parametrize(
     "value,expected",
-    [(None, ""), (True, "true"), (False, "false"), (-3, "-3"), (2.0, "2"), (10**30, "1e+30"), ("é", "é")],
+    [(None, ""), (True, "true"), (False, "false"), (-3, "-3"), (2.0, "2"), (10**30, "1" + "0" * 30), ("é", "é")],
 )
 def test_mapping_values_insert_what_a_words_file_would(value, expected):
     assert Rewriter.from_mapping({"n": value}).rewrite("<n>") == f"<{expected}>"

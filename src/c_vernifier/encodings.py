@@ -12,6 +12,8 @@ from __future__ import annotations
 import codecs
 from dataclasses import dataclass
 
+from c_vernifier import zero_bytes
+
 __all__ = [
     "AUTO",
     "BYTE_ORDER_MARKS",
@@ -83,13 +85,17 @@ def choose(data: bytes, requested: str | None) -> Choice:
 
     UTF-8 (with or without its mark) and files with a UTF-16 or UTF-32 mark
     are read as they are; `requested` applies only to other files, which
-    raise EncodingProblem without it.
+    raise EncodingProblem without it. A file holding zero bytes is no UTF-8
+    text: it is read as the UTF-16 or UTF-32 its zero bytes show when
+    `requested` names that or is "auto", and refused otherwise.
     """
     if data.startswith(codecs.BOM_UTF8):
         _require_utf8(data[len(codecs.BOM_UTF8) :], "not UTF-8 after its UTF-8 byte order mark")
         return Choice(None)
     if has_byte_order_mark(data):
         return Choice(None)
+    if zero_bytes.first_zero_byte(data) >= 0:
+        return _unmarked_wide(data, requested)
     if requested is None:
         _require_utf8(data, NOT_UTF8_HINT)
         return Choice(None)
@@ -102,6 +108,23 @@ def choose(data: bytes, requested: str | None) -> Choice:
     if requested != AUTO:
         return Choice(requested)
     return Choice(guess(data), detected=True)
+
+
+def _unmarked_wide(data: bytes, requested: str | None) -> Choice:
+    """The choice for `data`, which holds zero bytes and no mark: the UTF-16 or
+    UTF-32 its zero bytes show, when `requested` names it (or its family) or
+    is "auto"; EncodingProblem otherwise."""
+    shown = zero_bytes.unmarked_encoding(data)
+    if shown is not None and requested is not None:
+        if requested == AUTO:
+            return Choice(shown, detected=True)
+        if requested in (shown, shown[:6]):  # "utf-16-le" or "utf-16"
+            return Choice(shown)
+    zero = zero_bytes.first_zero_byte(data)
+    line = data.count(b"\n", 0, zero) + 1
+    found = f"{shown} without a byte order mark" if shown else "UTF-16 or UTF-32 without a byte order mark?"
+    hint = f"; read it with --encoding {shown} or auto" if shown else ""
+    raise EncodingProblem(f"line {line}: not UTF-8 text (zero byte at offset {zero}: {found}){hint}")
 
 
 def _require_utf8(data: bytes, reason: str) -> None:

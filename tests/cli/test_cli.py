@@ -91,9 +91,9 @@ def test_a_file_without_cues_fails_alone(tmp_path, mode):
     (tmp_path / "b.ass").write_bytes(NOT_A_SCRIPT)
     proc = vernify(mode, WORDS, ".", "--jobs", "2", cwd=tmp_path)
     assert proc.returncode == 1
-    assert proc.stderr == "failed: ./b.ass: no cues found; nothing was written\n"
+    assert proc.stderr == "skipped: ./b.ass: not a subtitle file: no events section; nothing was written\n"
     assert [line.split()[0] for line in proc.stdout.splitlines()] == ["rewrote"] * 3 + ["3"]
-    assert proc.stdout.splitlines()[-1] == "3 changed, 0 unchanged, 0 skipped, 1 failed"
+    assert proc.stdout.splitlines()[-1] == "3 changed, 0 unchanged, 1 skipped, 0 failed"
 
 
 def test_verbose_shows_the_readers_notes_of_rewritten_files(tmp_path):

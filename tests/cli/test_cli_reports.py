@@ -114,9 +114,9 @@ def test_json_summary(folder):
             {
                 "input": "bad.ass",
                 "result": None,
-                "status": "failed",
+                "status": "skipped",
                 "cues_changed": None,
-                "message": "no cues found; nothing was written",
+                "message": "not a subtitle file: no events section; nothing was written",
             },
             {
                 "input": "notes.txt",
@@ -128,8 +128,8 @@ def test_json_summary(folder):
         ],
         "changed": 1,
         "unchanged": 1,
-        "skipped": 1,
-        "failed": 1,
+        "skipped": 2,
+        "failed": 0,
     }
     dry = json.loads(vernify("modify", WORDS, "ep01.srt", "--json", "--dry-run", cwd=folder).stdout)
     assert dry["dry_run"] is True
@@ -140,7 +140,9 @@ def test_quiet_prints_only_problems(folder):
     (folder / "bad.ass").write_bytes(NOT_A_SCRIPT)
     proc = vernify("overwrite", WORDS, ".", "--quiet", cwd=folder)
     assert (proc.returncode, proc.stdout) == (1, "")
-    assert proc.stderr.splitlines()[0] == "failed: ./bad.ass: no cues found; nothing was written"
+    assert (
+        proc.stderr.splitlines()[0] == "skipped: ./bad.ass: not a subtitle file: no events section; nothing was written"
+    )
     assert (folder / "[Vernified] ep01.srt").exists()
 
 

@@ -1,7 +1,6 @@
 """WebVTT files in vernify: rewriting, modify results, track reading, pair and merge."""
 
 import json
-import re
 
 import pytest
 
@@ -78,11 +77,10 @@ def test_read_track_reads_webvtt_in_milliseconds(tmp_path):
     ]
 
 
-def test_an_unreadable_webvtt_file_names_its_line(tmp_path):
+def test_a_webvtt_block_with_unreadable_timings_is_no_cue(tmp_path):
     path = tmp_path / "bad.vtt"
-    path.write_bytes(b"WEBVTT\n\n00:01.000 --> later\nx\n")
-    with pytest.raises(ValueError, match=rf"^{re.escape(str(path))}:3: cue timings not readable"):
-        read_track(path)
+    path.write_bytes(b"WEBVTT\n\n00:01.000 --> later\nx\n\n00:02.000 --> 00:03.000\ny\n")
+    assert [cue["text"] for cue in read_track(path)] == ["y"]
 
 
 def test_merge_with_a_webvtt_track_into_webvtt(tmp_path):

@@ -155,7 +155,7 @@ def test_in_place_failure_leaves_the_input_as_it_was(tmp_path, monkeypatch, caps
     assert status == 1
     assert tree(tmp_path) == before  # no backup, no temporary file
     err = capsys.readouterr().err
-    assert "bad.ass: no cues found; nothing was written" in err
+    assert "bad.ass: not a subtitle file: no events section; nothing was written" in err
     assert "good.srt: cannot write" in err and "refused" in err
 
 

@@ -71,6 +71,7 @@ struct SubtitleResult {
     std::vector<KeyCount> key_counts;  // keys that matched, in application order
     std::vector<std::string> notes;    // what the reader read leniently, what the result may read differently
     bool changed = false;              // false: `data` is the input, byte for byte
+    bool is_subtitle = true;           // false: no cue time line (SubRip, WebVTT) or no events section (ASS)
 };
 
 // `input`, a file's bytes, with only its rewritten cue texts replaced:
@@ -88,6 +89,9 @@ struct SubtitleResult {
 //   adds becomes the line-break escape \N.
 // - Unless `options.rewrite_markup`, the rule is applied to each piece of
 //   text between markup on its own, so no key matches across or inside markup.
+// - A rewritten text that a reader would take for the end of its cue (or of
+//   its ASS field) is not written: the cue keeps its text, and a note names
+//   the cue and the key.
 // - A file in which nothing changed comes back byte for byte.
 // Throws std::invalid_argument when a rewritten text is not UTF-8, naming the cue.
 SubtitleResult rewrite_subtitle(std::string_view input, SubtitleFormat format, const CompiledRule& rule,

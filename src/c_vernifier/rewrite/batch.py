@@ -46,6 +46,7 @@ class _Produced:
     changed: int  # how many cue texts the words changed
     key_counts: tuple[tuple[str, int], ...]
     notes: str
+    is_subtitle: bool  # False: no cue time line (SubRip, WebVTT) or no events section (ASS)
 
     def named(self) -> list[tuple[str, str, str]]:
         """(name, text before, text after) of each cue, named as in the modify result."""
@@ -83,9 +84,8 @@ def prepare(job: Job) -> tuple[Outcome, bytes | None]:
             produced.data = _encode_back(produced, choice.encoding, kind)
     except (EncodingProblem, ValueError) as failure:
         return Outcome(job.source, "failed", message=one_line(failure)), None
-    if not produced.cues:
-        message = "no cues found; nothing was written"
-        return Outcome(job.source, "failed", message=message, diagnostics=produced.notes), None
+    if not produced.is_subtitle:
+        return Outcome(job.source, "skipped", message=_not_a_subtitle(kind), diagnostics=produced.notes), None
     outcome = _described(job, produced, choice)
     if settings.dry_run or outcome.status == "failed":
         return outcome, None
@@ -99,7 +99,12 @@ def _produce(data: bytes, kind: formats.SubtitleKind, job: Job) -> _Produced:
         data, kind.core, rewrite_markup=settings.rewrite_markup, name=_printable_name(job.source)
     )
     changed = sum(cue.before != cue.after for cue in result.cues)
-    return _Produced(result.data, result.cues, changed, result.key_counts, "\n".join(result.notes))
+    return _Produced(result.data, result.cues, changed, result.key_counts, "\n".join(result.notes), result.is_subtitle)
+
+
+def _not_a_subtitle(kind: formats.SubtitleKind) -> str:
+    missing = "no events section" if kind is formats.SubtitleKind.ASS else "no cue time line"
+    return f"not a subtitle file: {missing}; nothing was written"
 
 
 def _printable_name(path: str) -> str:

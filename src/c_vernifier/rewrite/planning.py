@@ -1,8 +1,9 @@
 """Turning the command line's paths into jobs, before anything is written.
 
 Each input is planned once. A file named directly is skipped, with the
-reason, when it is not a subtitle file or is named as a result of an earlier
-run (``"[Vernified] ..."``). Results are compared with the inputs and with
+reason, when it is not a subtitle file (by its ending), is the words file
+(whatever its name) or is named as a result of an earlier run
+(``"[Vernified] ..."``). Results are compared with the inputs and with
 each other by the files themselves (links resolved, device and inode): two
 inputs that would get one result, or a result that would replace an input
 (outside in-place mode, where each replaces its own) or the words file, stop
@@ -68,8 +69,9 @@ def plan(settings: Settings, paths: Sequence[str], recursive: bool) -> list[Job 
     destination = settings.destination
     leave_out = [destination.out] if destination.out is not None else []
     planned: list[Job | Outcome] = []
+    words = outputs.file_identity(settings.words)
     for item in _unique(discovery.find(paths, recursive, leave_out)):
-        outcome = _not_to_rewrite(item.path)
+        outcome = _not_to_rewrite(item.path, words)
         planned.append(outcome if outcome is not None else Job(settings, item.path, _result(item, settings)))
     _check_collisions([job for job in planned if isinstance(job, Job)], settings)
     return planned
@@ -91,10 +93,12 @@ def _result(item: Found, settings: Settings) -> str:
     return outputs.result_path(item, settings.mode, settings.destination)
 
 
-def _not_to_rewrite(path: str) -> Outcome | None:
+def _not_to_rewrite(path: str, words: tuple[object, ...]) -> Outcome | None:
     name = os.path.basename(path)
     if not os.path.lexists(path):
         return Outcome(path, "failed", message="no such file or directory")
+    if outputs.file_identity(path) == words:
+        return Outcome(path, "skipped", message="not a subtitle file: it is the words file")
     if name.startswith(RESULT_TAG):
         return Outcome(path, "skipped", message="already a rewritten result")
     if not discovery.is_subtitle(name):

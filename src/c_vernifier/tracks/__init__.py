@@ -131,8 +131,11 @@ def _engine_cues(name: str, text: str, kind: SubtitleKind) -> list[Any]:
 
 def _srt_cues(name: str, text: str) -> list[Cue]:
     lines = _lines(text)
+    found = _engine_cues(name, text, SubtitleKind.SRT)
+    if not found and any(line.strip(" \t") for line in lines):
+        raise _srt_problem(name, lines, 1)  # text, but not one time line
     result = []
-    for cue in _engine_cues(name, text, SubtitleKind.SRT):
+    for cue in found:
         if cue.start_ms < 0 or cue.end_ms < 0:
             raise _srt_problem(name, lines, cue.line)
         text_lines = [line for line in _LINE_END.split(cue.text) if line.strip(" \t")]

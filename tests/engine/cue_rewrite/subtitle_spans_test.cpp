@@ -74,6 +74,13 @@ TEST(SubRipSpans, AgreeWithTheSubRipReader) {
             expected.emplace_back(number, joined);
         });
         const CueReading reading = read_subrip_spans(text);
+        // Without a time line the text is no subtitle, whatever the stream parser reads.
+        const bool timed = text.find("-->") != std::string::npos || text.find(" -> ") != std::string::npos;
+        EXPECT_EQ(reading.is_subtitle, timed) << text;
+        if (!timed) {
+            EXPECT_TRUE(reading.cues.empty()) << text;
+            continue;
+        }
         ASSERT_EQ(reading.cues.size(), expected.size()) << text;
         for (size_t k = 0; k < expected.size(); ++k) {
             std::string joined;
@@ -133,6 +140,35 @@ TEST(AssSpans, ByteOrderMarkBeforeTheEventsHeader) {
     const CueReading reading = read_ass_spans(text);
     ASSERT_EQ(reading.cues.size(), 1u);
     EXPECT_EQ(span_text(text, reading.cues[0]), "x");
+}
+
+TEST(SubRipSpans, TextWithoutATimeLineIsNoSubtitle) {
+    for (const std::string text : {"intro\n\n7\nno time line\n", "{\"a\": \"b\"}\n", ""}) {
+        const CueReading reading = read_subrip_spans(text);
+        EXPECT_FALSE(reading.is_subtitle) << text;
+        EXPECT_TRUE(reading.cues.empty()) << text;
+    }
+}
+
+TEST(AssSpans, TheTextFieldByItsPlaceInTheFormatLine) {
+    const std::string text = "[Events]\nFormat: Start, End, Text, Effect\n"
+                             "Dialogue: 0:00:01.00,0:00:02.00,Hi there,fade\n"
+                             "Dialogue: 0:00:03.00,0:00:04.00\n";
+    const CueReading reading = read_ass_spans(text);
+    ASSERT_EQ(reading.cues.size(), 1u);
+    EXPECT_EQ(span_text(text, reading.cues[0]), "Hi there");
+    EXPECT_TRUE(reading.cues[0].ends_at_comma);
+    EXPECT_EQ(reading.cues[0].start_ms, 1000);
+    EXPECT_EQ(reading.cues[0].end_ms, 2000);
+    ASSERT_EQ(reading.notes.size(), 1u);
+    EXPECT_NE(reading.notes[0].find("line 4: Dialogue line 2 has no text field"), std::string::npos);
+}
+
+TEST(AssSpans, AScriptWithoutEventsIsNoSubtitle) {
+    EXPECT_FALSE(read_ass_spans("[Script Info]\nTitle: x\n").is_subtitle);
+    const CueReading reading = read_ass_spans("[Script Info]\n\n[Events]\nFormat: Start, End, Text\n");
+    EXPECT_TRUE(reading.is_subtitle);
+    EXPECT_TRUE(reading.cues.empty());
 }
 
 TEST(AssSpans, NothingOutsideTheEventsSection) {

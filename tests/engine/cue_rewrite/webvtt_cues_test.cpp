@@ -1,5 +1,6 @@
 // The WebVTT cue reader: the cues and notes it reads from each kind of block,
 // time form, line end and malformation, and the timings line on its own.
+#include <algorithm>
 #include <cstdint>
 #include <ostream>
 #include <random>
@@ -220,33 +221,61 @@ TEST(WebVttCues, LenientReadingsLeaveNotes) {
     }
 }
 
+TEST(WebVttCues, BlocksWithUnreadableTimingsAreNoCues) {
+    struct BlockCase {
+        std::string name;
+        std::string text;
+        size_t line;  // of the unreadable timings
+        size_t cues;  // read around the block
+    };
+    const std::vector<BlockCase> cases = {
+        {"SubRip times", "WEBVTT\n\n1\n00:00:01,000 --> 00:00:02,000\nHi\n", 4, 0},
+        {"minutes past 59", "WEBVTT\n\n00:60:00.000 --> 01:00:00.000\nHi", 3, 0},
+        {"seconds past 59", "WEBVTT\n\n00:00.000 --> 00:60.000\nHi", 3, 0},
+        {"three-digit minutes alone", "WEBVTT\n\n100:00.000 --> 101:00.000\nHi", 3, 0},
+        {"one-digit seconds", "WEBVTT\n\n00:0.000 --> 00:01.000\nHi", 3, 0},
+        {"two-digit milliseconds", "WEBVTT\n\n00:00.00 --> 00:01.000\nHi", 3, 0},
+        {"four-digit milliseconds", "WEBVTT\n\n00:00.000 --> 00:01.0000\nHi", 3, 0},
+        {"no end time", "WEBVTT\n\n00:00.000 -->\nHi", 3, 0},
+        {"a broken arrow", "WEBVTT\n\n00:00.000 -> 00:01.000 -->\nHi", 3, 0},
+        {"hours past the range", "WEBVTT\n\n99999999999999999999:00:00.000 --> 00:01.000\nHi", 3, 0},
+        {"hours and minutes without milliseconds",
+         "WEBVTT\n\n00:01:39 --> 00:01:40.000\nHi\n\n00:02.000 --> 00:03.000\nB", 3, 1},
+        {"no times", "WEBVTT\n\nMALFORMEDCUE -->\nHi\n\n00:02.000 --> 00:03.000\nB", 3, 1},
+        {"an arrow in a cue text", "WEBVTT\n\n00:01.000 --> 00:02.000\nA\nx --> y\n", 5, 1},
+        {"an arrow in the header", "WEBVTT\nKind: a --> b\n\n00:01.000 --> 00:02.000\nA", 2, 1},
+        {"an arrow in a style block", "WEBVTT\n\nSTYLE\n/* --> */\n", 4, 0},
+        {"an arrow in a skipped block", "WEBVTT\n\nx\ny\nz --> w\n", 5, 0},
+    };
+    for (const BlockCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const CueReading reading = read_webvtt_cues(c.text);
+        EXPECT_EQ(reading.cues.size(), c.cues);
+        EXPECT_EQ(reading.is_subtitle, c.cues > 0);
+        const std::string note =
+            "line " + std::to_string(c.line) +
+            ": cue timings not readable (times are HH:MM:SS.mmm or MM:SS.mmm); block left as it is";
+        EXPECT_NE(std::find(reading.notes.begin(), reading.notes.end(), note), reading.notes.end());
+    }
+    // The cue before an unreadable timings line ends there.
+    const std::string text = "WEBVTT\n\n00:01.000 --> 00:02.000\nA\nx --> y\nz\n";
+    const CueReading reading = read_webvtt_cues(text);
+    EXPECT_EQ(text.substr(reading.cues[0].begin, reading.cues[0].end - reading.cues[0].begin), "A");
+}
+
 TEST(WebVttCues, UnreadableFilesNameTheLine) {
     struct ErrorCase {
         std::string name;
         std::string text;
         std::string message;
     };
-    const std::string timings = "cue timings not readable (times are HH:MM:SS.mmm or MM:SS.mmm)";
+    const std::string not_webvtt = "line 1: no WEBVTT header and no cue: not a WebVTT file";
     const std::vector<ErrorCase> cases = {
-        {"SubRip times", "WEBVTT\n\n1\n00:00:01,000 --> 00:00:02,000\nHi\n", "line 4: " + timings},
-        {"a SubRip file", "1\n00:00:01,000 --> 00:00:02,000\nHi\n", "line 2: " + timings},
-        {"minutes past 59", "WEBVTT\n\n00:60:00.000 --> 01:00:00.000\nHi", "line 3: " + timings},
-        {"seconds past 59", "WEBVTT\n\n00:00.000 --> 00:60.000\nHi", "line 3: " + timings},
-        {"three-digit minutes alone", "WEBVTT\n\n100:00.000 --> 101:00.000\nHi", "line 3: " + timings},
-        {"one-digit seconds", "WEBVTT\n\n00:0.000 --> 00:01.000\nHi", "line 3: " + timings},
-        {"two-digit milliseconds", "WEBVTT\n\n00:00.00 --> 00:01.000\nHi", "line 3: " + timings},
-        {"four-digit milliseconds", "WEBVTT\n\n00:00.000 --> 00:01.0000\nHi", "line 3: " + timings},
-        {"no end time", "WEBVTT\n\n00:00.000 -->\nHi", "line 3: " + timings},
-        {"a broken arrow", "WEBVTT\n\n00:00.000 -> 00:01.000 -->\nHi", "line 3: " + timings},
-        {"hours past the range", "WEBVTT\n\n99999999999999999999:00:00.000 --> 00:01.000\nHi", "line 3: " + timings},
-        {"an arrow in a cue text", "WEBVTT\n\n00:01.000 --> 00:02.000\nA\nx --> y\n", "line 5: " + timings},
-        {"an arrow in the header", "WEBVTT\nKind: a --> b\n\n00:01.000 --> 00:02.000\nA", "line 2: " + timings},
-        {"an arrow in a style block", "WEBVTT\n\nSTYLE\n/* --> */\n", "line 4: " + timings},
-        {"an arrow in a skipped block", "WEBVTT\n\nx\ny\nz --> w\n", "line 5: " + timings},
-        {"no header and no cue", "Hello\n\nthere\n", "line 1: no WEBVTT header and no cue: not a WebVTT file"},
-        {"an empty file", "", "line 1: no WEBVTT header and no cue: not a WebVTT file"},
-        {"only a byte order mark", "\xEF\xBB\xBF", "line 1: no WEBVTT header and no cue: not a WebVTT file"},
-        {"a header glued to a word", "WEBVTTX\n", "line 1: no WEBVTT header and no cue: not a WebVTT file"},
+        {"a SubRip file", "1\n00:00:01,000 --> 00:00:02,000\nHi\n", not_webvtt},
+        {"no header and no cue", "Hello\n\nthere\n", not_webvtt},
+        {"an empty file", "", not_webvtt},
+        {"only a byte order mark", "\xEF\xBB\xBF", not_webvtt},
+        {"a header glued to a word", "WEBVTTX\n", not_webvtt},
     };
     for (const ErrorCase& c : cases) {
         SCOPED_TRACE(c.name);

@@ -73,20 +73,29 @@ TEST(WebVttRewrite, NotesARewrittenTextThatEndsItsCue) {
         const SubtitleResult result = rewrite("WEBVTT\n\n7\n00:01.000 --> 00:02.000\na\n", {{"a", replacement}});
         ASSERT_EQ(result.notes.size(), 1u) << replacement;
         EXPECT_EQ(result.notes[0],
-                  "cue 1 (number 7, line 4): the rewritten text holds an empty line or \"-->\", where a reader ends "
-                  "the cue");
+                  "cue 1 (number 7, line 4): not rewritten: key \"a\" puts an empty line or \"-->\" in it, where a "
+                  "reader ends the cue");
+        EXPECT_FALSE(result.changed);
     }
     // A line of blanks does not end a WebVTT cue.
     EXPECT_TRUE(rewrite("WEBVTT\n\n00:01.000 --> 00:02.000\na\n", {{"a", "a\n \nb"}}).notes.empty());
 }
 
+TEST(WebVttRewrite, BlocksWithUnreadableTimingsStayAsTheyAre) {
+    const std::string input = "WEBVTT\n\n00:01.000 --> 00:02.000\na\n\n00:03 --> 00:04.000\na\n";
+    const SubtitleResult result = rewrite(input, {{"a", "b"}});
+    EXPECT_EQ(result.data, "WEBVTT\n\n00:01.000 --> 00:02.000\nb\n\n00:03 --> 00:04.000\na\n");
+    ASSERT_EQ(result.notes.size(), 1u);
+    EXPECT_EQ(result.notes[0],
+              "line 6: cue timings not readable (times are HH:MM:SS.mmm or MM:SS.mmm); block left as it is");
+}
+
 TEST(WebVttRewrite, ReaderErrorsNameTheDataAndTheLine) {
     try {
-        rewrite("WEBVTT\n\n00:01.000 --> 00:02.000\na\n\n00:03 --> 00:04.000\nb\n", {{"a", "b"}});
+        rewrite("Hello\n\nthere\n", {{"a", "b"}});
         FAIL() << "no exception";
     } catch (const std::invalid_argument& error) {
-        EXPECT_EQ(std::string(error.what()),
-                  "subtitle data: line 6: cue timings not readable (times are HH:MM:SS.mmm or MM:SS.mmm)");
+        EXPECT_EQ(std::string(error.what()), "subtitle data: line 1: no WEBVTT header and no cue: not a WebVTT file");
     }
 }
 

@@ -308,9 +308,12 @@ PyObject* rewrite_subtitle_method(PyObject* self, PyObject* const* args, Py_ssiz
         return nullptr;
     }
     if (bound[2]) {
-        int truth = PyObject_IsTrue(bound[2]);
-        if (truth < 0) return nullptr;
-        options.rewrite_markup = truth != 0;
+        if (!PyBool_Check(bound[2])) {
+            PyErr_Format(PyExc_TypeError, "rewrite_subtitle() argument 'rewrite_markup' must be bool, not %.200s",
+                         Py_TYPE(bound[2])->tp_name);
+            return nullptr;
+        }
+        options.rewrite_markup = bound[2] == Py_True;
     }
     RewriterObject* rewriter = as_rewriter(self);
     SubtitleResult result;

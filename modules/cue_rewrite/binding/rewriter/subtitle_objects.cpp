@@ -15,7 +15,8 @@ PyStructSequence_Field result_fields[] = {
     {"data", "the result's bytes (the input's own when nothing changed)"},
     {"cues", "list of SubtitleCue, in file order"},
     {"key_counts", "tuple of (key, count) for the keys that matched, in application order"},
-    {"notes", "tuple of str: what was read leniently, what a reader may read differently"},
+    {"notes", "tuple of str: what was read leniently, cues left as they were and why"},
+    {"is_subtitle", "False when the data has no cue time line (srt, vtt) or no events section (ass)"},
     {nullptr, nullptr},
 };
 PyStructSequence_Desc result_desc = {"c_vernifier.SubtitleResult", "What Rewriter.rewrite_subtitle gives.",
@@ -198,7 +199,7 @@ PyObject* subtitle_result_to_py(const SubtitleResult& result, PyObject* keys) {
     if (!seq.started() ||
         !seq.put(PyBytes_FromStringAndSize(result.data.data(), static_cast<Py_ssize_t>(result.data.size()))) ||
         !seq.put(list_of(result.cues, cue_to_py)) || !seq.put(key_counts_to_py(result.key_counts, keys)) ||
-        !seq.put(notes_to_py(result.notes))) {
+        !seq.put(notes_to_py(result.notes)) || !seq.put(PyBool_FromLong(result.is_subtitle))) {
         return nullptr;
     }
     return seq.release();

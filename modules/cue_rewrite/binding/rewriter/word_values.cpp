@@ -1,12 +1,31 @@
-// Integers beyond 64 bits become reals, as the words file's JSON reader
-// reads them.
+// Integers are their decimal digits whatever their size; one beyond the
+// range of a real is refused by the engine as a number that is not finite.
 #include "word_values.h"
 
 #include <cvkit/cvkit.hpp>
 
+#include <cmath>
+
 using cvkit::Owned;
 
 namespace {
+
+// The decimal digits of an integer beyond 64 bits (`sign` 1 or -1).
+int big_integer_value(PyObject* value, int sign, WordValue& out) {
+    double real = PyLong_AsDouble(value);
+    if (real == -1.0 && PyErr_Occurred()) {
+        if (!PyErr_ExceptionMatches(PyExc_OverflowError)) return -1;
+        PyErr_Clear();
+        out = sign < 0 ? -HUGE_VAL : HUGE_VAL;
+        return 0;
+    }
+    Owned digits(PyObject_Str(value));
+    if (!digits) return -1;
+    std::string text;
+    if (cvkit::utf8_from_str(digits.get(), text) < 0) return -1;
+    out = std::move(text);
+    return 0;
+}
 
 int integer_value(PyObject* value, WordValue& out) {
     int overflow = 0;
@@ -24,10 +43,7 @@ int integer_value(PyObject* value, WordValue& out) {
         }
         PyErr_Clear();
     }
-    double real = PyLong_AsDouble(value);
-    if (real == -1.0 && PyErr_Occurred()) return -1;
-    out = real;
-    return 0;
+    return big_integer_value(value, overflow, out);
 }
 
 int word_value(PyObject* key, PyObject* value, WordValue& out) {

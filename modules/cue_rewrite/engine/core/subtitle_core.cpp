@@ -1,8 +1,10 @@
 // Faithful rewriting of a subtitle file in memory: only cue texts change.
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <utility>
 
+#include "core/cue_structure.h"
 #include "core/line_breaks.h"
 #include "core/subtitle_input.h"
 #include "subtitle_rewrite.h"
@@ -48,48 +50,6 @@ CueReading read_cues_of(const FormatEntry& entry, std::string_view text, const s
     }
 }
 
-// Whether `after` would read back as more than one SubRip cue text.
-bool holds_blank_line(std::string_view after) {
-    size_t line_begin = 0;
-    for (size_t i = 0; i <= after.size(); ++i) {
-        if (i == after.size() || after[i] == '\n') {
-            std::string_view line = after.substr(line_begin, i - line_begin);
-            if (line.find_first_not_of(" \t") == std::string_view::npos && !after.empty()) {
-                return true;
-            }
-            line_begin = i + 1;
-        }
-    }
-    return false;
-}
-
-// Whether `after` holds a line a WebVTT reader ends the cue text at: an
-// empty line, or one holding "-->".
-bool holds_cue_end(std::string_view after) {
-    size_t line_begin = 0;
-    for (size_t i = 0; i <= after.size(); ++i) {
-        if (i == after.size() || after[i] == '\n') {
-            std::string_view line = after.substr(line_begin, i - line_begin);
-            if ((line.empty() && !after.empty()) || line.find("-->") != std::string_view::npos) {
-                return true;
-            }
-            line_begin = i + 1;
-        }
-    }
-    return false;
-}
-
-// What a reader of `format` would read differently in `after`, or null.
-const char* reread_warning(SubtitleFormat format, std::string_view before, std::string_view after) {
-    if (format == SubtitleFormat::subrip && holds_blank_line(after) && !holds_blank_line(before)) {
-        return "the rewritten text holds a blank line, where a reader ends the cue";
-    }
-    if (format == SubtitleFormat::webvtt && holds_cue_end(after) && !holds_cue_end(before)) {
-        return "the rewritten text holds an empty line or \"-->\", where a reader ends the cue";
-    }
-    return nullptr;
-}
-
 }  // namespace
 
 SubtitleResult rewrite_subtitle(std::string_view input, SubtitleFormat format, const CompiledRule& rule,
@@ -102,6 +62,7 @@ SubtitleResult rewrite_subtitle(std::string_view input, SubtitleFormat format, c
 
     SubtitleResult result;
     result.notes = std::move(reading.notes);
+    result.is_subtitle = reading.is_subtitle;
     result.cues.reserve(reading.cues.size());
     KeyMatches matches(rule.size(), 0);
     std::string output;
@@ -127,6 +88,12 @@ SubtitleResult rewrite_subtitle(std::string_view input, SubtitleFormat format, c
             }
         }
         if (changed) {
+            if (std::optional<std::string> kept = keep_structure(format, span, markup, rule, cue, matches)) {
+                result.notes.push_back(cue_label(span, cue.position) + ": " + *kept);
+                changed = false;
+            }
+        }
+        if (changed) {
             if (!result.changed) {
                 output.reserve(text.size() + text.size() / 8);
             }
@@ -134,9 +101,6 @@ SubtitleResult rewrite_subtitle(std::string_view input, SubtitleFormat format, c
             output.append(text, copied, span.begin - copied);
             output += file_text(cue.after, ends, text, span, format);
             copied = span.end;
-            if (const char* warning = reread_warning(format, cue.before, cue.after)) {
-                result.notes.push_back(cue_label(span, cue.position) + ": " + warning);
-            }
         }
         result.cues.push_back(std::move(cue));
     }

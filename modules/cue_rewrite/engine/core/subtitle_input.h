@@ -15,5 +15,6 @@ struct SubtitleText {
 // Decodes `input` by its UTF-16 or UTF-32 mark, or takes it as UTF-8 (a UTF-8
 // mark stays part of the text). Throws std::invalid_argument naming `source`,
 // the line and the byte offset of the first byte that is not UTF-8 or cannot
-// be decoded. The result may view `input`, which must outlive it.
+// be decoded; a zero byte in a file without such a mark is refused too. The
+// result may view `input`, which must outlive it.
 SubtitleText decode_subtitle_input(std::string_view input, const std::string& source);

@@ -1,6 +1,7 @@
 // ASS cue spans: the events section scanned as the ASS modes scan it.
 #include "formats/ass_spans.h"
 
+#include <algorithm>
 #include <string>
 #include <utility>
 #include <vector>
@@ -70,6 +71,26 @@ int64_t field_time(std::string_view fields, size_t index) {
     return index == std::string_view::npos ? -1 : time_text_ms(field_at(fields, index));
 }
 
+// Where field `index` of the comma-separated `fields` lies: [begin, end),
+// ending at the next comma. False when there are too few fields.
+bool field_range(std::string_view fields, size_t index, size_t& begin, size_t& end) {
+    begin = 0;
+    for (size_t k = 0; k < index; ++k) {
+        size_t comma = fields.find(',', begin);
+        if (comma == std::string_view::npos) {
+            return false;
+        }
+        begin = comma + 1;
+    }
+    end = std::min(fields.find(',', begin), fields.size());
+    return true;
+}
+
+std::string no_text_field(size_t line_number, size_t dialogue_line) {
+    return "line " + std::to_string(line_number) + ": Dialogue line " + std::to_string(dialogue_line) +
+           " has no text field the Format line places; left as it is";
+}
+
 }  // namespace
 
 CueReading read_ass_spans(std::string_view text) {
@@ -79,10 +100,13 @@ CueReading read_ass_spans(std::string_view text) {
     static const std::string_view kSectionHeader = "[";
 
     CueReading reading;
+    reading.is_subtitle = false;  // until an events section is found
     bool in_events = false;
     std::string master_format;
     size_t start_field = std::string_view::npos;
     size_t end_field = std::string_view::npos;
+    size_t text_field = std::string_view::npos;
+    size_t last_field = 0;
     size_t dialogue_lines = 0;
     size_t line_number = 0;
     LineScanner lines(text);
@@ -94,29 +118,45 @@ CueReading read_ass_spans(std::string_view text) {
         size_t p = line.find_first_not_of(" \t", skipped);
         if (keyword_at(line, p, kEventsHeader)) {
             in_events = true;
+            reading.is_subtitle = true;
         } else if (!in_events) {
             continue;
         } else if (keyword_at(line, p, kFormat)) {
             master_format.assign(line.substr(p + kFormat.size()));
             start_field = field_index(master_format, "Start");
             end_field = field_index(master_format, "End");
+            text_field = field_index(master_format, "Text");
+            last_field = static_cast<size_t>(std::count(master_format.begin(), master_format.end(), ','));
         } else if (keyword_at(line, p, kDialogue)) {
             ++dialogue_lines;
             size_t fields_start = p + kDialogue.size();
             std::string_view fields = line.substr(fields_start);
-            size_t t = find_nth(master_format, std::string(fields));
-            if (t == std::string::npos) {
-                reading.notes.push_back("line " + std::to_string(line_number) + ": Dialogue line " +
-                                        std::to_string(dialogue_lines) +
-                                        " has no text field the Format line places; left as it is");
-                continue;
-            }
+            const size_t base = static_cast<size_t>(line.data() - text.data()) + fields_start;
             CueSpan span;
-            span.begin = static_cast<size_t>(line.data() - text.data()) + fields_start + t;
-            span.end = static_cast<size_t>(line.data() - text.data()) + line.size();
+            if (text_field < last_field) {
+                // A Text field before others ends at its comma.
+                size_t begin, end;
+                if (!field_range(fields, text_field, begin, end)) {
+                    reading.notes.push_back(no_text_field(line_number, dialogue_lines));
+                    continue;
+                }
+                span.begin = base + begin;
+                span.end = base + end;
+                span.ends_at_comma = true;
+                span.start_ms = field_time(fields, start_field);
+                span.end_ms = field_time(fields, end_field);
+            } else {
+                size_t t = find_nth(master_format, std::string(fields));
+                if (t == std::string::npos) {
+                    reading.notes.push_back(no_text_field(line_number, dialogue_lines));
+                    continue;
+                }
+                span.begin = base + t;
+                span.end = static_cast<size_t>(line.data() - text.data()) + line.size();
+                span.start_ms = field_time(fields.substr(0, t), start_field);
+                span.end_ms = field_time(fields.substr(0, t), end_field);
+            }
             span.number = std::to_string(dialogue_lines);
-            span.start_ms = field_time(fields.substr(0, t), start_field);
-            span.end_ms = field_time(fields.substr(0, t), end_field);
             span.line = line_number;
             reading.cues.push_back(std::move(span));
         } else if (keyword_at(line, p, kSectionHeader)) {

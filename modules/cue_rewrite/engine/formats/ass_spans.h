@@ -8,9 +8,10 @@
 // The cues of `text`, an ASS script's UTF-8 text, found as the ASS modes find
 // them: in the [Events] section (headers and lines may be indented), each
 // Dialogue line's text field by find_nth with the section's last Format line,
-// up to the line's own line end. `number` is the dialogue line's position in
+// up to the line's own line end; when that Format line names its Text field
+// before others, the field at that position, up to its comma. `number` is the dialogue line's position in
 // the section, counting from 1, as the modify mode numbers events; times come
 // from the Start and End fields the Format line names (-1 when missing or not
 // H:MM:SS.cc). A dialogue line whose text field cannot be found is no cue and
-// gets a note.
+// gets a note. A text without an events section is no subtitle.
 CueReading read_ass_spans(std::string_view text);

@@ -20,13 +20,17 @@ struct CueSpan {
     int64_t start_ms = -1;
     int64_t end_ms = -1;
     size_t line = 0;  // 1-based line where the cue begins in the text (0: not known)
+    bool ends_at_comma = false;  // an ASS text field that is not the line's last: a comma would end it
 };
 
 // A format reader's answer: the cues in file order, and notes on what it
 // read leniently (a missing header, a skipped block), one line each.
+// `is_subtitle` is false for a text without a cue time line (SubRip,
+// WebVTT) or without an events section (ASS): it then has no cues.
 struct CueReading {
     std::vector<CueSpan> cues;
     std::vector<std::string> notes;
+    bool is_subtitle = true;
 };
 
 // A piece of a cue text: plain text the words apply to, or markup (tags,

@@ -13,7 +13,9 @@ CueReading read_subrip_spans(std::string_view text) {
     std::string_view content = text.substr(skipped);
     CueReading reading;
     LineCounter lines(content);
+    bool timed = false;
     scan_subrip_cues(content, [&](SubRipCueLines& cue) {
+        timed = timed || cue.timed;
         CueSpan span;
         span.begin = skipped + cue.text_begin;
         span.end = skipped + cue.text_end;
@@ -23,5 +25,10 @@ CueReading read_subrip_spans(std::string_view text) {
         span.line = lines.line_of(cue.head_begin);
         reading.cues.push_back(std::move(span));
     });
+    if (!timed) {
+        // Without a time line the text is no SubRip file, not one cue.
+        reading.cues.clear();
+        reading.is_subtitle = false;
+    }
     return reading;
 }

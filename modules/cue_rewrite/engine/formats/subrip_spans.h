@@ -11,5 +11,6 @@
 // a byte order mark at the start lies outside every span. `number` is the
 // number line as written, or the number the reader gives a cue without one;
 // times come from the time line (a cue without one has those of the cue
-// before it; -1 when there are none or they cannot be read).
+// before it; -1 when there are none or they cannot be read). A text without
+// a time line has no cues and is no subtitle.
 CueReading read_subrip_spans(std::string_view text);

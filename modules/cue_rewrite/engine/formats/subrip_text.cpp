@@ -217,6 +217,7 @@ public:
             pending_ = false;
             if (time_line) {
                 start_cue(pending_number_, pending_line_, start, end, line);
+                cue_.timed = true;
                 after_blank_ = false;
                 return;
             }
@@ -229,6 +230,7 @@ public:
         if (time_line) {
             // Numbered after the cue before it; unsigned, since it may be the largest int.
             start_cue(open_ ? static_cast<int>(static_cast<unsigned>(cue_.number) + 1u) : 1, {}, start, end, line);
+            cue_.timed = true;
         } else if (is_number_line(line)) {
             pending_ = true;
             pending_line_ = line;
@@ -264,6 +266,7 @@ private:
         cue_.text_begin = offset_of(head) + head.size();
         cue_.text_end = cue_.text_begin;
         cue_.has_text = false;
+        cue_.timed = false;
     }
 
     // Text before any cue forms a cue of its own, numbered 0 without times.
@@ -323,6 +326,11 @@ void scan_cues(std::string_view content, bool join_text, const SubRipCueLinesSin
 }
 
 }  // namespace
+
+bool reads_as_subrip_time_line(std::string_view line) {
+    std::string_view start, end;
+    return read_time_line(line, start, end);
+}
 
 bool parse_subrip_text(std::string_view content, const SubRipCueSink& on_cue) {
     bool byte_order_mark = starts_with_byte_order_mark(content);

@@ -43,6 +43,7 @@ struct SubRipCueLines {
     size_t text_begin = 0;
     size_t text_end = 0;
     bool has_text = false;
+    bool timed = false;  // it starts at a time line of its own
     std::string text;  // the lines joined by blanks, for parse_subrip_text only
 };
 
@@ -51,6 +52,9 @@ using SubRipCueLinesSink = std::function<void(SubRipCueLines& cue)>;
 // The cues of `content` by the rules of parse_subrip_text, offsets relative
 // to `content` (a byte order mark is not skipped: the caller skips it).
 void scan_subrip_cues(std::string_view content, const SubRipCueLinesSink& on_cue);
+
+// Whether `line` (without its line end) starts a cue as a time line.
+bool reads_as_subrip_time_line(std::string_view line);
 
 // Whether `content` begins with a UTF-8 byte order mark.
 bool starts_with_byte_order_mark(std::string_view content);

@@ -96,8 +96,11 @@ private:
                 state_ = State::comment;  // a comment is free text
                 return;
             }
-            throw std::invalid_argument(
-                line_message(line.number, "cue timings not readable (times are HH:MM:SS.mmm or MM:SS.mmm)"));
+            // As a player does: the block is no cue and stays as it is.
+            reading_.notes.push_back(line_message(
+                line.number, "cue timings not readable (times are HH:MM:SS.mmm or MM:SS.mmm); block left as it is"));
+            state_ = State::skipped;
+            return;
         }
         std::string identifier;
         if (state_ == State::first_line) {
@@ -198,5 +201,6 @@ CueReading read_webvtt_cues(std::string_view text) {
     if (!header && reading.cues.empty()) {
         throw std::invalid_argument(line_message(1, "no WEBVTT header and no cue: not a WebVTT file"));
     }
+    reading.is_subtitle = !reading.cues.empty();
     return reading;
 }

@@ -23,8 +23,10 @@
 // as if it had one when it holds a cue; a timings line that follows the
 // header, a cue text or a comment without an empty line between them starts
 // a new cue there.
-// A line holding "-->" that is not in a comment must read as a timings line:
-// std::invalid_argument "line N: ..." otherwise (a cue would be lost), and
-// also for a file with neither the header line nor a cue.
+// A block whose "-->" line (outside a comment) does not read as a timings
+// line is no cue, as players skip it: it stays as it is, with a note naming
+// the line; such a line after a cue's text ends that cue. A file with neither
+// the header line nor a cue throws std::invalid_argument "line 1: ...". A
+// file without a cue is no subtitle.
 // A cue without text lines has an empty span where its text would start.
 CueReading read_webvtt_cues(std::string_view text);

@@ -170,6 +170,30 @@ size_t position_of(const std::vector<std::string>& names, const std::string& nam
 const char* const kDuplicateKey = "Duplicate key: '";
 const char* const kEmptyKey = "the key is empty: it matches between every two characters";
 const char* const kRepeatedKey = "the key is given twice";
+const char* const kZeroByte = "the value holds a zero byte (\\u0000), which no subtitle text holds";
+
+// `text`, the replacement of key `index`, refused when it holds a zero byte.
+std::string without_zero_byte(std::string text, const std::string& source, const std::string& key, size_t index) {
+    if (text.find('\0') != std::string::npos) {
+        throw WordsError(source, kZeroByte, key, index);
+    }
+    return text;
+}
+
+// A member value's replacement: an integer as the file writes it, whatever
+// its size (the reader keeps only a real for one beyond 64 bits).
+std::string member_text(const Json::Value& value, const std::string& content) {
+    if (value.type() == Json::realValue && value.getOffsetStart() >= 0 &&
+        value.getOffsetLimit() > value.getOffsetStart()) {
+        const size_t start = static_cast<size_t>(value.getOffsetStart());
+        const std::string written = content.substr(start, static_cast<size_t>(value.getOffsetLimit()) - start);
+        const size_t digits = written[0] == '-' ? 1 : 0;
+        if (written.size() > digits && written.find_first_not_of("0123456789", digits) == std::string::npos) {
+            return written;
+        }
+    }
+    return replacement_text(value);
+}
 
 // The key of the reader's duplicate-key report among `names` (the longest
 // that fits, since a key may hold quotes and line breaks), or none.
@@ -225,8 +249,9 @@ WordList checked_words(const std::string& path, KeyOrder order) {
     }
     WordList words;
     words.reserve(names.size());
-    for (const std::string& name : names) {
-        words.emplace_back(name, replacement_text(root[name]));
+    for (size_t index = 0; index < names.size(); ++index) {
+        const std::string& name = names[index];
+        words.emplace_back(name, without_zero_byte(member_text(root[name], content), source, name, index));
     }
     return words;
 }
@@ -308,11 +333,13 @@ WordList strict_words_from_values(const std::vector<std::pair<std::string, WordV
     words.reserve(values.size());
     for (size_t index = 0; index < applied.size(); ++index) {
         const auto& [pattern, value] = values[applied[index]];
+        std::string text;
         try {
-            words.emplace_back(pattern, replacement_text(value));
+            text = replacement_text(value);
         } catch (const std::domain_error& error) {
             throw WordsError(source, error.what(), pattern, index);
         }
+        words.emplace_back(pattern, without_zero_byte(std::move(text), source, pattern, index));
     }
     return words;
 }

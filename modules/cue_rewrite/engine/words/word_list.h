@@ -51,10 +51,11 @@ WordMap words_from_values(const std::vector<std::pair<std::string, WordValue>>& 
 enum class KeyOrder { bytes, file };
 
 // The words file at `path` read with the diagnosing policy, the pairs in
-// `order`.
+// `order`. An integer is inserted as written, whatever its size; a value
+// holding a zero byte throws WordsError naming its key.
 WordList load_strict_words(const std::string& path, KeyOrder order);
 
 // words_from_values, as strict as the diagnosing policy: an empty key, or
-// one given twice, throws WordsError naming it. The pairs come in `order`.
+// one given twice, or a value holding a zero byte, throws WordsError naming it. The pairs come in `order`.
 WordList strict_words_from_values(const std::vector<std::pair<std::string, WordValue>>& values,
                                   const std::string& source, KeyOrder order);
