@@ -3,7 +3,8 @@
 Each language has a few dozen lines of dialogue. A sample is a SubRip file
 of those lines in a shuffled order (fixed seeds), some cues of two lines,
 some in italics or with dialogue dashes, some with CRLF line ends; it is
-either the whole file or its first 15 cues, as a player reads the head.
+the whole file, its first 15 cues (as a player reads the head), or its first
+3 cues (a clip), where the detectors have little to go on.
 """
 
 from __future__ import annotations
@@ -381,7 +382,7 @@ LANGUAGES: list[tuple[str, tuple[str, ...], list[str]]] = [
 ]
 
 SEEDS = (1, 2, 3)
-HEAD = 15
+SHAPES = (("full", None), ("head", 15), ("clip", 3))
 
 
 @dataclass(frozen=True)
@@ -422,13 +423,24 @@ def cues_of(lines: list[str], seed: int) -> list[str]:
 
 
 def samples() -> list[Sample]:
-    """Every sample: each language in each of its code pages, per seed a whole file and its head."""
+    """Every sample: each language in each of its code pages, per seed each shape
+    (a sample whose bytes happen to be UTF-8, as plain ASCII is, is left out)."""
     made = []
     for language, codecs, lines in LANGUAGES:
         for codec in codecs:
             for seed in SEEDS:
                 cues = cues_of(lines * 2, seed)  # each line twice: about the length of a short episode
-                for shape, part in (("full", cues), ("head", cues[:HEAD])):
-                    text = subrip(part, crlf=seed == 2)
-                    made.append(Sample(f"{language}-{codec}-{seed}-{shape}", codec, text, text.encode(codec)))
+                for shape, length in SHAPES:
+                    text = subrip(cues[:length], crlf=seed == 2)
+                    sample = Sample(f"{language}-{codec}-{seed}-{shape}", codec, text, text.encode(codec))
+                    if not _is_utf8(sample.data):
+                        made.append(sample)
     return made
+
+
+def _is_utf8(data: bytes) -> bool:
+    try:
+        data.decode("utf-8")
+    except UnicodeDecodeError:
+        return False
+    return True
