@@ -1,10 +1,10 @@
 #include "uchardet_guess.h"
 
-#include <uchardet/uchardet.h>
-
 #include <memory>
 #include <new>
 #include <type_traits>
+
+#include <uchardet/uchardet.h>
 
 namespace {
 

@@ -1,24 +1,24 @@
-#include "uchardet_guess.h"
+#include <string>
 
 #include <gtest/gtest.h>
 
-#include <string>
+#include "uchardet_guess.h"
 
 namespace {
 
 // "Příliš žluťoučký kůň úpěl ďábelské ódy." in windows-1250, a few times over.
 std::string czech_cp1250() {
-    const std::string line =
-        "P\xf8\xed\x6c\x69\x9a \x9e\x6c\x75\x9d\x6f\x75\xe8\x6b\xfd \x6b\xf9\xf2 \xfa\x70\xec\x6c "
-        "\xef\xe1\x62\x65\x6c\x73\x6b\xe9 \xf3\x64\x79.\n";
+    // Split where a letter after an escape would extend it.
+    const std::string line = "P\xf8\xedli\x9a \x9elu\x9dou\xe8k\xfd k\xf9\xf2 \xfap\xecl \xef\xe1"
+                             "belsk\xe9 \xf3"
+                             "dy.\n";
     std::string text;
-    for (int k = 0; k < 8; ++k) text += line;
+    for (int k = 0; k < 8; ++k)
+        text += line;
     return text;
 }
 
-TEST(UchardetCharset, NamesTheEncodingOfLegacyText) {
-    EXPECT_EQ(uchardet_charset(czech_cp1250()), "WINDOWS-1250");
-}
+TEST(UchardetCharset, NamesTheEncodingOfLegacyText) { EXPECT_EQ(uchardet_charset(czech_cp1250()), "WINDOWS-1250"); }
 
 TEST(UchardetCharset, KeepsZeroBytesAndAnswersForEveryInput) {
     EXPECT_EQ(uchardet_charset("plain text\n"), "ASCII");
