@@ -15,6 +15,7 @@ import time
 
 from bench import (
     align_section,
+    encoding_section,
     memory_section,
     plot_section,
     report,
@@ -24,7 +25,7 @@ from bench import (
     tool_section,
 )
 
-SECTIONS = ("rewrite", "rewriter", "subtitle", "tool", "pairing", "index", "plot", "memory")
+SECTIONS = ("rewrite", "rewriter", "subtitle", "tool", "encodings", "pairing", "index", "plot", "memory")
 FULL = {
     "cues": (400, 2_000, 20_000),
     "keys": (20, 200, 1_000),
@@ -180,6 +181,9 @@ def run_sections(options, out):
     if "tool" in options.sections:
         print("## Tool\n", file=out)
         verdicts["tool"] = tool_section.run(options, out)
+    if "encodings" in options.sections:
+        print("## Encodings guessed\n", file=out)
+        verdicts["encodings"] = encoding_section.run(options, out)
     if "pairing" in options.sections:
         print("## Pairing\n", file=out)
         verdicts["pairing"] = align_section.run_pairing(options.sizes["pairing"], options, out)

@@ -1,9 +1,10 @@
-# libass, PCRE2 and jsoncpp come from the system (Debian: libass-dev,
-# libpcre2-dev, libjsoncpp-dev), found through pkg-config; jsoncpp falls back
-# to its CMake package.
+# libass, PCRE2, uchardet and jsoncpp come from the system (Debian: libass-dev,
+# libpcre2-dev, libuchardet-dev, libjsoncpp-dev), found through pkg-config;
+# jsoncpp falls back to its CMake package.
 find_package(PkgConfig REQUIRED)
 pkg_check_modules(LIBASS REQUIRED IMPORTED_TARGET libass)
 pkg_check_modules(PCRE2 REQUIRED IMPORTED_TARGET libpcre2-8)
+pkg_check_modules(UCHARDET REQUIRED IMPORTED_TARGET uchardet)
 
 pkg_check_modules(JSONCPP IMPORTED_TARGET jsoncpp)
 if(JSONCPP_FOUND)

@@ -7,7 +7,7 @@ set -euo pipefail
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 VENV="${CV_VENV:-$ROOT/.venv}"
 # What building the package needs; a script that needs more appends to it.
-DEBIAN_PACKAGES=(g++ pkg-config libass-dev libjsoncpp-dev libpcre2-dev)
+DEBIAN_PACKAGES=(g++ pkg-config libass-dev libjsoncpp-dev libpcre2-dev libuchardet-dev)
 # What the installed package is built from (paths and globs): a change here
 # means a rebuild.
 PACKAGE_SOURCES=(CMakeLists.txt cmake modules src pyproject.toml)

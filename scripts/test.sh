@@ -82,7 +82,7 @@ run_stage() {
 }
 
 started=$SECONDS
-setup_environment test,bench
+setup_environment test,bench,dask
 timings+=("$(printf '%-12s %4ss' setup "$((SECONDS - started))")")
 cd "$ROOT"
 run_stage lint

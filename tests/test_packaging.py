@@ -32,6 +32,7 @@ def test_build_gives_an_sdist_and_a_wheel_with_modules_and_stubs(dist):
         "c_vernifier/cue_rewrite.pyi",
         "c_vernifier/cue_align.pyi",
         "c_vernifier/_rewriter.pyi",
+        "c_vernifier/_uchardet.pyi",
         "c_vernifier/shapes.py",
         "c_vernifier/tracks/__init__.py",
         "c_vernifier/tracks/pair_plot/page.css",
@@ -43,6 +44,7 @@ def test_build_gives_an_sdist_and_a_wheel_with_modules_and_stubs(dist):
     assert any(n.startswith("c_vernifier/cue_rewrite.cpython-313") for n in names)
     assert any(n.startswith("c_vernifier/cue_align.cpython-313") for n in names)
     assert any(n.startswith("c_vernifier/_rewriter.cpython-313") for n in names)
+    assert any(n.startswith("c_vernifier/_uchardet.cpython-313") for n in names)
     # The licence text ships with both, and the metadata names the same licence.
     assert any(n.endswith(".dist-info/licenses/LICENSE") or n.endswith(".dist-info/LICENSE") for n in names)
     assert any(n.endswith("/LICENSE") for n in tarfile.open(sdists[0]).getnames())

@@ -19,6 +19,7 @@ def test_stubs_match_the_native_modules(tmp_path):
             "c_vernifier.cue_rewrite",
             "c_vernifier.cue_align",
             "c_vernifier._rewriter",
+            "c_vernifier._uchardet",
             "c_vernifier.shapes",
         ],
         cwd=tmp_path,

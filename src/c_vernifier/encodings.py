@@ -3,8 +3,8 @@
 A file that starts with a byte order mark says its own encoding, and a file
 that is valid UTF-8 is UTF-8, whatever encoding is named: neither is
 decoded here. A named encoding is the fallback for the other files; without
-one they are refused. With ``"auto"`` charset-normalizer guesses, and a guess
-is kept only when it is decisive (see :func:`guess`).
+one they are refused. With ``"auto"`` chardet and uchardet guess, and a guess
+is kept only when both read the file alike (see :func:`guess`).
 """
 
 from __future__ import annotations
@@ -29,11 +29,6 @@ __all__ = [
 
 AUTO = "auto"
 NOT_UTF8_HINT = "not UTF-8: use --encoding auto or --encoding NAME"
-# Decodings whose mess measure is this close to the least messy one are
-# taken as equally likely: on a subtitle's few lines the measure is rough.
-_GUESS_MARGIN = 0.1
-# Of equally likely decodings, the Western code page is the most common one.
-_PREFERRED = "cp1252"
 # (mark, codec, label), longest marks first: the UTF-32 LE mark begins with the UTF-16 LE one.
 BYTE_ORDER_MARKS = (
     (codecs.BOM_UTF32_LE, "utf-32-le", "UTF-32"),
@@ -136,25 +131,11 @@ def _require_utf8(data: bytes, reason: str) -> None:
 
 
 def guess(data: bytes) -> str:
-    """The encoding charset-normalizer finds for `data`, when it is decisive.
+    """The encoding chardet and uchardet both read `data` (not UTF-8) in, or
+    EncodingProblem naming their candidates (see :mod:`c_vernifier.encoding_guess`)."""
+    from c_vernifier.encoding_guess import guess as agreed_guess
 
-    The decodings about as little messy as the least messy one are the
-    candidates. One candidate is kept; among several, the Western code page
-    when it is one of them; otherwise EncodingProblem names them all.
-    """
-    from charset_normalizer import from_bytes
-
-    matches = list(from_bytes(data))
-    if not matches:
-        raise EncodingProblem("cannot tell its encoding; name it with --encoding NAME")
-    least = min(match.chaos for match in matches)
-    candidates = [match for match in matches if match.chaos <= least + _GUESS_MARGIN]
-    if len(candidates) == 1:
-        return known(candidates[0].encoding)
-    if any(_PREFERRED in match.could_be_from_charset for match in candidates):
-        return _PREFERRED
-    names = ", ".join(match.encoding for match in candidates)
-    raise EncodingProblem(f"cannot tell its encoding: it could be {names}; name it with --encoding NAME")
+    return agreed_guess(data)
 
 
 def decode(data: bytes, encoding: str) -> str:

@@ -32,16 +32,25 @@ def words(folder, mapping):
     return "w.json"
 
 
-@pytest.mark.parametrize("encoding", ["cp1252", "latin-1", "auto"])
+@pytest.mark.parametrize("encoding", ["cp1252", "latin-1"])
 def test_unchanged_files_round_trip_byte_for_byte(legacy, encoding):
     before = tree(legacy)
     proc = vernify("overwrite", words(legacy, NO_MATCH), ".", "--encoding", encoding, "--out", "out", cwd=legacy)
-    guesses = [f"vernify: ./{name}: read as cp1252 (detected)" for name in ("ep01.srt", "ep02.ass")]
-    assert (proc.returncode, proc.stderr.splitlines()) == (0, guesses if encoding == "auto" else [])
+    assert (proc.returncode, proc.stderr.splitlines()) == (0, [])
     assert tree(legacy / "out") == {"ep01.srt": before["ep01.srt"], "ep02.ass": before["ep02.ass"]}
     assert proc.stdout.splitlines()[-1] == "0 changed, 2 unchanged, 0 skipped, 0 failed"
-    if encoding == "auto":
-        assert proc.stdout.count(" (detected)") == 2
+
+
+def test_auto_refuses_files_too_short_for_the_detectors_to_agree(legacy):
+    """Two cues of French: the detectors read them differently, so nothing is written."""
+    before = tree(legacy)
+    proc = vernify("overwrite", words(legacy, NO_MATCH), ".", "--encoding", "auto", "--out", "out", cwd=legacy)
+    assert proc.returncode == 1
+    for name in ("ep01.srt", "ep02.ass"):
+        assert re.search(
+            rf"failed: \./{name}: cannot tell its encoding: it could be \S+, \S+; line \d+ reads", proc.stderr
+        )
+    assert tree(legacy) == {**before, "w.json": (legacy / "w.json").read_bytes()}
 
 
 def test_rewritten_files_keep_their_encoding(legacy):
@@ -129,11 +138,9 @@ def test_pair_and_merge_read_legacy_tracks(legacy):
     assert json.loads(proc.stdout)[0]["original"][0]["text"] == "Café au lait, “sensei”"
     refused = vernify("pair", "ep01.srt", "ep02.ass", cwd=legacy)
     assert refused.returncode == 1 and f"ep01.srt: line 3: {encodings.NOT_UTF8_HINT}" in refused.stderr
-    merged = vernify("merge", "ep01.srt", "ep02.ass", "-o", "both.srt", "--encoding", "auto", cwd=legacy)
-    assert merged.returncode == 0
-    assert merged.stderr.splitlines()[0].startswith("vernify: ep01.srt: read as ")
-    assert merged.stderr.splitlines()[0].endswith(" (detected)")
-    assert "price" in (legacy / "both.srt").read_text(encoding="utf-8")
+    merged = vernify("merge", "ep01.srt", "ep02.ass", "-o", "both.srt", "--encoding", "cp1252", cwd=legacy)
+    assert (merged.returncode, merged.stderr) == (0, "")
+    assert "Naïve € price" in (legacy / "both.srt").read_text(encoding="utf-8")
 
 
 @pytest.mark.parametrize(
@@ -164,9 +171,9 @@ def subrip(*texts):
 # (name, text, codec, whether a guess must be made): a guess is either right
 # or the run fails naming the candidates, never wrong.
 LEGACY_TEXTS = [
-    ("french", subrip("Déjà vu, c’est « naïve » à l’école.", "Œuvre — où êtes-vous ? Ça coûte 5 €."), "cp1252", True),
+    ("french", subrip("Déjà vu, c’est « naïve » à l’école.", "Œuvre — où êtes-vous ? Ça coûte 5 €."), "cp1252", False),
     ("german", subrip("Grüße aus Köln, schöne Straße!", "„Übermäßig“ große Bäume – ärgerlich."), "cp1252", True),
-    ("short", subrip("Café au lait, naïve"), "cp1252", True),
+    ("short", subrip("Café au lait, naïve"), "cp1252", False),
     ("polish", subrip("Zażółć gęślą jaźń, proszę pana.", "Święty Łukasz idzie do szkoły."), "iso8859-2", False),
     ("czech", subrip("Příliš žluťoučký kůň úpěl ďábelské ódy.", "Děkuji, to je dobře."), "iso8859-2", False),
     ("polish-cp1250", subrip("Zażółć gęślą jaźń, proszę pana.", "Święty Łukasz idzie do szkoły."), "cp1250", False),
@@ -237,14 +244,14 @@ def test_merge_takes_an_encoding_per_track(tmp_path):
 
 
 def test_merge_never_writes_a_wrong_guess_into_its_result(tmp_path):
-    french, polish = LEGACY_TEXTS[0][1], LEGACY_TEXTS[3][1]
-    (tmp_path / "fr.srt").write_bytes(french.encode("cp1252"))
+    german, polish = LEGACY_TEXTS[1][1], LEGACY_TEXTS[3][1]
+    (tmp_path / "de.srt").write_bytes(german.encode("cp1252"))
     (tmp_path / "pl.srt").write_bytes(polish.encode("iso8859-2"))
     (tmp_path / "ja.srt").write_text(LEGACY_TEXTS[-1][1], encoding="utf-8")
-    proc = vernify("merge", "fr.srt", "ja.srt", "-o", "both.srt", "--encoding", "auto", cwd=tmp_path)
-    assert (proc.returncode, proc.stderr) == (0, "vernify: fr.srt: read as cp1252 (detected)\n")
+    proc = vernify("merge", "de.srt", "ja.srt", "-o", "both.srt", "--encoding", "auto", cwd=tmp_path)
+    assert (proc.returncode, proc.stderr) == (0, "vernify: de.srt: read as cp1252 (detected)\n")
     merged = (tmp_path / "both.srt").read_text(encoding="utf-8")
-    assert "Déjà vu, c’est « naïve » à l’école." in merged and "Œuvre" in merged
+    assert "Grüße aus Köln, schöne Straße!" in merged and "„Übermäßig“" in merged
     refused = vernify("merge", "pl.srt", "ja.srt", "-o", "both2.srt", "--encoding", "auto", cwd=tmp_path)
     assert refused.returncode == 1 and "pl.srt: cannot tell its encoding: it could be" in refused.stderr
     assert not (tmp_path / "both2.srt").exists()

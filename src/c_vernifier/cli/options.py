@@ -42,7 +42,7 @@ change, and markup ({{\\pos(...)}}, <font ...>) is not text unless
 order, or in the words file's own order with --order file.
 A file is read as UTF-8 or by its byte order mark; --encoding names the
 encoding of the files that are not UTF-8 (without it they fail), and
---encoding auto guesses it when the guess is decisive.
+--encoding auto guesses it when chardet and uchardet read it alike.
 Ctrl-C or SIGTERM stops the run between files (exit status 130).
 Template fields for --name: {{stem}} (ep01), {{ext}} (the result's ending,
 {ext}) and {{name}} (ep01.srt).{extra}
