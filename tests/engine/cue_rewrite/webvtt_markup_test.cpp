@@ -2,6 +2,7 @@
 // character references, and that the pieces always cover the text in order.
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -54,9 +55,32 @@ TEST(WebVttMarkup, TagsAndReferencesAreMarkup) {
         {"&&amp;;", "&[&amp;];"},
         {"<i>&amp;</i>", "[<i>][&amp;][</i>]"},
         {"<i title=\"&amp;\">x", "[<i title=\"&amp;\">]x"},
+        // Only names HTML defines, as written, are references.
+        {"&foo; &Amp; &eacute; &AMP; &zwnj;", "&foo; &Amp; [&eacute;] [&AMP;] [&zwnj;]"},
+        {"Q&A; R&amp;D", "Q&A; R[&amp;]D"},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(shown(c.text), c.pieces) << c.text;
+    }
+}
+
+TEST(WebVttMarkup, ReferencesReadAsTheirCharacter) {
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"&amp;", "&"},
+        {"&lt;", "<"},
+        {"&nbsp;", "\xC2\xA0"},
+        {"&rlm;", "\xE2\x80\x8F"},
+        {"&eacute;", "\xC3\xA9"},
+        {"&#65;", "A"},
+        {"&#x263A;", "\xE2\x98\xBA"},
+        {"&#0;", "\xEF\xBF\xBD"},
+        {"&#xD800;", "\xEF\xBF\xBD"},
+        {"&#99999999999999999999;", "\xEF\xBF\xBD"},
+        {"&foo;", ""},
+        {"<i>", ""},
+    };
+    for (const auto& [piece, text] : cases) {
+        EXPECT_EQ(webvtt_reference_text(piece), text) << piece;
     }
 }
 

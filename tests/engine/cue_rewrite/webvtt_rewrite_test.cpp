@@ -14,7 +14,8 @@ SubtitleResult rewrite(const std::string& input, const WordMap& words) {
     return rewrite_subtitle(input, SubtitleFormat::webvtt, rule, RewriteOptions());
 }
 
-// Every block kind mentions "san" outside the cue texts.
+// Every block kind mentions "san" outside the cue texts; "&san;" is no
+// character reference, so its "san" is text.
 const char* const kWebVtt = "\xEF\xBB\xBF"
                             "WEBVTT - san\r\nKind: captions\r\n\r\n"
                             "NOTE san\r\nsan\r\n\r\n"
@@ -29,7 +30,7 @@ TEST(WebVttRewrite, ChangesOnlyCueTextsOutsideMarkup) {
     const SubtitleResult result = rewrite(kWebVtt, {{"-?san", ""}});
     std::string expected = kWebVtt;
     expected.replace(expected.find("<v Tanaka-san>Tanaka-san?"), 25, "<v Tanaka-san>Tanaka?");
-    expected.replace(expected.find("<c.san>san</c>"), 14, "<c.san></c>");
+    expected.replace(expected.find("<c.san>san</c> &san;"), 20, "<c.san></c> &;");
     expected.replace(expected.rfind("Tanaka-san"), 10, "Tanaka");
     EXPECT_EQ(result.data, expected);
     ASSERT_EQ(result.cues.size(), 3u);
@@ -39,7 +40,7 @@ TEST(WebVttRewrite, ChangesOnlyCueTextsOutsideMarkup) {
     EXPECT_EQ(result.cues[1].start_ms, 3000);
     EXPECT_EQ(result.cues[1].after, "");
     ASSERT_EQ(result.key_counts.size(), 1u);
-    EXPECT_EQ(result.key_counts[0].count, 3u);
+    EXPECT_EQ(result.key_counts[0].count, 4u);
 }
 
 TEST(WebVttRewrite, CueWithoutTextGetsNothingInserted) {

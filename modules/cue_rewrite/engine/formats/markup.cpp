@@ -34,13 +34,14 @@ size_t subrip_markup_end(std::string_view text, size_t i) {
 
 }  // namespace
 
-std::vector<TextPiece> split_markup(std::string_view text, Markup markup) {
+std::vector<TextPiece> split_markup(std::string_view text, Markup markup, bool merge_markup) {
     std::vector<TextPiece> pieces;
     auto add = [&](size_t begin, size_t end, bool is_markup) {
         if (begin == end) {
             return;
         }
-        if (!pieces.empty() && pieces.back().markup == is_markup && pieces.back().end == begin) {
+        const bool merge = !is_markup || merge_markup;
+        if (merge && !pieces.empty() && pieces.back().markup == is_markup && pieces.back().end == begin) {
             pieces.back().end = end;
         } else {
             pieces.push_back({begin, end, is_markup});
@@ -70,4 +71,14 @@ std::vector<TextPiece> split_markup(std::string_view text, Markup markup) {
     }
     add(text_begin, text.size(), false);
     return pieces;
+}
+
+std::string markup_reading(std::string_view piece, Markup markup) {
+    if (markup == Markup::webvtt) {
+        return webvtt_reference_text(piece);
+    }
+    if (markup != Markup::ass || piece.size() != 2 || piece[0] != '\\') {
+        return std::string();
+    }
+    return piece[1] == 'h' ? std::string("\xC2\xA0") : std::string("\n");
 }

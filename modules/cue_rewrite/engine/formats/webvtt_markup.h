@@ -1,6 +1,7 @@
 // Telling the markup of a WebVTT cue text from its words.
 #pragma once
 
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -13,8 +14,13 @@
 //   players end it too): start and end tags such as <v Speaker>, <c.class>,
 //   <i>, <b>, <u>, <ruby>, <rt>, <lang en>, </i>, and timestamp tags such as
 //   <00:00:01.000>; players show no tag, known or not;
-// - a character reference is "&", a name of ASCII letters and digits
-//   starting with a letter, and ";" (&amp;, &lt;, &gt;, &nbsp;), or "&#",
-//   decimal digits and ";", or "&#x" (or "&#X"), hexadecimal digits and ";".
-//   Any other "&" is plain text.
+// - a character reference is "&", a name HTML defines for one (as written,
+//   case counts: &amp;, &lt;, &nbsp;, &lrm;, &eacute;, &hellip; ...) and
+//   ";", or "&#", decimal digits and ";", or "&#x" (or "&#X"), hexadecimal
+//   digits and ";". Any other "&", such as "&foo;", is plain text.
 void split_webvtt_markup(std::string_view text, std::vector<TextPiece>& pieces);
+
+// The character (UTF-8) that the character reference `piece` stands for; a
+// numeric one beyond Unicode, a surrogate or zero gives U+FFFD, as HTML
+// reads it. Empty for any other piece (a tag).
+std::string webvtt_reference_text(std::string_view piece);

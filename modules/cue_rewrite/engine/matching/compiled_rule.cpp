@@ -63,15 +63,15 @@ void CompiledRule::require_compiled() const {
     }
 }
 
-bool CompiledRule::apply_all(std::string& text, std::vector<KeyChange>* changes) const {
+bool CompiledRule::apply_all(std::string& text, std::vector<KeyChange>* changes, MarkupSpots* spots) const {
     if (changes) {
-        return apply_counting(text, *changes);
+        return apply_counting(text, *changes, spots);
     }
     TextSummary summary;
     summary.assign(text);
     bool changed = false;
     for (const RuleEntry& entry : entries_) {
-        if (entry.apply(text, summary)) {
+        if (entry.apply(text, summary, spots)) {
             summary.assign(text);
             changed = true;
         }
@@ -82,20 +82,20 @@ bool CompiledRule::apply_all(std::string& text, std::vector<KeyChange>* changes)
 // apply_all's loop, counting the matches of the keys that changed the text.
 // Each key works on `work`, so `text` still holds what the key saw; the two
 // are brought together only after a change, which few keys make.
-bool CompiledRule::apply_counting(std::string& text, std::vector<KeyChange>& changes) const {
+bool CompiledRule::apply_counting(std::string& text, std::vector<KeyChange>& changes, MarkupSpots* spots) const {
     TextSummary summary;
     summary.assign(text);
     bool changed = false;
     std::string work = text;
     for (size_t index = 0; index < entries_.size(); ++index) {
         const RuleEntry& entry = entries_[index];
-        if (!entry.apply(work, summary)) {
+        if (!entry.apply(work, summary, spots)) {
             continue;
         }
         changed = true;
         // A plain key may replace a match with the same bytes.
         if (work != text) {
-            changes.push_back({index, entry.count_matches(text)});
+            changes.push_back({index, spots ? spots->replaced_count() : entry.count_matches(text)});
             text = work;
             summary.assign(text);
         }
@@ -106,18 +106,23 @@ bool CompiledRule::apply_counting(std::string& text, std::vector<KeyChange>& cha
 // The calling thread first; when its stack is too small for some key's
 // matcher over the text, the whole text again on a large stack, where a
 // shortage is final.
-bool CompiledRule::rewrite_into(std::string_view text, std::string& out, std::vector<KeyChange>* changes) const {
+bool CompiledRule::rewrite_into(std::string_view text, std::string& out, std::vector<KeyChange>* changes,
+                                MarkupSpots* spots, const MarkupSpots* spots_before) const {
+    const size_t found_before = changes ? changes->size() : 0;
     out.assign(text);
     try {
-        return apply_all(out, changes) && out != text;
+        return apply_all(out, changes, spots) && out != text;
     } catch (const MatcherStackShortage&) {
     }
     if (changes) {
-        changes->clear();
+        changes->resize(found_before);
+    }
+    if (spots) {
+        *spots = *spots_before;
     }
     out.assign(text);
     bool changed = false;
-    run_with_large_stack([&] { changed = apply_all(out, changes); });
+    run_with_large_stack([&] { changed = apply_all(out, changes, spots); });
     return changed && out != text;
 }
 
@@ -153,6 +158,18 @@ RewrittenBatch CompiledRule::rewrite_all(const std::vector<std::string_view>& te
     return batch;
 }
 
+bool CompiledRule::rewrite_around(std::string& text, MarkupSpots& spots, std::vector<KeyChange>* found) const {
+    require_compiled();
+    const MarkupSpots original = spots;
+    std::string out;
+    if (!rewrite_into(text, out, found, &spots, &original)) {
+        return false;
+    }
+    require_utf8(text, out, "Rewritten text", &original);
+    text.swap(out);
+    return true;
+}
+
 std::vector<KeyChange> CompiledRule::changes(std::string& text) const {
     std::vector<KeyChange> found;
     changes(text, found);
@@ -172,8 +189,8 @@ bool CompiledRule::changes(std::string& text, std::vector<KeyChange>& found) con
 
 // Names the key after which the text last turned from UTF-8 into something
 // else, found by applying the keys again one at a time.
-void CompiledRule::require_utf8(std::string_view original, const std::string& rewritten,
-                                const std::string& what) const {
+void CompiledRule::require_utf8(std::string_view original, const std::string& rewritten, const std::string& what,
+                                const MarkupSpots* spots) const {
     const size_t offset = first_invalid_utf8(rewritten);
     if (offset == std::string::npos) {
         return;
@@ -182,10 +199,14 @@ void CompiledRule::require_utf8(std::string_view original, const std::string& re
     std::string text(original);
     run_with_large_stack([&] {
         bool valid = first_invalid_utf8(text) == std::string::npos;
+        std::optional<MarkupSpots> moved;
+        if (spots) {
+            moved = *spots;
+        }
         TextSummary summary;
         summary.assign(text);
         for (size_t index = 0; index < entries_.size(); ++index) {
-            if (!entries_[index].apply(text, summary)) {
+            if (!entries_[index].apply(text, summary, moved ? &*moved : nullptr)) {
                 continue;
             }
             summary.assign(text);

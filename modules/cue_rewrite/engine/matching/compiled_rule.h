@@ -97,13 +97,22 @@ public:
     // each other: then their matches are counted and the text stays).
     bool changes(std::string& text, std::vector<KeyChange>& found) const;
 
+    // Rewrites `text`, the plain text of a text whose markup `spots` mark, as
+    // rewrite does, but each key replaces only the matches the spots allow,
+    // and the spots follow the replacements. With `found`, adds the keys that
+    // changed the text as changes does.
+    bool rewrite_around(std::string& text, MarkupSpots& spots, std::vector<KeyChange>* found) const;
+
 private:
     CompiledRule() = default;
 
-    bool apply_all(std::string& text, std::vector<KeyChange>* changes) const;
-    bool apply_counting(std::string& text, std::vector<KeyChange>& changes) const;
-    bool rewrite_into(std::string_view text, std::string& out, std::vector<KeyChange>* changes) const;
-    void require_utf8(std::string_view original, const std::string& rewritten, const std::string& what) const;
+    bool apply_all(std::string& text, std::vector<KeyChange>* changes, MarkupSpots* spots = nullptr) const;
+    bool apply_counting(std::string& text, std::vector<KeyChange>& changes, MarkupSpots* spots) const;
+    // With `spots`, `spots_before` is a copy of them as they were.
+    bool rewrite_into(std::string_view text, std::string& out, std::vector<KeyChange>* changes,
+                      MarkupSpots* spots = nullptr, const MarkupSpots* spots_before = nullptr) const;
+    void require_utf8(std::string_view original, const std::string& rewritten, const std::string& what,
+                      const MarkupSpots* spots = nullptr) const;
     void require_compiled() const;
 
     std::vector<RuleEntry> entries_;

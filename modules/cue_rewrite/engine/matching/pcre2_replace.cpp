@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "matching/match_splice.h"
 #include "text/utf8_check.h"
 #include "words/words_error.h"
 
@@ -108,22 +109,23 @@ private:
 }  // namespace
 
 bool replace_pcre2_matches(const std::string& text, const Pcre2Key& key, const std::string& pattern,
-                           const MatchFormat& format, std::string& out) {
+                           const MatchFormat& format, std::string& out, MarkupSpots* spots) {
     MatchWalk walk(text, key, pattern);
     if (!walk.next()) {
         return false;
     }
-    out.clear();
-    out.reserve(text.size() + 16);
-    size_t copied = 0;
+    MatchSplice splice(text, out, spots);
     do {
         const std::vector<size_t>& spans = walk.spans();
-        out.append(text, copied, spans[0] - copied);
-        format.append(out, text, copied, spans);
-        copied = spans[1];
+        if (splice.allows(spans[0], spans[1])) {
+            splice.start(spans[0]);
+            format.append(out, text, splice.previous_end(), spans);
+            splice.finish(spans[1]);
+        } else {
+            splice.skip(spans[1]);
+        }
     } while (walk.next());
-    out.append(text, copied, std::string::npos);
-    return true;
+    return splice.close();
 }
 
 size_t count_pcre2_matches(const std::string& text, const Pcre2Key& key, const std::string& pattern) {

@@ -7,6 +7,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "matching/markup_spots.h"
 #include "matching/match_format.h"
 #include "matching/pcre2_key.h"
 
@@ -17,11 +18,12 @@ public:
 };
 
 // Every match of `key` in `text` replaced with `format`, written to `out`;
-// false, leaving `out` alone, when there is no match. Throws
+// false when no match was replaced. With `spots`, only the matches they
+// allow are replaced, and the spots move. Throws
 // MatchLimitReached naming `pattern` and the text when a search hits its
 // bound.
 bool replace_pcre2_matches(const std::string& text, const Pcre2Key& key, const std::string& pattern,
-                           const MatchFormat& format, std::string& out);
+                           const MatchFormat& format, std::string& out, MarkupSpots* spots = nullptr);
 
 // How many matches replace_pcre2_matches would replace in `text`.
 size_t count_pcre2_matches(const std::string& text, const Pcre2Key& key, const std::string& pattern);

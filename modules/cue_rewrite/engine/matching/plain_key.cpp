@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "matching/ascii_bytes.h"
+#include "matching/match_splice.h"
 
 namespace {
 
@@ -95,23 +96,25 @@ std::optional<PlainKey> classify_plain_key(const std::string& pattern) {
     return key;
 }
 
-bool replace_plain_matches(const std::string& text, const PlainKey& key, const MatchFormat& format, std::string& out) {
+bool replace_plain_matches(const std::string& text, const PlainKey& key, const MatchFormat& format, std::string& out,
+                           MarkupSpots* spots) {
     size_t match = find_match(text, key, 0);
     if (match == std::string::npos) {
         return false;
     }
-    out.clear();
-    out.reserve(text.size() + 16);
-    size_t copied = 0;
+    MatchSplice splice(text, out, spots);
     while (match != std::string::npos) {
         const size_t end = match + key.folded.size();
-        out.append(text, copied, match - copied);
-        format.append(out, text, copied, match, end);
-        copied = end;
+        if (splice.allows(match, end)) {
+            splice.start(match);
+            format.append(out, text, splice.previous_end(), match, end);
+            splice.finish(end);
+        } else {
+            splice.skip(end);
+        }
         match = find_match(text, key, end);
     }
-    out.append(text, copied, std::string::npos);
-    return true;
+    return splice.close();
 }
 
 size_t count_plain_matches(const std::string& text, const PlainKey& key) {

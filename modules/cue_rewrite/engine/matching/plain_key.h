@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 
+#include "matching/markup_spots.h"
 #include "matching/match_format.h"
 
 struct PlainKey {
@@ -21,9 +22,10 @@ struct PlainKey {
 std::optional<PlainKey> classify_plain_key(const std::string& pattern);
 
 // Every match of `key` in `text` replaced with `format`, left to right and
-// without overlap, written to `out`; false, leaving `out` alone, when there
-// is no match.
-bool replace_plain_matches(const std::string& text, const PlainKey& key, const MatchFormat& format, std::string& out);
+// without overlap, written to `out`; false when no match was replaced. With
+// `spots`, only the matches they allow are replaced, and the spots move.
+bool replace_plain_matches(const std::string& text, const PlainKey& key, const MatchFormat& format, std::string& out,
+                           MarkupSpots* spots = nullptr);
 
 // How many matches replace_plain_matches would replace in `text`.
 size_t count_plain_matches(const std::string& text, const PlainKey& key);

@@ -3,6 +3,7 @@
 
 #include <iterator>
 
+#include "matching/match_splice.h"
 #include "matching/pcre2_replace.h"
 #include "matching/pcre2_syntax.h"
 #include "matching/required_literal.h"
@@ -40,9 +41,9 @@ void RuleEntry::compile() {
     compiled_ = std::move(compiled);
 }
 
-bool RuleEntry::apply_plain(std::string& text) const {
+bool RuleEntry::apply_plain(std::string& text, MarkupSpots* spots) const {
     std::string rewritten;
-    if (!replace_plain_matches(text, *plain_, *plain_format_, rewritten)) {
+    if (!replace_plain_matches(text, *plain_, *plain_format_, rewritten, spots)) {
         return false;
     }
     text.swap(rewritten);
@@ -63,25 +64,49 @@ bool RuleEntry::may_match(const std::string& text, const TextSummary& summary) c
     return false;
 }
 
-bool RuleEntry::apply_expression(std::string& text, const TextSummary& summary) const {
+// With spots, a replacement that gives the same bytes back still moved the
+// spots, so the result is taken whatever it is.
+bool RuleEntry::apply_expression(std::string& text, const TextSummary& summary, MarkupSpots* spots) const {
     if (!may_match(text, summary)) {
         return false;
     }
+    std::string rewritten;
     if (pcre2_) {
-        std::string rewritten;
-        if (!replace_pcre2_matches(text, *pcre2_, pattern_, *pcre2_format_, rewritten) || rewritten == text) {
+        if (!replace_pcre2_matches(text, *pcre2_, pattern_, *pcre2_format_, rewritten, spots)) {
             return false;
         }
-        text.swap(rewritten);
-        return true;
+    } else {
+        require_matcher_stack(pattern_, shape_, text.size());
+        if (spots) {
+            if (!replace_std_matches(text, rewritten, spots)) {
+                return false;
+            }
+        } else {
+            rewritten = std::regex_replace(text, *compiled_, format_);
+        }
     }
-    require_matcher_stack(pattern_, shape_, text.size());
-    std::string rewritten = std::regex_replace(text, *compiled_, format_);
-    if (rewritten == text) {
+    if (spots == nullptr && rewritten == text) {
         return false;
     }
     text.swap(rewritten);
     return true;
+}
+
+// regex_replace's walk, replacing only the matches the spots allow.
+bool RuleEntry::replace_std_matches(const std::string& text, std::string& out, MarkupSpots* spots) const {
+    MatchSplice splice(text, out, spots);
+    for (std::sregex_iterator match(text.begin(), text.end(), *compiled_), done; match != done; ++match) {
+        const size_t begin = static_cast<size_t>(match->position(0));
+        const size_t end = begin + static_cast<size_t>(match->length(0));
+        if (splice.allows(begin, end)) {
+            splice.start(begin);
+            match->format(std::back_inserter(out), format_);
+            splice.finish(end);
+        } else {
+            splice.skip(end);
+        }
+    }
+    return splice.close();
 }
 
 size_t RuleEntry::count_matches(const std::string& text) const {

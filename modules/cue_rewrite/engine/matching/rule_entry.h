@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "matching/literal_filter.h"
+#include "matching/markup_spots.h"
 #include "matching/match_format.h"
 #include "matching/pcre2_key.h"
 #include "matching/plain_key.h"
@@ -39,13 +40,15 @@ public:
     // give the same bytes back and still say true). The entry must be ready.
     // Throws MatcherStackShortage when the calling thread's stack is too
     // small for std::regex over this text, and MatchLimitReached when PCRE2
-    // gives up on it.
-    bool apply(std::string& text, const TextSummary& summary) const {
+    // gives up on it. With `spots`, `text` is a plain text that had markup:
+    // only the matches the spots allow are replaced, the spots move, and true
+    // means some match was replaced.
+    bool apply(std::string& text, const TextSummary& summary, MarkupSpots* spots = nullptr) const {
         // Most keys miss most texts: the plain keys' test stays inline.
         if (plain_) {
-            return summary.may_contain(*plain_signature_) && apply_plain(text);
+            return summary.may_contain(*plain_signature_) && apply_plain(text, spots);
         }
-        return apply_expression(text, summary);
+        return apply_expression(text, summary, spots);
     }
 
     // How many matches apply would replace in `text`.
@@ -56,8 +59,9 @@ private:
         std::string folded;
         LiteralSignature signature;
     };
-    bool apply_plain(std::string& text) const;
-    bool apply_expression(std::string& text, const TextSummary& summary) const;
+    bool apply_plain(std::string& text, MarkupSpots* spots) const;
+    bool apply_expression(std::string& text, const TextSummary& summary, MarkupSpots* spots) const;
+    bool replace_std_matches(const std::string& text, std::string& out, MarkupSpots* spots) const;
     bool may_match(const std::string& text, const TextSummary& summary) const;
 
     std::string pattern_;

@@ -38,6 +38,8 @@ void write_unit(std::string& out, uint32_t value, size_t size, bool little) {
     }
 }
 
+}  // namespace
+
 void append_utf8(std::string& out, uint32_t c) {
     if (c < 0x80) {
         out += static_cast<char>(c);
@@ -55,6 +57,8 @@ void append_utf8(std::string& out, uint32_t c) {
         out += static_cast<char>(0x80 | (c & 0x3F));
     }
 }
+
+namespace {
 
 // The code point of the well-formed sequence at `i`, whose length is `length`.
 uint32_t utf8_code_point(const unsigned char* s, size_t i, size_t length) {

@@ -3,12 +3,16 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
 // UTF-8 stands for every file without a UTF-16 or UTF-32 mark: UTF-8 with or
 // without its mark, and legacy 8-bit text, which the paths read as bytes.
 enum class TextEncoding { utf8, utf16le, utf16be, utf32le, utf32be };
+
+// Appends code point `c` (at most U+10FFFF, no surrogate) to `out` in UTF-8.
+void append_utf8(std::string& out, uint32_t c);
 
 // The encoding whose byte order mark `bytes` starts with (a UTF-32 LE mark
 // also starts like a UTF-16 LE one, and wins), utf8 when there is none.
