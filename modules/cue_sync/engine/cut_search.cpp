@@ -13,6 +13,7 @@ namespace {
 constexpr uint32_t kStay = UINT32_MAX;
 
 constexpr double kDensityReach = 20000.0;  // ms either side
+constexpr double kNoiseStretch = 4.0;       // z squared above
 
 // The overlap beyond what chance gives: where the reference speaks most of
 // the time, any offset overlaps well, and landing there must not look like a
@@ -26,8 +27,8 @@ double gain(const SpeechTrack& reference, const Span& cue, double ratio, double 
     return reference.overlap(start, end) - density * (end - start);
 }
 
-std::vector<std::size_t> single_offset(const SpeechTrack& reference, const std::vector<Span>& target, double ratio,
-                                       const std::vector<double>& offsets) {
+std::size_t single_offset(const SpeechTrack& reference, const std::vector<Span>& target, double ratio,
+                          const std::vector<double>& offsets) {
     std::size_t best = 0;
     double best_total = -std::numeric_limits<double>::infinity();
     for (std::size_t c = 0; c < offsets.size(); ++c) {
@@ -39,7 +40,24 @@ std::vector<std::size_t> single_offset(const SpeechTrack& reference, const std::
             best = c;
         }
     }
-    return std::vector<std::size_t>(target.size(), best);
+    return best;
+}
+
+// The penalty a cut must pay on these tracks: a stretch of k cues tells its
+// offset from chance once k times the mean gain per cue outweighs a few
+// standard deviations of sqrt(k) cues' gains, that is from k = (z s / m)^2
+// on, which wins k m = z^2 s^2 / m. Tracks timed by two teams have low mean
+// gains and need far longer stretches than tracks of one.
+double noise_penalty(const SpeechTrack& reference, const std::vector<Span>& target, double ratio, double offset) {
+    double sum = 0.0, squares = 0.0;
+    for (const Span& cue : target) {
+        const double g = gain(reference, cue, ratio, offset);
+        sum += g;
+        squares += g * g;
+    }
+    const auto n = static_cast<double>(target.size());
+    const double mean = sum / n, variance = std::max(0.0, squares / n - mean * mean);
+    return mean > 0.0 ? kNoiseStretch * variance / mean : std::numeric_limits<double>::infinity();
 }
 
 }  // namespace
@@ -47,7 +65,10 @@ std::vector<std::size_t> single_offset(const SpeechTrack& reference, const std::
 std::vector<std::size_t> choose_offsets(const SpeechTrack& reference, const std::vector<Span>& target, double ratio,
                                         const std::vector<double>& offsets, double penalty, double min_cut) {
     if (offsets.empty() || target.empty()) return std::vector<std::size_t>(target.size(), 0);
-    if (penalty < 0.0) return single_offset(reference, target, ratio, offsets);
+    const std::size_t single = single_offset(reference, target, ratio, offsets);
+    if (penalty < 0.0) return std::vector<std::size_t>(target.size(), single);
+    penalty = std::max(penalty, noise_penalty(reference, target, ratio, offsets[single]));
+    if (!std::isfinite(penalty)) return std::vector<std::size_t>(target.size(), single);
     const std::size_t m = offsets.size();
     std::vector<double> score(m, 0.0), next(m);
     std::vector<std::size_t> order(m);
