@@ -27,20 +27,25 @@ double gain(const SpeechTrack& reference, const Span& cue, double ratio, double 
     return reference.overlap(start, end) - density * (end - start);
 }
 
-std::size_t single_offset(const SpeechTrack& reference, const std::vector<Span>& target, double ratio,
-                          const std::vector<double>& offsets) {
-    std::size_t best = 0;
-    double best_total = -std::numeric_limits<double>::infinity();
-    for (std::size_t c = 0; c < offsets.size(); ++c) {
-        double total = 0.0;
-        for (const Span& cue : target)
-            total += gain(reference, cue, ratio, offsets[c]);
-        if (total > best_total) {
-            best_total = total;
-            best = c;
-        }
+// gains[i * m + c]: cue i's gain at offset c.
+std::vector<double> gain_table(const SpeechTrack& reference, const std::vector<Span>& target, double ratio,
+                               const std::vector<double>& offsets) {
+    const std::size_t m = offsets.size();
+    std::vector<double> gains(target.size() * m);
+    for (std::size_t i = 0; i < target.size(); ++i) {
+        for (std::size_t c = 0; c < m; ++c)
+            gains[i * m + c] = gain(reference, target[i], ratio, offsets[c]);
     }
-    return best;
+    return gains;
+}
+
+std::size_t single_offset(const std::vector<double>& gains, std::size_t n, std::size_t m) {
+    std::vector<double> totals(m, 0.0);
+    for (std::size_t i = 0; i < n; ++i) {
+        for (std::size_t c = 0; c < m; ++c)
+            totals[c] += gains[i * m + c];
+    }
+    return static_cast<std::size_t>(std::max_element(totals.begin(), totals.end()) - totals.begin());
 }
 
 // The penalty a cut must pay on these tracks: a stretch of k cues tells its
@@ -48,15 +53,15 @@ std::size_t single_offset(const SpeechTrack& reference, const std::vector<Span>&
 // standard deviations of sqrt(k) cues' gains, that is from k = (z s / m)^2
 // on, which wins k m = z^2 s^2 / m. Tracks timed by two teams have low mean
 // gains and need far longer stretches than tracks of one.
-double noise_penalty(const SpeechTrack& reference, const std::vector<Span>& target, double ratio, double offset) {
+double noise_penalty(const std::vector<double>& gains, std::size_t n, std::size_t m, std::size_t offset) {
     double sum = 0.0, squares = 0.0;
-    for (const Span& cue : target) {
-        const double g = gain(reference, cue, ratio, offset);
+    for (std::size_t i = 0; i < n; ++i) {
+        const double g = gains[i * m + offset];
         sum += g;
         squares += g * g;
     }
-    const auto n = static_cast<double>(target.size());
-    const double mean = sum / n, variance = std::max(0.0, squares / n - mean * mean);
+    const auto count = static_cast<double>(n);
+    const double mean = sum / count, variance = std::max(0.0, squares / count - mean * mean);
     return mean > 0.0 ? kNoiseStretch * variance / mean : std::numeric_limits<double>::infinity();
 }
 
@@ -65,11 +70,12 @@ double noise_penalty(const SpeechTrack& reference, const std::vector<Span>& targ
 std::vector<std::size_t> choose_offsets(const SpeechTrack& reference, const std::vector<Span>& target, double ratio,
                                         const std::vector<double>& offsets, double penalty, double min_cut) {
     if (offsets.empty() || target.empty()) return std::vector<std::size_t>(target.size(), 0);
-    const std::size_t single = single_offset(reference, target, ratio, offsets);
-    if (penalty < 0.0) return std::vector<std::size_t>(target.size(), single);
-    penalty = std::max(penalty, noise_penalty(reference, target, ratio, offsets[single]));
-    if (!std::isfinite(penalty)) return std::vector<std::size_t>(target.size(), single);
-    const std::size_t m = offsets.size();
+    const std::size_t n = target.size(), m = offsets.size();
+    const std::vector<double> gains = gain_table(reference, target, ratio, offsets);
+    const std::size_t single = single_offset(gains, n, m);
+    if (penalty < 0.0) return std::vector<std::size_t>(n, single);
+    penalty = std::max(penalty, noise_penalty(gains, n, m, single));
+    if (!std::isfinite(penalty)) return std::vector<std::size_t>(n, single);
     std::vector<double> score(m, 0.0), next(m);
     std::vector<std::size_t> order(m);
     // came_from[i * m + c]: the offset of cue i - 1 on the best path that
@@ -84,7 +90,7 @@ std::vector<std::size_t> choose_offsets(const SpeechTrack& reference, const std:
                                        [&](std::size_t x) { return std::abs(offsets[x] - offsets[c]) >= min_cut; });
             const bool change = i > 0 && leader != order.end() && score[*leader] - penalty > score[c];
             if (change) came_from[i * m + c] = static_cast<uint32_t>(*leader);
-            next[c] = (change ? score[*leader] - penalty : score[c]) + gain(reference, target[i], ratio, offsets[c]);
+            next[c] = (change ? score[*leader] - penalty : score[c]) + gains[i * m + c];
         }
         score.swap(next);
     }

@@ -28,12 +28,12 @@ namespace {
 constexpr double kScreenBin = 400.0;      // ms, bins of the ratio screening
 constexpr std::size_t kRatiosTried = 3;   // ratios mapped in full
 constexpr double kRatioShortlist = 0.8;   // share of the best screen peak a ratio needs to be tried
-constexpr double kPreferSameRate = 0.005; // score ratio 1 may trail by and still win
-constexpr double kScorePerCut = 0.004;    // score a cut must add when ratios compete
+constexpr double kPreferSameRate = 0.003; // score ratio 1 may trail by and still win
+constexpr double kScorePerCut = 0.006;    // score a cut must add when ratios compete
 constexpr std::size_t kGlobalPeaks = 8;   // candidates from the whole track
 constexpr std::size_t kWindowCues = 24;   // cues per window along the target
 constexpr std::size_t kWindowPeaks = 1;   // candidates per window
-constexpr double kMaxReach = 900000.0;    // ms a window looks either side of the global offset
+constexpr double kMaxReach = 600000.0;    // ms a window looks either side of the global offset
 constexpr double kCutPenalty = 4500.0;    // ms of overlap a cut must win
 constexpr double kMinCut = 1500.0;        // ms: the smallest jump that counts as a cut
 constexpr std::size_t kMinPieceCues = 8;       // cues a piece between two cuts needs
@@ -169,6 +169,15 @@ Attempt map_at_ratio(const SpeechTrack& reference, const std::vector<Span>& targ
     return attempt;
 }
 
+// How maps at different ratios compare: by score, less a cost per cut (cuts
+// can stand in for a slightly wrong ratio as a staircase), ratio 1 winning
+// near-ties.
+double judged(const Attempt& attempt) {
+    const double ratio = attempt.segments.front().ratio;
+    return attempt.score + (ratio == 1.0 ? kPreferSameRate : 0.0) -
+           kScorePerCut * static_cast<double>(attempt.segments.size() - 1);
+}
+
 }  // namespace
 
 TimeMap sync_map(const std::vector<Span>& reference, const std::vector<Span>& target, const SyncOptions& options) {
@@ -185,15 +194,13 @@ TimeMap sync_map(const std::vector<Span>& reference, const std::vector<Span>& ta
     std::stable_sort(screened.begin(), screened.end(),
                      [](const RatioPeaks& x, const RatioPeaks& y) { return x.share > y.share; });
     // The screen only ranks: the ratios close behind the best are mapped in
-    // full and judged by their score less a cost per cut (cuts can stand in
-    // for a slightly wrong ratio as a staircase), ratio 1 winning near-ties.
+    // full and judged.
     Attempt attempt;
     double chosen_score = -1.0;
     for (std::size_t k = 0; k < screened.size() && k < kRatiosTried; ++k) {
         if (screened[k].share < kRatioShortlist * screened.front().share) break;
         Attempt tried = map_at_ratio(speech, cues, screened[k].ratio, screened[k].peaks, options);
-        const double score = tried.score + (screened[k].ratio == 1.0 ? kPreferSameRate : 0.0) -
-                             kScorePerCut * static_cast<double>(tried.segments.size() - 1);
+        const double score = judged(tried);
         if (score > chosen_score) {
             chosen_score = score;
             attempt = std::move(tried);
@@ -209,7 +216,7 @@ TimeMap sync_map(const std::vector<Span>& reference, const std::vector<Span>& ta
             const std::vector<RatioPeaks> peaks =
                 correlation_peaks(speech, target_speech, {ratio * factor}, kScreenBin, kGlobalPeaks);
             Attempt drifted = map_at_ratio(speech, cues, ratio * factor, peaks.front().peaks, options);
-            if (drifted.score > attempt.score) attempt = std::move(drifted);
+            if (judged(drifted) > judged(attempt)) attempt = std::move(drifted);
         }
     }
     TimeMap map;
