@@ -179,8 +179,6 @@ def test_framerate_change_is_found(fps_from, fps_to):
     assert_well_formed(segments, score)
     (_, _, found, offset), *rest = segments
     assert not rest and abs(found - 1 / ratio) < 1e-5
-    for (s, _), (t, _) in zip(reference[::20], target[::20]):
-        pass
     # Every target line lands within 100 ms of where its time truly maps.
     errors = [abs(mapped(segments, t) - (t - 4000) / ratio) for t, _ in target]
     assert max(errors) <= 100
@@ -223,3 +221,16 @@ def test_lone_and_zero_length_cues_give_a_map():
     segments, score = cue_sync.sync_map([(1000, 3000)], [(1500, 3500)], framerate=False)
     assert_well_formed(segments, score)
     assert score == 1.0
+
+
+@settings(max_examples=60, deadline=None)
+@given(
+    st.lists(st.tuples(st.integers(-5000, 400_000), st.integers(0, 8000)).map(lambda p: (p[0], p[0] + p[1])), min_size=1, max_size=60),
+    st.lists(st.tuples(st.integers(-5000, 400_000), st.integers(0, 8000)).map(lambda p: (p[0], p[0] + p[1])), min_size=1, max_size=60),
+    st.booleans(),
+    st.booleans(),
+)
+def test_any_tracks_give_a_well_formed_map(reference, target, cuts, framerate):
+    segments, score = cue_sync.sync_map(reference, target, cuts=cuts, framerate=framerate)
+    assert_well_formed(segments, score)
+    assert all(ratio > 0 and math.isfinite(offset) for _, _, ratio, offset in segments)
