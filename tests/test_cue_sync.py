@@ -87,12 +87,24 @@ def test_overlap_groups_take_any_iterable_of_pairs():
 @pytest.mark.parametrize(
     "call,error,message",
     [
-        (lambda: cue_sync.overlap_groups([(0, 1)], [(0, 1)], 0.0), ValueError, r"min_share must be in \(0, 1\], got 0.0"),
+        (
+            lambda: cue_sync.overlap_groups([(0, 1)], [(0, 1)], 0.0),
+            ValueError,
+            r"min_share must be in \(0, 1\], got 0.0",
+        ),
         (lambda: cue_sync.overlap_groups([(0, 1)], [(0, 1)], 1.5), ValueError, r"min_share must be in \(0, 1\]"),
         (lambda: cue_sync.overlap_groups([(0, 1)], [(0, 1)], math.nan), ValueError, r"min_share must be in \(0, 1\]"),
         (lambda: cue_sync.overlap_groups([(0, 1)], [(0, 1)], "0.5"), TypeError, "min_share must be a float, not str"),
-        (lambda: cue_sync.overlap_groups([(0, 1)], [(5, 1)]), ValueError, r"b\[0\] ends before it starts \(5 to 1 ms\)"),
-        (lambda: cue_sync.overlap_groups([(0, 1.5)], []), TypeError, r"a\[0\]: times must be int milliseconds, not float"),
+        (
+            lambda: cue_sync.overlap_groups([(0, 1)], [(5, 1)]),
+            ValueError,
+            r"b\[0\] ends before it starts \(5 to 1 ms\)",
+        ),
+        (
+            lambda: cue_sync.overlap_groups([(0, 1.5)], []),
+            TypeError,
+            r"a\[0\]: times must be int milliseconds, not float",
+        ),
         (lambda: cue_sync.overlap_groups([(True, 2)], []), TypeError, "times must be int milliseconds, not bool"),
         (lambda: cue_sync.overlap_groups([(0, 1, 2)], []), TypeError, r"a\[0\] must be a \(start_ms, end_ms\) pair"),
         (lambda: cue_sync.overlap_groups([5], []), TypeError, r"a\[0\] must be a \(start_ms, end_ms\) pair, not int"),
@@ -103,7 +115,11 @@ def test_overlap_groups_take_any_iterable_of_pairs():
         (lambda: cue_sync.overlap_groups([]), TypeError, r"takes at least 2 positional arguments \(1 given\)"),
         (lambda: cue_sync.sync_map([], [(0, 1)]), ValueError, "reference: the track has no cues"),
         (lambda: cue_sync.sync_map([(0, 1)], []), ValueError, "target: the track has no cues"),
-        (lambda: cue_sync.sync_map([(0, 1)], [(0, 1)], True), TypeError, r"takes exactly 2 positional arguments \(3 given\)"),
+        (
+            lambda: cue_sync.sync_map([(0, 1)], [(0, 1)], True),
+            TypeError,
+            r"takes exactly 2 positional arguments \(3 given\)",
+        ),
         (lambda: cue_sync.sync_map([(0, 1)], [(0, 1)], cuts=1), TypeError, "cuts must be a bool, not int"),
         (lambda: cue_sync.sync_map([(0, 1)], [(0, 1)], fps=True), TypeError, "unexpected keyword argument 'fps'"),
         (lambda: cue_sync.sync_map([(2, 1)], [(0, 1)]), ValueError, r"reference\[0\] ends before it starts"),
@@ -225,8 +241,16 @@ def test_lone_and_zero_length_cues_give_a_map():
 
 @settings(max_examples=60, deadline=None)
 @given(
-    st.lists(st.tuples(st.integers(-5000, 400_000), st.integers(0, 8000)).map(lambda p: (p[0], p[0] + p[1])), min_size=1, max_size=60),
-    st.lists(st.tuples(st.integers(-5000, 400_000), st.integers(0, 8000)).map(lambda p: (p[0], p[0] + p[1])), min_size=1, max_size=60),
+    st.lists(
+        st.tuples(st.integers(-5000, 400_000), st.integers(0, 8000)).map(lambda p: (p[0], p[0] + p[1])),
+        min_size=1,
+        max_size=60,
+    ),
+    st.lists(
+        st.tuples(st.integers(-5000, 400_000), st.integers(0, 8000)).map(lambda p: (p[0], p[0] + p[1])),
+        min_size=1,
+        max_size=60,
+    ),
     st.booleans(),
     st.booleans(),
 )

@@ -2,9 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
-#include <numeric>
 #include <cstdint>
 #include <limits>
+#include <numeric>
 
 namespace cue_sync {
 
@@ -22,8 +22,7 @@ double gain(const SpeechTrack& reference, const Span& cue, double ratio, double 
     const double start = static_cast<double>(cue.start) * ratio + offset;
     const double end = static_cast<double>(cue.end) * ratio + offset;
     const double middle = 0.5 * (start + end);
-    const double density =
-        reference.overlap(middle - kDensityReach, middle + kDensityReach) / (2.0 * kDensityReach);
+    const double density = reference.overlap(middle - kDensityReach, middle + kDensityReach) / (2.0 * kDensityReach);
     return reference.overlap(start, end) - density * (end - start);
 }
 

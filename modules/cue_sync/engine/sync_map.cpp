@@ -111,12 +111,13 @@ std::vector<Piece> refined(const SpeechTrack& reference, const std::vector<Span>
                            std::vector<Piece> pieces) {
     std::vector<Piece> out;
     for (Piece piece : pieces) {
-        piece.offset = refine_offset(reference, target, piece.first, piece.last, ratio, piece.offset, kRefineReach, kSmoothing);
+        piece.offset =
+            refine_offset(reference, target, piece.first, piece.last, ratio, piece.offset, kRefineReach, kSmoothing);
         if (!out.empty() && std::abs(out.back().offset - piece.offset) < kSameOffset) {
             Piece& joined = out.back();
             joined.last = piece.last;
-            joined.offset =
-                refine_offset(reference, target, joined.first, joined.last, ratio, joined.offset, kRefineReach, kSmoothing);
+            joined.offset = refine_offset(reference, target, joined.first, joined.last, ratio, joined.offset,
+                                          kRefineReach, kSmoothing);
         } else {
             out.push_back(piece);
         }
@@ -163,7 +164,8 @@ Attempt map_at_ratio(const SpeechTrack& reference, const std::vector<Span>& targ
     } else {
         const std::vector<std::size_t> chosen =
             choose_offsets(reference, target, ratio, offsets, options.cuts ? kCutPenalty : -1.0, kMinCut);
-        attempt.segments = segments_of(refined(reference, target, ratio, without_excursions(pieces_of(chosen, offsets))), target, ratio);
+        attempt.segments = segments_of(
+            refined(reference, target, ratio, without_excursions(pieces_of(chosen, offsets))), target, ratio);
     }
     attempt.score = map_score(reference, target, attempt.segments);
     return attempt;

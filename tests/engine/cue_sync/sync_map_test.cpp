@@ -1,8 +1,8 @@
-#include <gtest/gtest.h>
-
 #include <cmath>
 #include <random>
 #include <stdexcept>
+
+#include <gtest/gtest.h>
 
 #include "cue_sync.h"
 #include "fft.h"
@@ -48,7 +48,8 @@ template <class Move>
 Track moved(const Track& cues, Move move) {
     Track out;
     for (const Span& c : cues)
-        out.push_back({std::llround(move(static_cast<double>(c.start))), std::llround(move(static_cast<double>(c.end)))});
+        out.push_back(
+            {std::llround(move(static_cast<double>(c.start))), std::llround(move(static_cast<double>(c.end)))});
     return out;
 }
 
@@ -101,7 +102,8 @@ TEST(SyncMap, FindsAFramerateChange) {
     ASSERT_EQ(map.segments.size(), 1u);
     EXPECT_NEAR(map.segments[0].ratio, 1 / ratio, 1e-5);
     for (const Span& c : target)
-        EXPECT_NEAR(mapped(map.segments, static_cast<double>(c.start)), (static_cast<double>(c.start) - 3000) / ratio, 100);
+        EXPECT_NEAR(mapped(map.segments, static_cast<double>(c.start)), (static_cast<double>(c.start) - 3000) / ratio,
+                    100);
     // Told not to look for one, the engine keeps ratio 1.
     cue_sync::SyncOptions fixed;
     fixed.framerate = false;
