@@ -15,6 +15,10 @@ const MapSegment& segment_at(const std::vector<MapSegment>& segments, double t) 
 
 }  // namespace
 
+std::size_t segment_index(const std::vector<MapSegment>& segments, double t) {
+    return static_cast<std::size_t>(&segment_at(segments, t) - segments.data());
+}
+
 double map_time(const std::vector<MapSegment>& segments, double t) {
     const MapSegment& s = segment_at(segments, t);
     return t * s.ratio + s.offset;

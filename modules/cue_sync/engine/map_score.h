@@ -8,6 +8,9 @@
 
 namespace cue_sync {
 
+// The position of the segment that holds target time t.
+std::size_t segment_index(const std::vector<MapSegment>& segments, double t);
+
 // Where target time t goes under `segments` (contiguous, in order).
 double map_time(const std::vector<MapSegment>& segments, double t);
 

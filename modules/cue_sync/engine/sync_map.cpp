@@ -4,6 +4,7 @@
 // then scored.
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <stdexcept>
 
 #include "cue_sync.h"
@@ -17,10 +18,11 @@
 
 namespace cue_sync {
 
-// Unrelated tracks of dense dialogue still lie on each other's speech for
-// about half their cue time, and the search for the best map lifts that to
-// between 0.55 and 0.65; true maps of re-timed translations score 0.7 and
-// above, same-language ones 0.85 and above.
+// Unrelated films of dense dialogue still lie on each other's speech for
+// about half their cue time, and the search for the best map lifts that: they
+// scored 0.39 to 0.66 on generated films. True maps scored 0.95 and above
+// against the same or a re-segmented track, and 0.71 to 0.82 against lines
+// timed by another team.
 const double kDefaultMinScore = 0.68;
 
 namespace {
@@ -41,8 +43,12 @@ constexpr std::size_t kMaxExcursionCues = 40;  // cues of a stretch that returns
 constexpr double kRefineReach = 1000.0;   // ms
 constexpr double kSmoothing = 800.0;      // ms
 constexpr double kSameOffset = 20.0;      // ms: neighbouring pieces closer than this are one
-constexpr double kDriftTolerance = 400.0; // ms off a drift line that still counts as on it
-constexpr double kNoticeableDrift = 150.0;// ms over the track before a drift changes the ratio
+constexpr double kDriftTolerance = 300.0; // ms off a drift line that still counts as on it
+constexpr double kNoticeableDrift = 150.0;
+constexpr std::size_t kDriftBlocks = 12;   // blocks along the target that a drift is measured over
+constexpr std::size_t kMinBlockCues = 30;
+constexpr double kDriftReach =
+    4000.0;    // ms a block's offset may lie off the map's// ms over the track before a drift changes the ratio
 
 struct Piece {
     std::size_t first;
@@ -147,7 +153,6 @@ std::vector<MapSegment> segments_of(const std::vector<Piece>& pieces, const std:
 struct Attempt {
     std::vector<MapSegment> segments;
     double score = -1.0;
-    std::vector<LocalOffset> local_offsets;
 };
 
 Attempt map_at_ratio(const SpeechTrack& reference, const std::vector<Span>& target, double ratio,
@@ -155,10 +160,10 @@ Attempt map_at_ratio(const SpeechTrack& reference, const std::vector<Span>& targ
     const double span = static_cast<double>(target.back().end - target.front().start) * ratio;
     const double reach = std::min(kMaxReach, std::max(60000.0, span));
     const double center = global.empty() ? 0.0 : global.front().offset;
-    WindowOffsets windows = window_offsets(reference, target, ratio, center, reach, kWindowCues, kWindowPeaks);
-    const std::vector<double> offsets = candidate_offsets(global, windows.candidates);
+    const std::vector<OffsetPeak> windows =
+        window_offsets(reference, target, ratio, center, reach, kWindowCues, kWindowPeaks);
+    const std::vector<double> offsets = candidate_offsets(global, windows);
     Attempt attempt;
-    attempt.local_offsets = std::move(windows.best);
     if (offsets.empty()) {
         attempt.segments.push_back(MapSegment{false, 0, false, 0, ratio, center});
     } else {
@@ -169,6 +174,23 @@ Attempt map_at_ratio(const SpeechTrack& reference, const std::vector<Span>& targ
     }
     attempt.score = map_score(reference, target, attempt.segments);
     return attempt;
+}
+
+// The offset that suits each block of consecutive target cues best near
+// the map's own, to the millisecond: blocks long enough that lines timed by
+// two teams still give steady offsets.
+std::vector<LocalOffset> block_offsets(const SpeechTrack& reference, const std::vector<Span>& target,
+                                       const std::vector<MapSegment>& segments) {
+    std::vector<LocalOffset> out;
+    const std::size_t block = std::max<std::size_t>(kMinBlockCues, target.size() / kDriftBlocks);
+    for (std::size_t first = 0; first + block <= target.size(); first += block) {
+        const std::size_t last = first + block;
+        const double middle = 0.5 * static_cast<double>(target[first].start + target[last - 1].end);
+        const MapSegment& s = segments[segment_index(segments, middle)];
+        const double offset = refine_offset(reference, target, first, last, s.ratio, s.offset, kDriftReach, kSmoothing);
+        out.push_back({middle * s.ratio, offset});
+    }
+    return out;
 }
 
 // How maps at different ratios compare: by score, less a cost per cut (cuts
@@ -198,7 +220,7 @@ TimeMap sync_map(const std::vector<Span>& reference, const std::vector<Span>& ta
     // The screen only ranks: the ratios close behind the best are mapped in
     // full and judged.
     Attempt attempt;
-    double chosen_score = -1.0;
+    double chosen_score = -std::numeric_limits<double>::infinity();
     for (std::size_t k = 0; k < screened.size() && k < kRatiosTried; ++k) {
         if (screened[k].share < kRatioShortlist * screened.front().share) break;
         Attempt tried = map_at_ratio(speech, cues, screened[k].ratio, screened[k].peaks, options);
@@ -212,7 +234,7 @@ TimeMap sync_map(const std::vector<Span>& reference, const std::vector<Span>& ta
 
     if (options.framerate) {
         // A ratio off the common ones shows as offsets drifting along the track.
-        const double factor = drift_ratio(attempt.local_offsets, kDriftTolerance);
+        const double factor = drift_ratio(block_offsets(speech, cues, attempt.segments), kDriftTolerance);
         const double span = static_cast<double>(cues.back().end - cues.front().start) * ratio;
         if (std::abs(factor - 1.0) * span > kNoticeableDrift) {
             const std::vector<RatioPeaks> peaks =

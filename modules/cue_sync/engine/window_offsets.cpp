@@ -11,9 +11,9 @@ constexpr double kBin = 100.0;  // ms
 
 }  // namespace
 
-WindowOffsets window_offsets(const SpeechTrack& reference, const std::vector<Span>& target, double ratio, double center,
-                             double reach, std::size_t window_cues, std::size_t per_window) {
-    WindowOffsets out;
+std::vector<OffsetPeak> window_offsets(const SpeechTrack& reference, const std::vector<Span>& target, double ratio,
+                                       double center, double reach, std::size_t window_cues, std::size_t per_window) {
+    std::vector<OffsetPeak> out;
     const auto size = static_cast<std::size_t>(2.0 * reach / kBin) + 1;
     OverlapProfile profile(center - reach, kBin, size);
     for (std::size_t first = 0; first < target.size(); first += window_cues) {
@@ -24,10 +24,7 @@ WindowOffsets window_offsets(const SpeechTrack& reference, const std::vector<Spa
         }
         const std::vector<OffsetPeak> peaks = top_peaks(profile.take(), profile.lo(), kBin, 1000.0, per_window);
         if (peaks.empty()) continue;
-        const double middle =
-            0.5 * (static_cast<double>(target[first].start) + static_cast<double>(target[last - 1].end)) * ratio;
-        out.best.push_back({middle, peaks.front().offset});
-        out.candidates.insert(out.candidates.end(), peaks.begin(), peaks.end());
+        out.insert(out.end(), peaks.begin(), peaks.end());
     }
     return out;
 }
