@@ -22,10 +22,11 @@ from bench import (
     rewrite_section,
     rewriter_section,
     subtitle_section,
+    sync_section,
     tool_section,
 )
 
-SECTIONS = ("rewrite", "rewriter", "subtitle", "tool", "encodings", "pairing", "index", "plot", "memory")
+SECTIONS = ("rewrite", "rewriter", "subtitle", "tool", "encodings", "pairing", "index", "plot", "sync", "memory")
 FULL = {
     "cues": (400, 2_000, 20_000),
     "keys": (20, 200, 1_000),
@@ -34,6 +35,7 @@ FULL = {
     "memory": 20_000,
     "rewriter": (20_000, 200),
     "plot": 1_500,
+    "sync": 6,
 }
 QUICK = {
     "cues": (400, 2_000),
@@ -43,6 +45,7 @@ QUICK = {
     "memory": 2_000,
     "rewriter": (2_000, 200),
     "plot": 1_500,
+    "sync": 2,
 }
 
 
@@ -193,6 +196,9 @@ def run_sections(options, out):
     if "plot" in options.sections:
         print("## Plot\n", file=out)
         verdicts["plot"] = plot_section.run(options.sizes["plot"], options, out)
+    if "sync" in options.sections:
+        print("## Sync\n", file=out)
+        verdicts["sync"] = sync_section.run(options.sizes["sync"], options, out)
     if "memory" in options.sections and not options.check_only:
         print("## Peak memory\n", file=out)
         verdicts["memory"] = memory_section.run(options.sizes["memory"], out)
