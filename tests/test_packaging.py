@@ -31,6 +31,7 @@ def test_build_gives_an_sdist_and_a_wheel_with_modules_and_stubs(dist):
         "c_vernifier/py.typed",
         "c_vernifier/cue_rewrite.pyi",
         "c_vernifier/cue_align.pyi",
+        "c_vernifier/cue_sync.pyi",
         "c_vernifier/_rewriter.pyi",
         "c_vernifier/shapes.py",
         "c_vernifier/tracks/__init__.py",
@@ -42,6 +43,7 @@ def test_build_gives_an_sdist_and_a_wheel_with_modules_and_stubs(dist):
         assert expected in names
     assert any(n.startswith("c_vernifier/cue_rewrite.cpython-313") for n in names)
     assert any(n.startswith("c_vernifier/cue_align.cpython-313") for n in names)
+    assert any(n.startswith("c_vernifier/cue_sync.cpython-313") for n in names)
     assert any(n.startswith("c_vernifier/_rewriter.cpython-313") for n in names)
     # The licence text ships with both, and the metadata names the same licence.
     assert any(n.endswith(".dist-info/licenses/LICENSE") or n.endswith(".dist-info/LICENSE") for n in names)

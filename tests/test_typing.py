@@ -18,6 +18,7 @@ def test_stubs_match_the_native_modules(tmp_path):
             "mypy.stubtest",
             "c_vernifier.cue_rewrite",
             "c_vernifier.cue_align",
+            "c_vernifier.cue_sync",
             "c_vernifier._rewriter",
             "c_vernifier.shapes",
         ],

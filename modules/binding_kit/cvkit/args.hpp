@@ -1,5 +1,6 @@
 // Argument binding: parameters positional or by keyword; the first
-// `required` of them required, the rest optional.
+// `required` of them required, the rest optional; those after the first
+// `positional` by keyword only.
 #pragma once
 
 #define PY_SSIZE_T_CLEAN
@@ -19,15 +20,18 @@ struct Signature {
     const char* name;
     const char* const* params;
     Py_ssize_t count;
-    Py_ssize_t required = -1;  // -1: all of them
+    Py_ssize_t required = -1;    // -1: all of them
+    Py_ssize_t positional = -1;  // -1: all of them
 
     Py_ssize_t required_count() const { return required < 0 ? count : required; }
+    Py_ssize_t positional_count() const { return positional < 0 ? count : positional; }
 };
 
 inline void raise_argument_count(const Signature& sig, Py_ssize_t given) {
     const Py_ssize_t required = sig.required_count();
-    const char* how = required == sig.count ? "exactly" : given < required ? "at least" : "at most";
-    const Py_ssize_t expected = given < required ? required : sig.count;
+    const Py_ssize_t positional = sig.positional_count();
+    const char* how = required == positional ? "exactly" : given < required ? "at least" : "at most";
+    const Py_ssize_t expected = given < required ? required : positional;
     PyErr_Format(PyExc_TypeError, "%.200s() takes %.8s %zd positional argument%.1s (%zd given)", sig.name, how,
                  expected, expected == 1 ? "" : "s", given);
 }
@@ -85,7 +89,7 @@ inline void raise_surplus_keyword(const Signature& sig, PyObject* kwnames, Py_ss
 // the call does not fit the signature.
 inline int bind_arguments(const Signature& sig, PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames,
                           PyObject** out) {
-    if (nargs > sig.count) {
+    if (nargs > sig.positional_count()) {
         raise_argument_count(sig, nargs);
         return -1;
     }
@@ -125,7 +129,7 @@ inline int bind_tuple_arguments(const Signature& sig, PyObject* args, PyObject* 
     Py_ssize_t nargs = PyTuple_GET_SIZE(args);
     Py_ssize_t nkw = kwds ? PyDict_GET_SIZE(kwds) : 0;
     if (nkw == 0) return bind_arguments(sig, &PyTuple_GET_ITEM(args, 0), nargs, nullptr, out);
-    if (nargs > sig.count) {
+    if (nargs > sig.positional_count()) {
         raise_argument_count(sig, nargs);
         return -1;
     }

@@ -41,6 +41,8 @@ struct FunctionObject {
     PyObject* code;
     PyObject* annotations;
     PyObject* dict;
+    PyObject* defaults;    // None, or the tuple of the last positional parameters' defaults
+    PyObject* kwdefaults;  // None, or a dict of keyword-only parameters' defaults
 };
 
 namespace detail {
@@ -100,6 +102,8 @@ inline int function_traverse(PyObject* self, visitproc visit, void* arg) {
     Py_VISIT(f->code);
     Py_VISIT(f->annotations);
     Py_VISIT(f->dict);
+    Py_VISIT(f->defaults);
+    Py_VISIT(f->kwdefaults);
     return 0;
 }
 
@@ -114,6 +118,8 @@ inline int function_clear(PyObject* self) {
     Py_CLEAR(f->code);
     Py_CLEAR(f->annotations);
     Py_CLEAR(f->dict);
+    Py_CLEAR(f->defaults);
+    Py_CLEAR(f->kwdefaults);
     return 0;
 }
 
@@ -124,8 +130,6 @@ inline void function_dealloc(PyObject* self) {
     type->tp_free(self);
     Py_DECREF(type);
 }
-
-inline PyObject* get_none(PyObject*, void*) { Py_RETURN_NONE; }
 
 inline PyObject* get_str_field(PyObject* self, void* offset) {
     PyObject* value = *reinterpret_cast<PyObject**>(reinterpret_cast<char*>(self) + reinterpret_cast<size_t>(offset));
@@ -156,14 +160,14 @@ inline PyTypeObject* make_function_type() {
         {"__doc__", Py_T_OBJECT_EX, offsetof(FunctionObject, doc), 0, nullptr},
         {"__globals__", Py_T_OBJECT_EX, offsetof(FunctionObject, globals), Py_READONLY, nullptr},
         {"__code__", Py_T_OBJECT_EX, offsetof(FunctionObject, code), Py_READONLY, nullptr},
+        {"__defaults__", Py_T_OBJECT_EX, offsetof(FunctionObject, defaults), Py_READONLY, nullptr},
+        {"__kwdefaults__", Py_T_OBJECT_EX, offsetof(FunctionObject, kwdefaults), Py_READONLY, nullptr},
         {nullptr, 0, 0, 0, nullptr},
     };
     static PyGetSetDef getset[] = {
         {"__name__", get_str_field, set_str_field, nullptr, reinterpret_cast<void*>(offsetof(FunctionObject, name))},
         {"__qualname__", get_str_field, set_str_field, nullptr,
          reinterpret_cast<void*>(offsetof(FunctionObject, qualname))},
-        {"__defaults__", get_none, nullptr, nullptr, nullptr},
-        {"__kwdefaults__", get_none, nullptr, nullptr, nullptr},
         {"__annotations__", get_annotations, nullptr, nullptr, nullptr},
         {"__dict__", PyObject_GenericGetDict, PyObject_GenericSetDict, nullptr, nullptr},
         {nullptr, nullptr, nullptr, nullptr, nullptr},
@@ -207,6 +211,7 @@ inline PyTypeObject* function_type() {
 inline PyObject* make_code(const FunctionSpec& spec, PyObject* qualname, bool method) {
     const Signature& sig = spec.signature;
     Py_ssize_t count = sig.count + (method ? 1 : 0);
+    Py_ssize_t keyword_only = sig.count - sig.positional_count();
     Owned varnames(PyTuple_New(count));
     if (!varnames) return nullptr;
     for (Py_ssize_t k = 0; k < count; ++k) {
@@ -219,7 +224,8 @@ inline PyObject* make_code(const FunctionSpec& spec, PyObject* qualname, bool me
     if (!empty) return nullptr;
     Owned replace(PyObject_GetAttrString(empty.get(), "replace"));
     if (!replace) return nullptr;
-    Owned kwargs(Py_BuildValue("{s:n,s:n,s:i,s:O,s:O}", "co_argcount", count, "co_nlocals", count, "co_flags",
+    Owned kwargs(Py_BuildValue("{s:n,s:n,s:n,s:i,s:O,s:O}", "co_argcount", count - keyword_only,
+                               "co_kwonlyargcount", keyword_only, "co_nlocals", count, "co_flags",
                                CO_OPTIMIZED | CO_NEWLOCALS, "co_varnames", varnames.get(), "co_qualname", qualname));
     if (!kwargs) return nullptr;
     return PyObject_VectorcallDict(replace.get(), nullptr, 0, kwargs.get());
@@ -254,6 +260,8 @@ inline PyObject* new_function(const FunctionSpec& spec, PyObject* module_name, P
     f->module = Py_NewRef(module_name);
     f->globals = Py_NewRef(globals);
     f->name = f->qualname = f->doc = f->code = f->annotations = f->dict = nullptr;
+    f->defaults = Py_NewRef(Py_None);
+    f->kwdefaults = Py_NewRef(Py_None);
     // Filled one at a time: each step may fail, and deallocation copes with
     // the fields still null.
     if (!(f->name = PyUnicode_FromString(spec.name())) ||
@@ -265,6 +273,16 @@ inline PyObject* new_function(const FunctionSpec& spec, PyObject* module_name, P
     }
     PyObject_GC_Track(self.get());
     return self.release();
+}
+
+// Shows the values a function uses for parameters left out (for
+// introspection only: the body still gets null for them). `defaults` is a
+// tuple for the last positional parameters, `kwdefaults` a dict for the
+// keyword-only ones; either may be None.
+inline void set_defaults(PyObject* func, PyObject* defaults, PyObject* kwdefaults) {
+    FunctionObject* f = detail::as_function(func);
+    Py_SETREF(f->defaults, Py_NewRef(defaults));
+    Py_SETREF(f->kwdefaults, Py_NewRef(kwdefaults));
 }
 
 // The globals a function object was made with (borrowed).
