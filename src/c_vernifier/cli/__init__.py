@@ -307,6 +307,7 @@ def _retimed_output(args: argparse.Namespace, source: str) -> int | None:
 
 
 def _write_retimed(args: argparse.Namespace, track: Track, timemap: TimeMap) -> int:
+    """Writes `track` retimed by `timemap` to OUT, then prints the map."""
     try:
         data = retime.retime_track(track, timemap)
     except ValueError as error:
@@ -314,7 +315,7 @@ def _write_retimed(args: argparse.Namespace, track: Track, timemap: TimeMap) -> 
     failed = _write_output(data, args.output, args.force)
     if failed is not None:
         return failed
-    print(f"retimed {track.path} -> {args.output}")
+    print(f"{timemap}\nretimed {track.path} -> {args.output}")
     return EXIT_OK
 
 
@@ -329,7 +330,6 @@ def sync_command(args: argparse.Namespace) -> int:
     timemap = _synced(reference, target, args)
     if isinstance(timemap, int):
         return timemap
-    print(timemap, flush=True)
     return _write_retimed(args, target, timemap)
 
 
@@ -343,7 +343,6 @@ def shift_command(args: argparse.Namespace) -> int:
     if isinstance(track, int):
         return track
     timemap = TimeMap.shift(args.by or 0, args.fps)
-    print(timemap, flush=True)
     return _write_retimed(args, track, timemap)
 
 
