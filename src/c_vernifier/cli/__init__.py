@@ -173,10 +173,10 @@ def _paired(args: argparse.Namespace) -> tuple[Track, Track, Pairing, TimeMap | 
     track_a, track_b = read
     cues_b, timemap = track_b.cues, None
     if args.sync:
-        timemap = _synced(track_a, track_b, args)
-        if isinstance(timemap, int):
-            return timemap
-        cues_b = timemap.apply(cues_b)
+        synced = _synced(track_a, track_b, args)
+        if isinstance(synced, int):
+            return synced
+        cues_b, timemap = synced.apply(cues_b), synced
     try:
         pairing = syncing.pair(track_a.cues, cues_b, rule=args.rule)
     except OverflowError:

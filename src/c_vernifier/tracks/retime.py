@@ -93,7 +93,8 @@ def _written(ms: float, fields: re.Match[str]) -> str:
 
 def _retimed_spans(line: str, spans: list[tuple[int, int]], segment: Segment) -> str:
     """`line` with the times at `spans` mapped by `segment`."""
-    out, position = [], 0
+    out: list[str] = []
+    position = 0
     for begin, end in spans:
         ms, fields = _time_ms(line[begin:end])
         out += [line[position:begin], _written(segment.mapped(ms), fields)]
@@ -132,7 +133,8 @@ def _ass_lines(lines: list[str], timemap: TimeMap) -> Iterator[str]:
 
 def _ass_event(body: str, rest_at: int, fields: list[str], timemap: TimeMap) -> str:
     """A Dialogue or Comment line with its Start and End fields mapped."""
-    spans, position = {}, rest_at
+    spans: dict[str, tuple[int, int]] = {}
+    position = rest_at
     for index, value in enumerate(body[rest_at:].split(",", len(fields) - 1)):
         if index < len(fields) and fields[index] in ("start", "end"):
             time = _ASS_TIME.search(value)

@@ -121,12 +121,12 @@ class TimeMap:
 
     def map_ms(self, t: float) -> int:
         """`t` mapped by its own piece, rounded to the millisecond (halves up)."""
-        return math.floor(self.segment_at(t).mapped(t) + 0.5)
+        return _rounded(self.segment_at(t).mapped(t))
 
     def map_span(self, start: int, end: int) -> tuple[int, int]:
         """A cue's times mapped by the piece of its start, rounded, below zero made zero."""
         segment = self.segment_at(start)
-        return tuple(max(0, math.floor(segment.mapped(t) + 0.5)) for t in (start, end))  # type: ignore[return-value]
+        return max(0, _rounded(segment.mapped(start))), max(0, _rounded(segment.mapped(end)))
 
     def apply(self, track: Sequence[Cue]) -> list[Cue]:
         """New cues with mapped times (see :meth:`map_span`), sorted by start
@@ -170,6 +170,10 @@ class TimeMap:
         if self.score is not None:
             parts.append(f"score {self.score:.2f}")
         return "; ".join(parts)
+
+
+def _rounded(ms: float) -> int:
+    return math.floor(ms + 0.5)
 
 
 def _signed(value: float, digits: int) -> str:
