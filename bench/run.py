@@ -21,10 +21,11 @@ from bench import (
     rewrite_section,
     rewriter_section,
     subtitle_section,
+    sync_section,
     tool_section,
 )
 
-SECTIONS = ("rewrite", "rewriter", "subtitle", "tool", "pairing", "index", "plot", "memory")
+SECTIONS = ("rewrite", "rewriter", "subtitle", "tool", "pairing", "index", "plot", "sync", "memory")
 FULL = {
     "cues": (400, 2_000, 20_000),
     "keys": (20, 200, 1_000),
@@ -33,6 +34,7 @@ FULL = {
     "memory": 20_000,
     "rewriter": (20_000, 200),
     "plot": 1_500,
+    "sync": 6,
 }
 QUICK = {
     "cues": (400, 2_000),
@@ -42,6 +44,7 @@ QUICK = {
     "memory": 2_000,
     "rewriter": (2_000, 200),
     "plot": 1_500,
+    "sync": 2,
 }
 
 
@@ -189,6 +192,9 @@ def run_sections(options, out):
     if "plot" in options.sections:
         print("## Plot\n", file=out)
         verdicts["plot"] = plot_section.run(options.sizes["plot"], options, out)
+    if "sync" in options.sections:
+        print("## Sync\n", file=out)
+        verdicts["sync"] = sync_section.run(options.sizes["sync"], options, out)
     if "memory" in options.sections and not options.check_only:
         print("## Peak memory\n", file=out)
         verdicts["memory"] = memory_section.run(options.sizes["memory"], out)

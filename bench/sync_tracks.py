@@ -179,7 +179,9 @@ def cases(per_class, seed=2700, size=None):
                 cues = film(rng, size)
                 target, truth, description = distort(rng, cues, kind)
                 target = roughen(rng, sorted(target))
-                out.append(Case(kind, reference_kind, reference_for(rng, cues, reference_kind), target, truth, description))
+                out.append(
+                    Case(kind, reference_kind, reference_for(rng, cues, reference_kind), target, truth, description)
+                )
     return out
 
 

@@ -3,6 +3,7 @@ broken peer (or a package change the peers miss) is caught by the suite, not
 in the middle of a long benchmark run. No timings are asserted here. pysubs2
 and intervaltree (the benchmark extra) are compared only when installed."""
 
+import io
 import sys
 
 import pytest
@@ -111,3 +112,15 @@ def test_tool_section_checks_the_command_against_the_engine(tmp_path, monkeypatc
 
     monkeypatch.chdir(tmp_path)
     assert tool_section.run(Options, sys.stderr, library=4, season=2, cues=20)
+
+
+def test_sync_section_maps_small_films(tmp_path, monkeypatch):
+    from bench import sync_section
+
+    monkeypatch.chdir(tmp_path)
+    out = io.StringIO()
+    sync_section.run(1, Options, out, with_ffsubsync=False, size=120)
+    text = out.getvalue()
+    assert "ffsubsync: not run: left out of this run." in text
+    assert text.count("| offset ") == 3 and text.count("| cuts ") == 3
+    assert "Unrelated films" in text

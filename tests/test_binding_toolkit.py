@@ -157,6 +157,26 @@ def test_optional_parameters_bind_or_say_what_was_expected(toolkit_probe, args, 
 
 
 @pytest.mark.parametrize(
+    "args,kwargs,expected",
+    [
+        ((1,), {}, (1, "unset")),
+        ((1,), {"flag": 2}, (1, 2)),
+        ((), {"first": 1, "flag": 2}, (1, 2)),
+        ((1, 2), {}, "bind_keyword_only() takes exactly 1 positional argument (2 given)"),
+        ((1, 2), {"flag": 2}, "bind_keyword_only() takes exactly 1 positional argument (2 given)"),
+        ((), {"flag": 2}, "bind_keyword_only() takes exactly 1 positional argument (0 given)"),
+    ],
+)
+def test_keyword_only_parameters_are_refused_by_position(toolkit_probe, args, kwargs, expected):
+    if isinstance(expected, tuple):
+        assert toolkit_probe.bind_keyword_only(*args, **kwargs) == expected
+        return
+    with pytest.raises(TypeError) as info:
+        toolkit_probe.bind_keyword_only(*args, **kwargs)
+    assert str(info.value) == expected
+
+
+@pytest.mark.parametrize(
     "kind,exc_type,message",
     [
         ("bad_alloc", MemoryError, "std::bad_alloc"),

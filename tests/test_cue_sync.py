@@ -87,12 +87,24 @@ def test_overlap_groups_take_any_iterable_of_pairs():
 @pytest.mark.parametrize(
     "call,error,message",
     [
-        (lambda: cue_sync.overlap_groups([(0, 1)], [(0, 1)], 0.0), ValueError, r"min_share must be in \(0, 1\], got 0.0"),
+        (
+            lambda: cue_sync.overlap_groups([(0, 1)], [(0, 1)], 0.0),
+            ValueError,
+            r"min_share must be in \(0, 1\], got 0.0",
+        ),
         (lambda: cue_sync.overlap_groups([(0, 1)], [(0, 1)], 1.5), ValueError, r"min_share must be in \(0, 1\]"),
         (lambda: cue_sync.overlap_groups([(0, 1)], [(0, 1)], math.nan), ValueError, r"min_share must be in \(0, 1\]"),
         (lambda: cue_sync.overlap_groups([(0, 1)], [(0, 1)], "0.5"), TypeError, "min_share must be a float, not str"),
-        (lambda: cue_sync.overlap_groups([(0, 1)], [(5, 1)]), ValueError, r"b\[0\] ends before it starts \(5 to 1 ms\)"),
-        (lambda: cue_sync.overlap_groups([(0, 1.5)], []), TypeError, r"a\[0\]: times must be int milliseconds, not float"),
+        (
+            lambda: cue_sync.overlap_groups([(0, 1)], [(5, 1)]),
+            ValueError,
+            r"b\[0\] ends before it starts \(5 to 1 ms\)",
+        ),
+        (
+            lambda: cue_sync.overlap_groups([(0, 1.5)], []),
+            TypeError,
+            r"a\[0\]: times must be int milliseconds, not float",
+        ),
         (lambda: cue_sync.overlap_groups([(True, 2)], []), TypeError, "times must be int milliseconds, not bool"),
         (lambda: cue_sync.overlap_groups([(0, 1, 2)], []), TypeError, r"a\[0\] must be a \(start_ms, end_ms\) pair"),
         (lambda: cue_sync.overlap_groups([5], []), TypeError, r"a\[0\] must be a \(start_ms, end_ms\) pair, not int"),
@@ -103,7 +115,11 @@ def test_overlap_groups_take_any_iterable_of_pairs():
         (lambda: cue_sync.overlap_groups([]), TypeError, r"takes at least 2 positional arguments \(1 given\)"),
         (lambda: cue_sync.sync_map([], [(0, 1)]), ValueError, "reference: the track has no cues"),
         (lambda: cue_sync.sync_map([(0, 1)], []), ValueError, "target: the track has no cues"),
-        (lambda: cue_sync.sync_map([(0, 1)], [(0, 1)], True), TypeError, r"takes exactly 2 positional arguments \(3 given\)"),
+        (
+            lambda: cue_sync.sync_map([(0, 1)], [(0, 1)], True),
+            TypeError,
+            r"takes exactly 2 positional arguments \(3 given\)",
+        ),
         (lambda: cue_sync.sync_map([(0, 1)], [(0, 1)], cuts=1), TypeError, "cuts must be a bool, not int"),
         (lambda: cue_sync.sync_map([(0, 1)], [(0, 1)], fps=True), TypeError, "unexpected keyword argument 'fps'"),
         (lambda: cue_sync.sync_map([(2, 1)], [(0, 1)]), ValueError, r"reference\[0\] ends before it starts"),
@@ -179,8 +195,6 @@ def test_framerate_change_is_found(fps_from, fps_to):
     assert_well_formed(segments, score)
     (_, _, found, offset), *rest = segments
     assert not rest and abs(found - 1 / ratio) < 1e-5
-    for (s, _), (t, _) in zip(reference[::20], target[::20]):
-        pass
     # Every target line lands within 100 ms of where its time truly maps.
     errors = [abs(mapped(segments, t) - (t - 4000) / ratio) for t, _ in target]
     assert max(errors) <= 100
@@ -223,3 +237,24 @@ def test_lone_and_zero_length_cues_give_a_map():
     segments, score = cue_sync.sync_map([(1000, 3000)], [(1500, 3500)], framerate=False)
     assert_well_formed(segments, score)
     assert score == 1.0
+
+
+@settings(max_examples=60, deadline=None)
+@given(
+    st.lists(
+        st.tuples(st.integers(-5000, 400_000), st.integers(0, 8000)).map(lambda p: (p[0], p[0] + p[1])),
+        min_size=1,
+        max_size=60,
+    ),
+    st.lists(
+        st.tuples(st.integers(-5000, 400_000), st.integers(0, 8000)).map(lambda p: (p[0], p[0] + p[1])),
+        min_size=1,
+        max_size=60,
+    ),
+    st.booleans(),
+    st.booleans(),
+)
+def test_any_tracks_give_a_well_formed_map(reference, target, cuts, framerate):
+    segments, score = cue_sync.sync_map(reference, target, cuts=cuts, framerate=framerate)
+    assert_well_formed(segments, score)
+    assert all(ratio > 0 and math.isfinite(offset) for _, _, ratio, offset in segments)

@@ -14,7 +14,7 @@ from dataclasses import dataclass
 
 import pytest
 
-from c_vernifier import cue_align, cue_rewrite
+from c_vernifier import cue_align, cue_rewrite, cue_sync
 from conftest import EXAMPLES
 
 # Long enough for the interpreter's bounded caches to fill: in a sanitizer
@@ -329,8 +329,34 @@ CUE_ALIGN_SCENARIOS = {
 }
 
 
+SPANS_A = [(i * 2000, i * 2000 + 1500) for i in range(40)]
+SPANS_B = [(s + 700, e + 700) for s, e in SPANS_A]
+GROUPS = cue_sync.overlap_groups
+SYNC = cue_sync.sync_map
+CUE_SYNC_SCENARIOS = {
+    "overlap-groups": returns(GROUPS(SPANS_A, SPANS_B), GROUPS, SPANS_A, SPANS_B),
+    "overlap-groups-iterables": returns(GROUPS(SPANS_A, SPANS_B), GROUPS, Track(*SPANS_A), tuple(SPANS_B), 1 / 3),
+    "overlap-groups-bad-share": raises(ValueError, GROUPS, SPANS_A, SPANS_B, 2.0),
+    "overlap-groups-backwards-cue": raises(ValueError, GROUPS, SPANS_A, [(5, 1)]),
+    "overlap-groups-float-time": raises(TypeError, GROUPS, SPANS_A, [(0, 1.5)]),
+    "overlap-groups-not-a-pair": raises(TypeError, GROUPS, [(0, 1, 2)], []),
+    "overlap-groups-huge-time": raises(ValueError, GROUPS, [(0, 2**70)], []),
+    "sync-map": returns(SYNC(SPANS_A, SPANS_B), SYNC, SPANS_A, SPANS_B),
+    "sync-map-flags": returns(
+        SYNC(SPANS_A, SPANS_B, cuts=False, framerate=False), SYNC, SPANS_A, SPANS_B, cuts=False, framerate=False
+    ),
+    "sync-map-empty": raises(ValueError, SYNC, [], SPANS_B),
+    "sync-map-bad-flag": raises(TypeError, SYNC, SPANS_A, SPANS_B, cuts=None),
+    "sync-map-positional-flag": raises(TypeError, SYNC, SPANS_A, SPANS_B, True),
+}
+
+
 @pytest.mark.parametrize(
-    "call", [pytest.param(call, id=name) for name, call in {**CUE_REWRITE_SCENARIOS, **CUE_ALIGN_SCENARIOS}.items()]
+    "call",
+    [
+        pytest.param(call, id=name)
+        for name, call in {**CUE_REWRITE_SCENARIOS, **CUE_ALIGN_SCENARIOS, **CUE_SYNC_SCENARIOS}.items()
+    ],
 )
 def test_calls_hold_on_to_nothing(call):
     assert_no_growth(call)
@@ -369,7 +395,7 @@ def test_calls_through_rebound_helpers_hold_on_to_nothing(monkeypatch, name, rep
 STATE_BLOCK_BYTES = 16
 
 
-@pytest.mark.parametrize("module", [cue_rewrite, cue_align], ids=lambda m: m.__name__)
+@pytest.mark.parametrize("module", [cue_rewrite, cue_align, cue_sync], ids=lambda m: m.__name__)
 def test_reimport_holds_on_to_nothing(module):
     # When a creation step hands back the existing module, the interpreter's
     # import path drops the module's state block (a zero-size allocation for

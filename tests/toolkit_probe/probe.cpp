@@ -75,7 +75,19 @@ PyObject* bind_optional(PyObject*, PyObject* const* args, Py_ssize_t nargs, PyOb
     return result;
 }
 
+// bind_keyword_only(first, *, flag=<unset>)
+const char* const keyword_only_params[] = {"first", "flag"};
+const cvkit::Signature keyword_only_signature = {"bind_keyword_only", keyword_only_params, 2, 1, 1};
+
+PyObject* bind_keyword_only(PyObject*, PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames) {
+    PyObject* bound[2];
+    if (cvkit::bind_arguments(keyword_only_signature, args, nargs, kwnames, bound) < 0) return nullptr;
+    return bound[1] ? Py_BuildValue("(OO)", bound[0], bound[1]) : Py_BuildValue("(Os)", bound[0], "unset");
+}
+
 PyMethodDef probe_methods[] = {
+    {"bind_keyword_only", reinterpret_cast<PyCFunction>(reinterpret_cast<void (*)()>(bind_keyword_only)),
+     METH_FASTCALL | METH_KEYWORDS, nullptr},
     {"bind_optional", reinterpret_cast<PyCFunction>(reinterpret_cast<void (*)()>(bind_optional)),
      METH_FASTCALL | METH_KEYWORDS, nullptr},
     {"raise_cpp", raise_cpp, METH_O, nullptr},

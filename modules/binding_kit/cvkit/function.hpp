@@ -224,9 +224,9 @@ inline PyObject* make_code(const FunctionSpec& spec, PyObject* qualname, bool me
     if (!empty) return nullptr;
     Owned replace(PyObject_GetAttrString(empty.get(), "replace"));
     if (!replace) return nullptr;
-    Owned kwargs(Py_BuildValue("{s:n,s:n,s:n,s:i,s:O,s:O}", "co_argcount", count - keyword_only,
-                               "co_kwonlyargcount", keyword_only, "co_nlocals", count, "co_flags",
-                               CO_OPTIMIZED | CO_NEWLOCALS, "co_varnames", varnames.get(), "co_qualname", qualname));
+    Owned kwargs(Py_BuildValue("{s:n,s:n,s:n,s:i,s:O,s:O}", "co_argcount", count - keyword_only, "co_kwonlyargcount",
+                               keyword_only, "co_nlocals", count, "co_flags", CO_OPTIMIZED | CO_NEWLOCALS,
+                               "co_varnames", varnames.get(), "co_qualname", qualname));
     if (!kwargs) return nullptr;
     return PyObject_VectorcallDict(replace.get(), nullptr, 0, kwargs.get());
 }

@@ -9,13 +9,12 @@ using cvkit::Owned;
 
 namespace {
 
-const char* const overlap_groups_doc =
-    "overlap_groups(a, b, min_share=DEFAULT_MIN_SHARE)\n"
-    "--\n\n"
-    "Groups the cues of two tracks that overlap by at least min_share of the\n"
-    "shorter one. a and b are sequences of (start_ms, end_ms) pairs; returns\n"
-    "(a_indices, b_indices) per group, ordered by earliest start. Cues that\n"
-    "pair with nothing are in no group.";
+const char* const overlap_groups_doc = "overlap_groups(a, b, min_share=DEFAULT_MIN_SHARE)\n"
+                                       "--\n\n"
+                                       "Groups the cues of two tracks that overlap by at least min_share of the\n"
+                                       "shorter one. a and b are sequences of (start_ms, end_ms) pairs; returns\n"
+                                       "(a_indices, b_indices) per group, ordered by earliest start. Cues that\n"
+                                       "pair with nothing are in no group.";
 
 int share_from_py(PyObject* value, double& out) {
     if (value == nullptr) {
@@ -74,13 +73,16 @@ PyObject* overlap_groups(PyObject*, PyObject* const* args) {
 
 const char* const overlap_groups_params[] = {"a", "b", "min_share"};
 const char* const overlap_groups_annotations[] = {
-    "a", "Iterable[tuple[int, int]]", "b", "Iterable[tuple[int, int]]", "min_share", "float",
+    "a",      "Iterable[tuple[int, int]]",         "b",     "Iterable[tuple[int, int]]", "min_share", "float",
     "return", "list[tuple[list[int], list[int]]]", nullptr,
 };
 
 }  // namespace
 
 const cvkit::FunctionSpec overlap_groups_spec = {
-    {"overlap_groups", overlap_groups_params, 3, 2}, nullptr, overlap_groups_doc, overlap_groups_annotations,
+    {"overlap_groups", overlap_groups_params, 3, 2},
+    nullptr,
+    overlap_groups_doc,
+    overlap_groups_annotations,
     overlap_groups,
 };

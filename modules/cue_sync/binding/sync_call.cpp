@@ -7,15 +7,14 @@ using cvkit::Owned;
 
 namespace {
 
-const char* const sync_map_doc =
-    "sync_map(reference, target, *, cuts=True, framerate=True)\n"
-    "--\n\n"
-    "The time map that lays target onto reference, from timing alone. Both\n"
-    "are sequences of (start_ms, end_ms) pairs. Returns (segments, score):\n"
-    "each segment is (start_ms, end_ms, ratio, offset_ms) in target time (the\n"
-    "first start and the last end None), and a target time t in it maps to\n"
-    "t * ratio + offset_ms; score is the share of the target's cue time that\n"
-    "lies on reference cue time after mapping.";
+const char* const sync_map_doc = "sync_map(reference, target, *, cuts=True, framerate=True)\n"
+                                 "--\n\n"
+                                 "The time map that lays target onto reference, from timing alone. Both\n"
+                                 "are sequences of (start_ms, end_ms) pairs. Returns (segments, score):\n"
+                                 "each segment is (start_ms, end_ms, ratio, offset_ms) in target time (the\n"
+                                 "first start and the last end None), and a target time t in it maps to\n"
+                                 "t * ratio + offset_ms; score is the share of the target's cue time that\n"
+                                 "lies on reference cue time after mapping.";
 
 int flag_from_py(PyObject* value, const char* param, bool& out) {
     if (value == nullptr) return 0;  // keeps the default
@@ -27,9 +26,7 @@ int flag_from_py(PyObject* value, const char* param, bool& out) {
     return 0;
 }
 
-PyObject* bound_to_py(bool present, int64_t time) {
-    return present ? PyLong_FromLongLong(time) : Py_NewRef(Py_None);
-}
+PyObject* bound_to_py(bool present, int64_t time) { return present ? PyLong_FromLongLong(time) : Py_NewRef(Py_None); }
 
 PyObject* map_to_py(const cue_sync::TimeMap& map) {
     Owned segments(PyList_New(static_cast<Py_ssize_t>(map.segments.size())));
@@ -59,16 +56,11 @@ PyObject* sync_map(PyObject*, PyObject* const* args) {
 
 const char* const sync_map_params[] = {"reference", "target", "cuts", "framerate"};
 const char* const sync_map_annotations[] = {
-    "reference",
-    "Iterable[tuple[int, int]]",
-    "target",
-    "Iterable[tuple[int, int]]",
-    "cuts",
-    "bool",
-    "framerate",
-    "bool",
-    "return",
-    "tuple[list[tuple[int | None, int | None, float, float]], float]",
+    "reference", "Iterable[tuple[int, int]]",
+    "target",    "Iterable[tuple[int, int]]",
+    "cuts",      "bool",
+    "framerate", "bool",
+    "return",    "tuple[list[tuple[int | None, int | None, float, float]], float]",
     nullptr,
 };
 

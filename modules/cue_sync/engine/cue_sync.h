@@ -15,12 +15,12 @@ struct Span {
 };
 
 // Default share of the shorter cue that two cues must overlap by to pair.
-// Measured on generated pairs (same track with ±150 ms jitter, re-segmented
-// copies, other-language re-timings of ±300-800 ms): the share of true
-// partners that overlap by at least s falls off only above 0.5, while
-// neighbours that merely touch or brush a line (the cue before or after a
-// true partner) overlap by less than a quarter of the shorter one. A third
-// keeps nearly every true pair and none of the brushes.
+// Measured on generated films (800 lines each) against copies timed ±150 ms
+// apart, re-segmented, or timed by another team (boundaries 300-800 ms
+// apart): a third keeps 99.7, 99.6 and 98.7 % of the true partners, and of
+// the other-team lines that merely brush a neighbour's line it lets 3 %
+// through (a half keeps only 96 % of the true partners; a quarter lets 8 %
+// of the brushes through).
 constexpr double kDefaultMinShare = 1.0 / 3.0;
 
 // Default score below which a time map is not to be trusted; see sync_map.

@@ -12,7 +12,8 @@ namespace cue_sync {
 // For each cue of `target` (sorted by start, scaled by `ratio`), the position
 // in `offsets` that maximises the total overlap with the reference's speech,
 // beyond the overlap that the speech around would give by chance,
-// less `penalty` ms for every change of offset between consecutive cues; a
+// less a penalty for every change (at least `penalty` ms, more where the
+// overlap is noisy) of offset between consecutive cues; a
 // change is a jump of at least `min_cut` ms (smaller ones are re-timing, not
 // cuts).
 // With `penalty` < 0 no change is allowed: one offset for all.

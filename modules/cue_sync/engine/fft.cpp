@@ -20,7 +20,8 @@ void bit_reverse(std::vector<Complex>& data) {
     }
 }
 
-std::vector<Complex> padded_spectrum(const std::vector<double>& x, const std::vector<double>* y, std::size_t size) {
+std::vector<Complex> padded_spectrum(const std::vector<double>& x, const std::vector<double>* y, std::size_t size,
+                                     const Twiddles& twiddles) {
     std::vector<Complex> z(size);
     for (std::size_t k = 0; k < x.size() && k < size; ++k)
         z[k] = Complex(x[k], 0.0);
@@ -28,7 +29,7 @@ std::vector<Complex> padded_spectrum(const std::vector<double>& x, const std::ve
         for (std::size_t k = 0; k < y->size() && k < size; ++k)
             z[k] = Complex(z[k].real(), (*y)[k]);
     }
-    fft(z, false);
+    fft(z, false, twiddles);
     return z;
 }
 
@@ -41,28 +42,30 @@ std::size_t fft_size(std::size_t n) {
     return size;
 }
 
-void fft(std::vector<Complex>& data, bool inverse) {
-    const std::size_t n = data.size();
-    if (n < 2) return;
-    bit_reverse(data);
-    // Twiddles computed directly, not by repeated products, so that rounding
-    // does not build up over long transforms; stage `length` uses every
-    // (n / length)-th of them.
-    const double sign = inverse ? 1.0 : -1.0;
-    std::vector<double> re(n / 2), im(n / 2);
-    for (std::size_t k = 0; k < n / 2; ++k) {
-        const double angle = sign * 2.0 * M_PI * static_cast<double>(k) / static_cast<double>(n);
+Twiddles::Twiddles(std::size_t size) : re(size / 2), im(size / 2) {
+    // Computed directly, not by repeated products, so that rounding does not
+    // build up over long transforms.
+    for (std::size_t k = 0; k < size / 2; ++k) {
+        const double angle = -2.0 * M_PI * static_cast<double>(k) / static_cast<double>(size);
         re[k] = std::cos(angle);
         im[k] = std::sin(angle);
     }
+}
+
+void fft(std::vector<Complex>& data, bool inverse, const Twiddles& twiddles) {
+    const std::size_t n = data.size();
+    if (n < 2) return;
+    bit_reverse(data);
+    const double sign = inverse ? -1.0 : 1.0;
     double* values = reinterpret_cast<double*>(data.data());  // re, im interleaved, as the standard allows
     for (std::size_t length = 2; length <= n; length <<= 1) {
+        // Stage `length` uses every (n / length)-th twiddle.
         const std::size_t half = length / 2, stride = n / length;
         for (std::size_t start = 0; start < n; start += length) {
             for (std::size_t k = 0; k < half; ++k) {
                 double* lo = values + 2 * (start + k);
                 double* hi = lo + 2 * half;
-                const double wr = re[k * stride], wi = im[k * stride];
+                const double wr = twiddles.re[k * stride], wi = sign * twiddles.im[k * stride];
                 const double tr = hi[0] * wr - hi[1] * wi, ti = hi[0] * wi + hi[1] * wr;
                 hi[0] = lo[0] - tr;
                 hi[1] = lo[1] - ti;
@@ -73,14 +76,17 @@ void fft(std::vector<Complex>& data, bool inverse) {
     }
 }
 
+void fft(std::vector<Complex>& data, bool inverse) { fft(data, inverse, Twiddles(data.size())); }
+
 std::vector<std::vector<double>> cross_correlate(const std::vector<double>& reference,
                                                  const std::vector<std::vector<double>>& targets, std::size_t size) {
-    const std::vector<Complex> r = padded_spectrum(reference, nullptr, size);
+    const Twiddles twiddles(size);
+    const std::vector<Complex> r = padded_spectrum(reference, nullptr, size, twiddles);
     std::vector<std::vector<double>> out(targets.size());
     const double scale = 1.0 / static_cast<double>(size);
     for (std::size_t k = 0; k < targets.size(); k += 2) {
         const bool pair = k + 1 < targets.size();
-        std::vector<Complex> z = padded_spectrum(targets[k], pair ? &targets[k + 1] : nullptr, size);
+        std::vector<Complex> z = padded_spectrum(targets[k], pair ? &targets[k + 1] : nullptr, size, twiddles);
         // Split the packed spectrum into those of the two real targets, then
         // pack their products with the reference's spectrum the same way:
         // both correlations are real, so one inverse gives both.
@@ -97,7 +103,7 @@ std::vector<std::vector<double>> cross_correlate(const std::vector<double>& refe
             const double qr = yr * rr + yi * ri, qi = yr * ri - yi * rr;  // conj(y) r
             product[f] = Complex(pr - qi, pi + qr);
         }
-        fft(product, true);
+        fft(product, true, twiddles);
         out[k].resize(size);
         if (pair) out[k + 1].resize(size);
         for (std::size_t s = 0; s < size; ++s) {

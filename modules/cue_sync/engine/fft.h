@@ -7,8 +7,16 @@
 
 namespace cue_sync {
 
-// Transforms `data` in place; its size must be a power of two. The inverse
-// is not scaled.
+// The roots of unity of one transform size, shared by every transform of it.
+struct Twiddles {
+    explicit Twiddles(std::size_t size);
+    std::vector<double> re;
+    std::vector<double> im;
+};
+
+// Transforms `data` in place; its size must be a power of two (that of
+// `twiddles`). The inverse is not scaled.
+void fft(std::vector<std::complex<double>>& data, bool inverse, const Twiddles& twiddles);
 void fft(std::vector<std::complex<double>>& data, bool inverse);
 
 // The smallest power of two at least `n`.

@@ -14,6 +14,11 @@ namespace {
 // about a day at the requested one.
 constexpr double kMaxBins = 1 << 18;
 
+// A drift line needs this many local offsets, and a slope this small: larger
+// changes of rate are the common ratios' business.
+constexpr std::size_t kMinDriftPoints = 6;
+constexpr double kMaxDrift = 0.02;
+
 double track_seconds(const SpeechTrack& track, double ratio) {
     return (static_cast<double>(track.last()) - static_cast<double>(track.first())) * ratio;
 }
@@ -79,7 +84,7 @@ std::vector<RatioPeaks> correlation_peaks(const SpeechTrack& reference, const Sp
 
 double drift_ratio(const std::vector<LocalOffset>& local_offsets, double tolerance) {
     const std::size_t n = local_offsets.size();
-    if (n < 4) return 1.0;
+    if (n < kMinDriftPoints) return 1.0;
     // Lines through points far apart along the track; on long tracks only a
     // spread of them, so that the search stays near n squared.
     const std::size_t gap = std::max<std::size_t>(1, n / 3), step = std::max<std::size_t>(1, n / 40);
@@ -90,6 +95,7 @@ double drift_ratio(const std::vector<LocalOffset>& local_offsets, double toleran
             const LocalOffset &p = local_offsets[i], &q = local_offsets[j];
             if (q.time <= p.time) continue;
             const double slope = (q.offset - p.offset) / (q.time - p.time);
+            if (std::abs(slope) > kMaxDrift) continue;
             std::size_t count = 0;
             for (const LocalOffset& x : local_offsets) {
                 if (std::abs(x.offset - p.offset - slope * (x.time - p.time)) <= tolerance) ++count;

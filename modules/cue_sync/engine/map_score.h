@@ -13,6 +13,7 @@ double map_time(const std::vector<MapSegment>& segments, double t);
 
 // Share of the target's cue time (after mapping) that lies on reference
 // speech, in [0, 1]; 0 when the target has no cue time.
-double map_score(const SpeechTrack& reference, const std::vector<Span>& target, const std::vector<MapSegment>& segments);
+double map_score(const SpeechTrack& reference, const std::vector<Span>& target,
+                 const std::vector<MapSegment>& segments);
 
 }  // namespace cue_sync

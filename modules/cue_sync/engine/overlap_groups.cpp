@@ -58,15 +58,14 @@ struct SweepCue {
 // `now` still lies in [start, end) only when end > now; points themselves
 // stay until time passes them.
 void drop_closed(std::vector<SweepCue>& open, int64_t now) {
-    open.erase(std::remove_if(open.begin(), open.end(),
-                              [now](const SweepCue& c) {
-                                  return c.span.end < now || (c.span.end == now && c.span.start < now);
-                              }),
+    open.erase(std::remove_if(
+                   open.begin(), open.end(),
+                   [now](const SweepCue& c) { return c.span.end < now || (c.span.end == now && c.span.start < now); }),
                open.end());
 }
 
-std::vector<OverlapGroup> collect_groups(Components& components, const std::vector<Span>& a,
-                                         const std::vector<Span>& b, const std::vector<bool>& paired) {
+std::vector<OverlapGroup> collect_groups(Components& components, const std::vector<Span>& a, const std::vector<Span>& b,
+                                         const std::vector<bool>& paired) {
     const std::size_t total = a.size() + b.size();
     std::vector<std::size_t> group_of(total, static_cast<std::size_t>(-1));
     std::vector<OverlapGroup> groups;

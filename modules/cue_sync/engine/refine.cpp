@@ -26,8 +26,8 @@ std::vector<double> smoothed(const std::vector<double>& values, std::size_t half
 
 }  // namespace
 
-double refine_offset(const SpeechTrack& reference, const std::vector<Span>& target, std::size_t first,
-                     std::size_t last, double ratio, double guess, double reach, double smoothing) {
+double refine_offset(const SpeechTrack& reference, const std::vector<Span>& target, std::size_t first, std::size_t last,
+                     double ratio, double guess, double reach, double smoothing) {
     const auto half = static_cast<std::size_t>(std::max(0.0, smoothing / 2.0));
     const double lo = std::round(guess - reach) - static_cast<double>(2 * half);
     const auto size = static_cast<std::size_t>(2.0 * reach) + 4 * half + 1;
@@ -41,7 +41,7 @@ double refine_offset(const SpeechTrack& reference, const std::vector<Span>& targ
     // Only offsets within the reach count; the margins feed the smoothing.
     const std::size_t begin = 2 * half, end = values.size() - 2 * half;
     const auto best = static_cast<std::size_t>(std::max_element(values.begin() + static_cast<std::ptrdiff_t>(begin),
-                                                                 values.begin() + static_cast<std::ptrdiff_t>(end)) -
+                                                                values.begin() + static_cast<std::ptrdiff_t>(end)) -
                                                values.begin());
     const double level = values[best] - 1e-6 * (1.0 + values[best]);
     std::size_t from = best, to = best;

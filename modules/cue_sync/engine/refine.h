@@ -14,7 +14,7 @@ namespace cue_sync {
 // two teams timed the same lines, boundaries lie a few hundred milliseconds
 // apart either way, and the plain overlap then peaks off the true offset on
 // both sides of it. Ties go to the middle of the best stretch.
-double refine_offset(const SpeechTrack& reference, const std::vector<Span>& target, std::size_t first,
-                     std::size_t last, double ratio, double guess, double reach, double smoothing);
+double refine_offset(const SpeechTrack& reference, const std::vector<Span>& target, std::size_t first, std::size_t last,
+                     double ratio, double guess, double reach, double smoothing);
 
 }  // namespace cue_sync

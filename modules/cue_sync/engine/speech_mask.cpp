@@ -10,7 +10,7 @@ SpeechMask speech_mask(const SpeechTrack& track, double ratio, double bin) {
     mask.bin = bin;
     mask.origin = std::floor(static_cast<double>(track.first()) * ratio / bin) * bin;
     const double end = static_cast<double>(track.last()) * ratio;
-    mask.values.assign(static_cast<std::size_t>(std::ceil((end - mask.origin) / bin)) + 1, 0.0);
+    mask.values.assign(static_cast<std::size_t>(std::ceil(std::max(0.0, end - mask.origin) / bin)) + 1, 0.0);
     for (const Span& run : track.runs()) {
         const double s = (static_cast<double>(run.start) * ratio - mask.origin) / bin;
         const double e = (static_cast<double>(run.end) * ratio - mask.origin) / bin;

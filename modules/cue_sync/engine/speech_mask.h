@@ -15,6 +15,7 @@ struct SpeechMask {
     std::vector<double> values;
 };
 
+// `ratio` must be positive.
 SpeechMask speech_mask(const SpeechTrack& track, double ratio, double bin);
 
 }  // namespace cue_sync

@@ -26,13 +26,18 @@ const double kDefaultMinScore = 0.68;
 namespace {
 
 constexpr double kScreenBin = 400.0;      // ms, bins of the ratio screening
+constexpr std::size_t kRatiosTried = 3;   // ratios mapped in full
+constexpr double kRatioShortlist = 0.8;   // share of the best screen peak a ratio needs to be tried
+constexpr double kPreferSameRate = 0.003; // score ratio 1 may trail by and still win
+constexpr double kScorePerCut = 0.006;    // score a cut must add when ratios compete
 constexpr std::size_t kGlobalPeaks = 8;   // candidates from the whole track
 constexpr std::size_t kWindowCues = 24;   // cues per window along the target
 constexpr std::size_t kWindowPeaks = 1;   // candidates per window
-constexpr double kMaxReach = 900000.0;    // ms a window looks either side of the global offset
+constexpr double kMaxReach = 600000.0;    // ms a window looks either side of the global offset
 constexpr double kCutPenalty = 4500.0;    // ms of overlap a cut must win
 constexpr double kMinCut = 1500.0;        // ms: the smallest jump that counts as a cut
-constexpr std::size_t kMinEndCues = 8;   // cues a piece at either end needs
+constexpr std::size_t kMinPieceCues = 8;       // cues a piece between two cuts needs
+constexpr std::size_t kMaxExcursionCues = 40;  // cues of a stretch that returns to the offset before it
 constexpr double kRefineReach = 1000.0;   // ms
 constexpr double kSmoothing = 800.0;      // ms
 constexpr double kSameOffset = 20.0;      // ms: neighbouring pieces closer than this are one
@@ -68,29 +73,35 @@ std::vector<Piece> pieces_of(const std::vector<std::size_t>& chosen, const std::
     return pieces;
 }
 
+std::size_t cues_in(const std::vector<Piece>& pieces, std::size_t from, std::size_t to) {
+    std::size_t count = 0;
+    for (std::size_t k = from; k < to; ++k)
+        count += pieces[k].last - pieces[k].first;
+    return count;
+}
+
 // A cut inserts or removes a stretch, so the offset after it stays until the
-// next cut and never comes back: pieces between two at one offset are
-// stretches where chance beat the true offset, and so is a short piece at
-// either end.
-std::vector<Piece> without_excursions(std::vector<Piece> pieces) {
+// next cut and does not come back: a short run of pieces between two at one
+// offset is where chance beat the true offset, and so is a piece of a few
+// cues anywhere.
+std::vector<Piece> without_excursions(const std::vector<Piece>& pieces) {
     std::vector<Piece> out;
     for (const Piece& piece : pieces) {
         auto back = std::find_if(out.begin(), out.end(),
                                  [&](const Piece& p) { return std::abs(p.offset - piece.offset) < kMinCut; });
-        if (back != out.end()) {
+        const auto from = static_cast<std::size_t>(back - out.begin()) + 1;
+        if (back != out.end() && cues_in(out, from, out.size()) <= kMaxExcursionCues) {
             back->last = piece.last;
             out.erase(back + 1, out.end());
+        } else if (!out.empty() && piece.last - piece.first < kMinPieceCues) {
+            out.back().last = piece.last;
         } else {
             out.push_back(piece);
         }
     }
-    while (out.size() > 1 && out.front().last - out.front().first < kMinEndCues) {
+    if (out.size() > 1 && out.front().last - out.front().first < kMinPieceCues) {
         out[1].first = out[0].first;
         out.erase(out.begin());
-    }
-    while (out.size() > 1 && out.back().last - out.back().first < kMinEndCues) {
-        out[out.size() - 2].last = out.back().last;
-        out.pop_back();
     }
     return out;
 }
@@ -100,12 +111,13 @@ std::vector<Piece> refined(const SpeechTrack& reference, const std::vector<Span>
                            std::vector<Piece> pieces) {
     std::vector<Piece> out;
     for (Piece piece : pieces) {
-        piece.offset = refine_offset(reference, target, piece.first, piece.last, ratio, piece.offset, kRefineReach, kSmoothing);
+        piece.offset =
+            refine_offset(reference, target, piece.first, piece.last, ratio, piece.offset, kRefineReach, kSmoothing);
         if (!out.empty() && std::abs(out.back().offset - piece.offset) < kSameOffset) {
             Piece& joined = out.back();
             joined.last = piece.last;
-            joined.offset =
-                refine_offset(reference, target, joined.first, joined.last, ratio, joined.offset, kRefineReach, kSmoothing);
+            joined.offset = refine_offset(reference, target, joined.first, joined.last, ratio, joined.offset,
+                                          kRefineReach, kSmoothing);
         } else {
             out.push_back(piece);
         }
@@ -152,10 +164,20 @@ Attempt map_at_ratio(const SpeechTrack& reference, const std::vector<Span>& targ
     } else {
         const std::vector<std::size_t> chosen =
             choose_offsets(reference, target, ratio, offsets, options.cuts ? kCutPenalty : -1.0, kMinCut);
-        attempt.segments = segments_of(refined(reference, target, ratio, without_excursions(pieces_of(chosen, offsets))), target, ratio);
+        attempt.segments = segments_of(
+            refined(reference, target, ratio, without_excursions(pieces_of(chosen, offsets))), target, ratio);
     }
     attempt.score = map_score(reference, target, attempt.segments);
     return attempt;
+}
+
+// How maps at different ratios compare: by score, less a cost per cut (cuts
+// can stand in for a slightly wrong ratio as a staircase), ratio 1 winning
+// near-ties.
+double judged(const Attempt& attempt) {
+    const double ratio = attempt.segments.front().ratio;
+    return attempt.score + (ratio == 1.0 ? kPreferSameRate : 0.0) -
+           kScorePerCut * static_cast<double>(attempt.segments.size() - 1);
 }
 
 }  // namespace
@@ -170,20 +192,33 @@ TimeMap sync_map(const std::vector<Span>& reference, const std::vector<Span>& ta
     std::stable_sort(cues.begin(), cues.end(), [](const Span& x, const Span& y) { return x.start < y.start; });
 
     const std::vector<double> ratios = options.framerate ? common_ratios() : std::vector<double>{1.0};
-    const std::vector<RatioPeaks> screened = correlation_peaks(speech, target_speech, ratios, kScreenBin, kGlobalPeaks);
-    const RatioPeaks& best = *std::max_element(screened.begin(), screened.end(),
-                                               [](const RatioPeaks& x, const RatioPeaks& y) { return x.share < y.share; });
-    Attempt attempt = map_at_ratio(speech, cues, best.ratio, best.peaks, options);
+    std::vector<RatioPeaks> screened = correlation_peaks(speech, target_speech, ratios, kScreenBin, kGlobalPeaks);
+    std::stable_sort(screened.begin(), screened.end(),
+                     [](const RatioPeaks& x, const RatioPeaks& y) { return x.share > y.share; });
+    // The screen only ranks: the ratios close behind the best are mapped in
+    // full and judged.
+    Attempt attempt;
+    double chosen_score = -1.0;
+    for (std::size_t k = 0; k < screened.size() && k < kRatiosTried; ++k) {
+        if (screened[k].share < kRatioShortlist * screened.front().share) break;
+        Attempt tried = map_at_ratio(speech, cues, screened[k].ratio, screened[k].peaks, options);
+        const double score = judged(tried);
+        if (score > chosen_score) {
+            chosen_score = score;
+            attempt = std::move(tried);
+        }
+    }
+    const double ratio = attempt.segments.front().ratio;
 
     if (options.framerate) {
         // A ratio off the common ones shows as offsets drifting along the track.
         const double factor = drift_ratio(attempt.local_offsets, kDriftTolerance);
-        const double span = static_cast<double>(cues.back().end - cues.front().start) * best.ratio;
+        const double span = static_cast<double>(cues.back().end - cues.front().start) * ratio;
         if (std::abs(factor - 1.0) * span > kNoticeableDrift) {
-            const double ratio = best.ratio * factor;
-            const std::vector<RatioPeaks> peaks = correlation_peaks(speech, target_speech, {ratio}, kScreenBin, kGlobalPeaks);
-            Attempt drifted = map_at_ratio(speech, cues, ratio, peaks.front().peaks, options);
-            if (drifted.score > attempt.score) attempt = std::move(drifted);
+            const std::vector<RatioPeaks> peaks =
+                correlation_peaks(speech, target_speech, {ratio * factor}, kScreenBin, kGlobalPeaks);
+            Attempt drifted = map_at_ratio(speech, cues, ratio * factor, peaks.front().peaks, options);
+            if (judged(drifted) > judged(attempt)) attempt = std::move(drifted);
         }
     }
     TimeMap map;

@@ -11,8 +11,8 @@ constexpr double kBin = 100.0;  // ms
 
 }  // namespace
 
-WindowOffsets window_offsets(const SpeechTrack& reference, const std::vector<Span>& target, double ratio,
-                             double center, double reach, std::size_t window_cues, std::size_t per_window) {
+WindowOffsets window_offsets(const SpeechTrack& reference, const std::vector<Span>& target, double ratio, double center,
+                             double reach, std::size_t window_cues, std::size_t per_window) {
     WindowOffsets out;
     const auto size = static_cast<std::size_t>(2.0 * reach / kBin) + 1;
     OverlapProfile profile(center - reach, kBin, size);

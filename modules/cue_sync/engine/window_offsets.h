@@ -18,7 +18,7 @@ struct WindowOffsets {
 // Splits the target's cues (sorted by start, scaled by `ratio`) into windows
 // of `window_cues` consecutive cues and finds, for each, its `per_window`
 // best offsets within `center` ± `reach` ms.
-WindowOffsets window_offsets(const SpeechTrack& reference, const std::vector<Span>& target, double ratio,
-                             double center, double reach, std::size_t window_cues, std::size_t per_window);
+WindowOffsets window_offsets(const SpeechTrack& reference, const std::vector<Span>& target, double ratio, double center,
+                             double reach, std::size_t window_cues, std::size_t per_window);
 
 }  // namespace cue_sync

@@ -1,6 +1,6 @@
-#include <gtest/gtest.h>
-
 #include <stdexcept>
+
+#include <gtest/gtest.h>
 
 #include "cue_sync.h"
 
@@ -33,10 +33,7 @@ TEST(OverlapGroups, Cases) {
     const OverlapCase cases[] = {
         {"both empty", {}, {}, {}},
         {"one empty", {{0, 1000}}, {}, {}},
-        {"one to one, starts and ends over a second apart",
-         {{185056, 189345}},
-         {{186167, 190417}},
-         {{{0}, {0}}}},
+        {"one to one, starts and ends over a second apart", {{185056, 189345}}, {{186167, 190417}}, {{{0}, {0}}}},
         {"one long line against two short ones", {{0, 4000}}, {{0, 1800}, {2100, 4000}}, {{{0}, {0, 1}}}},
         {"n to m chain", {{0, 2000}, {2000, 4000}}, {{500, 2900}, {3000, 3900}}, {{{0, 1}, {0, 1}}}},
         {"none", {{0, 1000}}, {{5000, 6000}}, {}},
