@@ -231,7 +231,7 @@ def test_pair_margin(tmp_path, flags, env, groups):
     # Starts 1500 apart, ends 1600 apart, neither cue inside the other.
     write_track(tmp_path / "a.srt", [(0, 1000, "one")])
     write_track(tmp_path / "b.srt", [(1500, 2600, "uno")])
-    proc = vernify("pair", "a.srt", "b.srt", *flags, cwd=tmp_path, env=env)
+    proc = vernify("pair", "a.srt", "b.srt", "--rule", "described", *flags, cwd=tmp_path, env=env)
     assert (proc.returncode, proc.stderr) == (0, "")
     assert len(json.loads(proc.stdout)) == groups
 
@@ -265,7 +265,7 @@ def test_pair_errors_are_one_line(tmp_path, content, env, status, message):
     write_track(tmp_path / "good.srt", [(0, 1000, "x")])
     if content is not None:
         (tmp_path / "bad.srt").write_bytes(content)
-    proc = vernify("pair", "good.srt", "bad.srt", cwd=tmp_path, env=env)
+    proc = vernify("pair", "good.srt", "bad.srt", "--rule", "described", cwd=tmp_path, env=env)
     assert (proc.returncode, proc.stdout) == (status, "")
     assert len(proc.stderr.splitlines()) == 1 and message in proc.stderr
 
@@ -275,7 +275,8 @@ def test_margin_cannot_change_once_the_pairing_module_is_loaded(tmp_path, monkey
 
     monkeypatch.setenv("PAIR_MARGIN", "1000")
     write_track(tmp_path / "a.srt", [(0, 1000, "x")])
-    assert cli.main(["pair", str(tmp_path / "a.srt"), str(tmp_path / "a.srt"), "--margin", "5"]) == 2
+    args = ["pair", str(tmp_path / "a.srt"), str(tmp_path / "a.srt"), "--rule", "described", "--margin", "5"]
+    assert cli.main(args) == 2
     assert "already loaded" in capsys.readouterr().err
 
 

@@ -46,7 +46,7 @@ def spans(groups):
 
 
 def test_unmatched_cues_join_the_groups_in_time_order(tracks):
-    plain = vernify("pair", "a.srt", "b.srt", cwd=tracks)
+    plain = vernify("pair", "a.srt", "b.srt", "--rule", "described", cwd=tracks)
     assert spans(json.loads(plain.stdout)) == [(["one"], ["uno"], 0, 1000)]
     proc = vernify("pair", "a.srt", "b.srt", "--unmatched", cwd=tracks)
     assert (proc.returncode, proc.stderr) == (0, "")
@@ -117,7 +117,10 @@ def test_example_tracks_pair_fully():
 def test_plot_writes_the_picture_and_says_what_it_drew(tracks, picture):
     proc = vernify("pair", "a.srt", "b.srt", "--plot", picture, cwd=tracks)
     assert (proc.returncode, proc.stderr) == (0, "")
-    assert proc.stdout == f"drew a.srt and b.srt -> {picture}: 1 group, 1 cue of A and 2 of B pair with nothing\n"
+    assert proc.stdout == (
+        f"drew a.srt and b.srt -> {picture}: 1 group, 1 cue of A and 2 of B pair with nothing; "
+        "40% of cues paired (A: 1 of 2, B: 1 of 3)\n"
+    )
     text = (tracks / picture).read_text(encoding="utf-8")
     assert text.count('class="cue"') == 2 and text.count('class="cue lone"') == 3
     assert ("<!DOCTYPE html>" in text) == (not picture.endswith(".svg"))

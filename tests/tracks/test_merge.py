@@ -43,7 +43,10 @@ def lines_of(path):
 def test_every_line_of_both_tracks_is_kept(work, track_a, out):
     proc = vernify("merge", track_a, "ja.srt", "-o", out, cwd=work)
     assert (proc.returncode, proc.stderr) == (0, "")
-    assert proc.stdout == f"merged {track_a} and ja.srt -> {out}: 7 cues (5 alone)\n"
+    assert (
+        proc.stdout
+        == f"merged {track_a} and ja.srt -> {out}: 7 cues (5 alone); 44% of cues paired (A: 2 of 6, B: 2 of 3)\n"
+    )
     pairing = pair(read_track(work / track_a), read_track(work / "ja.srt"))
     expected = len(pairing.members) + len(pairing.unmatched("a")) + len(pairing.unmatched("b"))
     assert (len(pairing.members), expected) == (2, 7)
@@ -111,7 +114,7 @@ def test_a_cue_listed_twice_in_a_group_is_written_once(tmp_path):
     # The pairing lists B's 4000-5000 twice in the group of A's 0-10000 and leaves 2000-12000 out.
     write_track(tmp_path / "a.srt", [(0, 10000, "long")])
     write_track(tmp_path / "b.srt", [(0, 3000, "b1"), (2000, 12000, "b2"), (4000, 5000, "b3")])
-    proc = vernify("merge", "a.srt", "b.srt", "-o", "both.srt", "--top", "a", cwd=tmp_path)
+    proc = vernify("merge", "a.srt", "b.srt", "-o", "both.srt", "--top", "a", "--rule", "described", cwd=tmp_path)
     assert proc.returncode == 0, proc.stderr
     assert (tmp_path / "both.srt").read_text() == (
         "1\n00:00:00,000 --> 00:00:10,000\nlong\nb1\nb3\n\n2\n00:00:02,000 --> 00:00:12,000\nb2\n"

@@ -1,11 +1,12 @@
-"""The ``vernify`` command: rewrite subtitle files, pair two tracks, or merge them.
+"""The ``vernify`` command: rewrite subtitle files, pair or merge two tracks, retime a track.
 
 Exit status: 0 when every file was rewritten or left unchanged (or the
-pairing was printed or drawn, the merged file written), 1 when a file failed
-or was skipped (or a track could not be read, a picture not written, or no
-subtitle file was found), 2 for usage errors, an unusable words file, an
-unusable margin and results that would collide or replace an input, 130 when
-SIGINT or SIGTERM stopped a run.
+pairing was printed or drawn, the merged or retimed file written), 1 when a
+file failed or was skipped (or a track could not be read, two tracks could
+not be synced, a picture not written, or no subtitle file was found), 2
+for usage errors, an unusable words file, an unusable margin and results
+that would collide or replace an input, 130 when SIGINT or SIGTERM stopped
+a run.
 """
 
 from __future__ import annotations
@@ -15,14 +16,15 @@ import io
 import os
 import sys
 from collections.abc import Sequence
-from typing import TYPE_CHECKING
+from typing import TYPE_CHECKING, TextIO
 
 from c_vernifier import formats
 from c_vernifier.cli import report
-from c_vernifier.cli.options import USAGE_ERROR, build_parser
-from c_vernifier.pairing import Pairing, pair
+from c_vernifier.cli.options import USAGE_ERROR, build_parser, joined_values
+from c_vernifier.pairing import Pairing
 from c_vernifier.rewrite import batch, discovery, outputs, planning, preview, words_check
-from c_vernifier.tracks import merge, pair_formats
+from c_vernifier.tracks import merge, pair_formats, retime, syncing
+from c_vernifier.tracks.timemap import SyncRefused, TimeMap
 from c_vernifier.tracks.track_input import Track, open_track
 
 if TYPE_CHECKING:
@@ -124,40 +126,72 @@ def _set_margin(margin: int | None) -> str | None:
     return None
 
 
+def _read_track(path: str, encoding: str | None) -> Track | int:
+    """The track, or the exit status once the problem is reported."""
+    try:
+        track = open_track(path, encoding)
+    except OSError as error:
+        return _fail(f"cannot read {error.filename}: {error.strerror}", EXIT_FAILED)
+    except ValueError as error:
+        return _fail(str(error), EXIT_FAILED)
+    if track.choice.detected:
+        print(f"vernify: {path}: {track.choice.describe()}", file=sys.stderr)
+    return track
+
+
 def _read_tracks(args: argparse.Namespace) -> tuple[Track, Track] | int:
     """Both tracks, or the exit status once the problem is reported."""
     tracks = []
     for path, own in ((args.track_a, args.encoding_a), (args.track_b, args.encoding_b)):
-        try:
-            track = open_track(path, own or args.encoding)
-        except OSError as error:
-            return _fail(f"cannot read {error.filename}: {error.strerror}", EXIT_FAILED)
-        except ValueError as error:
-            return _fail(str(error), EXIT_FAILED)
-        if track.choice.detected:
-            print(f"vernify: {path}: {track.choice.describe()}", file=sys.stderr)
+        track = _read_track(path, own or args.encoding)
+        if isinstance(track, int):
+            return track
         tracks.append(track)
     return tracks[0], tracks[1]
 
 
-def _paired(args: argparse.Namespace) -> tuple[Track, Track, Pairing] | int:
-    problem = _set_margin(args.margin)
+def _synced(reference: Track, target: Track, args: argparse.Namespace) -> TimeMap | int:
+    """The map of `target` onto `reference`, or the exit status once the refusal is reported."""
+    options = {name: getattr(args, name) for name in ("cuts", "framerate", "min_score") if hasattr(args, name)}
+    try:
+        return syncing.sync(reference.cues, target.cues, **options)
+    except SyncRefused as refused:
+        return _fail(f"cannot sync {target.path} to {reference.path}: {refused}; nothing was written", EXIT_FAILED)
+    except ValueError as error:
+        return _fail(f"{error}; nothing was written", EXIT_FAILED)
+
+
+def _paired(args: argparse.Namespace) -> tuple[Track, Track, Pairing, TimeMap | None] | int:
+    if args.margin is not None and args.rule != "described":
+        return _fail("--margin only goes with --rule described", EXIT_USAGE)
+    problem = _set_margin(args.margin) if args.rule == "described" else None
     if problem is not None:
         return _fail(problem, EXIT_USAGE)
-    tracks = _read_tracks(args)
-    if isinstance(tracks, int):
-        return tracks
+    read = _read_tracks(args)
+    if isinstance(read, int):
+        return read
+    track_a, track_b = read
+    cues_b, timemap = track_b.cues, None
+    if args.sync:
+        synced = _synced(track_a, track_b, args)
+        if isinstance(synced, int):
+            return synced
+        cues_b, timemap = synced.apply(cues_b), synced
     try:
-        pairing = pair(tracks[0].cues, tracks[1].cues)
+        pairing = syncing.pair(track_a.cues, cues_b, rule=args.rule)
     except OverflowError:
         return _fail("a cue time is too large to pair (over 596 hours)", EXIT_FAILED)
-    return tracks[0], tracks[1], pairing
+    return track_a, track_b, pairing, timemap
+
+
+def _input_paths(args: argparse.Namespace) -> list[str]:
+    return [path for path in (args.track_a, getattr(args, "track_b", None)) if path is not None]
 
 
 def _refused_output(args: argparse.Namespace, path: str, clash: str) -> int | None:
-    """The exit status when `path` may not be written from the two tracks, after saying why;
+    """The exit status when `path` may not be written from the input tracks, after saying why;
     `clash` says what writing over a track would do."""
-    tracks = (outputs.file_identity(args.track_a), outputs.file_identity(args.track_b))
+    tracks = [outputs.file_identity(track) for track in _input_paths(args)]
     if outputs.file_identity(path) in tracks:
         return _fail(f"{path}: {clash}", EXIT_USAGE)
     if not args.force and os.path.lexists(path):
@@ -165,10 +199,12 @@ def _refused_output(args: argparse.Namespace, path: str, clash: str) -> int | No
     return None
 
 
-def _write_output(text: str, path: str, force: bool) -> int | None:
-    """Puts `text` at `path` whole; the exit status when it could not, after saying why."""
+def _write_output(text: str | bytes, path: str, force: bool) -> int | None:
+    """Puts `text` (UTF-8 unless already bytes) at `path` whole; the exit status when it
+    could not, after saying why."""
+    data = text.encode("utf-8") if isinstance(text, str) else text
     try:
-        outputs.place(text.encode("utf-8"), os.path.abspath(path), replace=force)
+        outputs.place(data, os.path.abspath(path), replace=force)
     except outputs.ResultExists:
         return _fail(f"{path} exists; --force replaces it", EXIT_FAILED)
     except OSError as error:
@@ -176,10 +212,10 @@ def _write_output(text: str, path: str, force: bool) -> int | None:
     return None
 
 
-def _plot(args: argparse.Namespace, pairing: Pairing, kind: pair_plot.PlotFormat) -> int:
+def _plot(args: argparse.Namespace, pairing: Pairing, timemap: TimeMap | None, kind: pair_plot.PlotFormat) -> int:
     from c_vernifier.tracks import pair_plot
 
-    text = pair_plot.render(pairing, args.track_a, args.track_b, kind)
+    text = pair_plot.render(pairing, args.track_a, args.track_b, kind, pair_plot.cut_marks(timemap))
     failed = _write_output(text, args.plot, args.force)
     if failed is not None:
         return failed
@@ -187,9 +223,15 @@ def _plot(args: argparse.Namespace, pairing: Pairing, kind: pair_plot.PlotFormat
         groups, alone_a, alone_b = len(pairing.members), len(pairing.unmatched("a")), len(pairing.unmatched("b"))
         print(
             f"drew {args.track_a} and {args.track_b} -> {args.plot}: {groups} group{'s' * (groups != 1)}, "
-            f"{alone_a} cue{'s' * (alone_a != 1)} of A and {alone_b} of B pair with nothing"
+            f"{alone_a} cue{'s' * (alone_a != 1)} of A and {alone_b} of B pair with nothing; "
+            f"{pair_formats.format_share(pairing)}"
         )
     return EXIT_OK
+
+
+def _say_map(args: argparse.Namespace, timemap: TimeMap | None, stream: TextIO) -> None:
+    if timemap is not None:
+        print(f"synced {args.track_b} to {args.track_a}: {timemap}", file=stream)
 
 
 def pair_command(args: argparse.Namespace) -> int:
@@ -206,16 +248,20 @@ def pair_command(args: argparse.Namespace) -> int:
     paired = _paired(args)
     if isinstance(paired, int):
         return paired
-    _, _, pairing = paired
+    _, _, pairing, timemap = paired
+    # The map goes where no data is printed: beside the picture's line, else to standard error.
+    _say_map(args, timemap, sys.stdout if kind is not None and args.format is None else sys.stderr)
     if kind is not None:
-        status = _plot(args, pairing, kind)
+        status = _plot(args, pairing, timemap, kind)
         if status != EXIT_OK or args.format is None:
             return status
-    groups = pairing.with_unmatched() if args.unmatched else pairing.groups()
+    lone_too = args.unmatched or args.rule == "overlap"
+    groups = pairing.with_unmatched() if lone_too else pairing.groups()
     if args.format == "csv":
         print(pair_formats.format_csv(groups), end="")
     elif args.format == "table":
         print(pair_formats.format_table(groups, args.track_a, args.track_b), end="")
+        print(pair_formats.format_share(pairing))
     else:
         print(pair_formats.format_json(groups), end="")
     return EXIT_OK
@@ -231,7 +277,7 @@ def merge_command(args: argparse.Namespace) -> int:
     paired = _paired(args)
     if isinstance(paired, int):
         return paired
-    track_a, track_b, pairing = paired
+    track_a, track_b, pairing, timemap = paired
     result = merge.entries(pairing, track_a.kind, track_b.kind)
     colours = {name: value for name in ("colour_a", "colour_b") if (value := getattr(args, name))}
     look = merge.Look(top=args.top, size_a=args.size_a, size_b=args.size_b, **colours)
@@ -244,15 +290,74 @@ def merge_command(args: argparse.Namespace) -> int:
     if failed is not None:
         return failed
     alone = len(result) - len(pairing.members)
-    print(f"merged {args.track_a} and {args.track_b} -> {args.output}: {len(result)} cues ({alone} alone)")
+    _say_map(args, timemap, sys.stdout)
+    print(
+        f"merged {args.track_a} and {args.track_b} -> {args.output}: {len(result)} cues ({alone} alone); "
+        f"{pair_formats.format_share(pairing)}"
+    )
     return EXIT_OK
 
 
-_COMMANDS = {"pair": pair_command, "merge": merge_command, "overwrite": rewrite_command, "modify": rewrite_command}
+def _retimed_output(args: argparse.Namespace, source: str) -> int | None:
+    """The exit status when OUT may not hold `source` retimed, after saying why."""
+    kind, out_kind = formats.kind_of(source), formats.kind_of(args.output)
+    if kind is not None and out_kind is not kind:
+        return _fail(f"{args.output}: the result must end in {' or '.join(kind.endings)}, as {source}", EXIT_USAGE)
+    return _refused_output(args, args.output, "the result would replace a track it is made from")
+
+
+def _write_retimed(args: argparse.Namespace, track: Track, timemap: TimeMap) -> int:
+    """Writes `track` retimed by `timemap` to OUT, then prints the map."""
+    try:
+        data = retime.retime_track(track, timemap)
+    except ValueError as error:
+        return _fail(f"{track.path}: {error}; nothing was written", EXIT_FAILED)
+    failed = _write_output(data, args.output, args.force)
+    if failed is not None:
+        return failed
+    print(f"{timemap}\nretimed {track.path} -> {args.output}")
+    return EXIT_OK
+
+
+def sync_command(args: argparse.Namespace) -> int:
+    refused = _retimed_output(args, args.track_b)
+    if refused is not None:
+        return refused
+    read = _read_tracks(args)
+    if isinstance(read, int):
+        return read
+    reference, target = read
+    timemap = _synced(reference, target, args)
+    if isinstance(timemap, int):
+        return timemap
+    return _write_retimed(args, target, timemap)
+
+
+def shift_command(args: argparse.Namespace) -> int:
+    if args.by is None and args.fps is None:
+        return _fail("shift needs --by or --fps", EXIT_USAGE)
+    refused = _retimed_output(args, args.track_a)
+    if refused is not None:
+        return refused
+    track = _read_track(args.track_a, args.encoding)
+    if isinstance(track, int):
+        return track
+    timemap = TimeMap.shift(args.by or 0, args.fps)
+    return _write_retimed(args, track, timemap)
+
+
+_COMMANDS = {
+    "pair": pair_command,
+    "merge": merge_command,
+    "sync": sync_command,
+    "shift": shift_command,
+    "overwrite": rewrite_command,
+    "modify": rewrite_command,
+}
 
 
 def main(argv: Sequence[str] | None = None) -> int:
-    args = build_parser().parse_args(argv)
+    args = build_parser().parse_args(joined_values(list(sys.argv[1:] if argv is None else argv)))
     for stream in (sys.stdout, sys.stderr):
         if isinstance(stream, io.TextIOWrapper):  # file names as the file system holds them
             stream.reconfigure(errors="surrogateescape")

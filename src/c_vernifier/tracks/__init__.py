@@ -65,6 +65,10 @@ WebVTT
       ends trimmed.
     - ``nl``: the number of text lines.
 
+``sync`` finds the :class:`TimeMap` that lays one track onto another, and
+``pair`` pairs two tracks by the overlap rule or the described one; see
+:mod:`c_vernifier.tracks.syncing`.
+
 Example::
 
     >>> from c_vernifier.tracks import read_track
@@ -84,8 +88,22 @@ from typing import Any
 from c_vernifier.encodings import BYTE_ORDER_MARKS
 from c_vernifier.formats import SubtitleKind, endings_text, kind_of
 from c_vernifier.shapes import Cue
+from c_vernifier.tracks.syncing import pair, sync
+from c_vernifier.tracks.timemap import Segment, SyncRefused, TimeMap
 
-__all__ = ["Cue", "cues_of", "decode_text", "read_ass", "read_srt", "read_track"]
+__all__ = [
+    "Cue",
+    "Segment",
+    "SyncRefused",
+    "TimeMap",
+    "cues_of",
+    "decode_text",
+    "pair",
+    "read_ass",
+    "read_srt",
+    "read_track",
+    "sync",
+]
 
 _SRT_TIME = r"(\d+):(\d+):(\d+)[,.:](\d{1,3})"
 _SRT_TIME_TEXT = re.compile(_SRT_TIME, re.ASCII)

@@ -9,9 +9,10 @@ import shutil
 from collections.abc import Sequence
 from itertools import zip_longest
 
+from c_vernifier.pairing import Pairing
 from c_vernifier.shapes import CueResult, MatchResult
 
-__all__ = ["format_csv", "format_json", "format_table", "format_time"]
+__all__ = ["format_csv", "format_json", "format_share", "format_table", "format_time"]
 
 CSV_COLUMNS = ("group", "track", "start", "end", "text")
 
@@ -76,3 +77,11 @@ def format_table(groups: Sequence[MatchResult], name_a: str, name_b: str, width:
     if not groups:
         lines.append("no groups")
     return "\n".join(lines) + "\n"
+
+
+def format_share(pairing: Pairing) -> str:
+    """The share of cues in a group, e.g. "89% of cues paired (A: 6 of 6, B: 2 of 3)"."""
+    totals = (len(pairing.track_a), len(pairing.track_b))
+    paired = (totals[0] - len(pairing.unmatched("a")), totals[1] - len(pairing.unmatched("b")))
+    share = f"{100 * sum(paired) // sum(totals)}%" if sum(totals) else "no"  # 100% only when all are
+    return f"{share} of cues paired (A: {paired[0]} of {totals[0]}, B: {paired[1]} of {totals[1]})"

@@ -18,6 +18,7 @@ class Track:
     cues: list[Cue]
     choice: encodings.Choice
     text: str  # the whole file, decoded as its cues were, without its byte order mark
+    mark: bytes = b""  # the byte order mark the file starts with, if any
 
 
 def open_track(path: str, encoding: str | None) -> Track:
@@ -38,4 +39,5 @@ def open_track(path: str, encoding: str | None) -> Track:
     except encodings.EncodingProblem as problem:
         raise ValueError(f"{path}: {problem}") from None
     text = tracks.decode_text(path, data, choice.encoding)
-    return Track(path, kind, tracks.cues_of(path, text), choice, text)
+    mark = next((mark for mark, *_ in encodings.BYTE_ORDER_MARKS if data.startswith(mark)), b"")
+    return Track(path, kind, tracks.cues_of(path, text), choice, text, mark)

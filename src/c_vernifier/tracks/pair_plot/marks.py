@@ -11,8 +11,9 @@ from dataclasses import dataclass
 
 from c_vernifier.pairing import Pairing
 from c_vernifier.tracks.pair_formats import format_time
+from c_vernifier.tracks.timemap import TimeMap
 
-__all__ = ["Link", "Mark", "Picture", "clean", "picture"]
+__all__ = ["CutMark", "Link", "Mark", "Picture", "clean", "cut_marks", "picture"]
 
 # Characters XML cannot hold (and HTML only replaces): C0 controls other than
 # tab and line ends, lone surrogates, and the two non-characters U+FFFE/U+FFFF.
@@ -44,6 +45,14 @@ class Link:
 
 
 @dataclass(frozen=True)
+class CutMark:
+    """Where the map that synced B jumps, at the time it is drawn at."""
+
+    at: int
+    title: str
+
+
+@dataclass(frozen=True)
 class Picture:
     name_a: str
     name_b: str
@@ -52,6 +61,19 @@ class Picture:
     links: list[Link]
     start: int  # earliest start and latest end of any cue (0, 0 for two empty tracks)
     end: int
+    cuts: tuple[CutMark, ...] = ()
+
+
+def cut_marks(timemap: TimeMap | None) -> tuple[CutMark, ...]:
+    """The cuts of the map B was synced by, drawn where B's cues after the cut begin."""
+    if timemap is None:
+        return ()
+    marks = []
+    for cut in timemap.cuts:
+        jump = f"{'+' if cut.jump_ms >= 0 else '-'}{abs(cut.jump_ms) / 1000:.1f} s"
+        title = f"cut: B from {format_time(cut.position_ms)} on moves {jump} more"
+        marks.append(CutMark(timemap.map_ms(cut.position_ms), title))
+    return tuple(marks)
 
 
 def _span(spans: list[tuple[int, int]]) -> tuple[int, int]:
@@ -87,8 +109,9 @@ def _links(pairing: Pairing, marks_a: list[Mark], marks_b: list[Mark]) -> list[L
     return links
 
 
-def picture(pairing: Pairing, name_a: str, name_b: str) -> Picture:
+def picture(pairing: Pairing, name_a: str, name_b: str, cuts: tuple[CutMark, ...] = ()) -> Picture:
     marks_a, marks_b = _marks(pairing, "a", 0), _marks(pairing, "b", 1)
     every = [(m.start, max(m.start, m.end)) for m in marks_a + marks_b]
     start, end = _span(every) if every else (0, 0)
-    return Picture(clean(name_a), clean(name_b), marks_a, marks_b, _links(pairing, marks_a, marks_b), start, end)
+    links = _links(pairing, marks_a, marks_b)
+    return Picture(clean(name_a), clean(name_b), marks_a, marks_b, links, start, end, cuts)

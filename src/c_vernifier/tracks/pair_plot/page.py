@@ -44,6 +44,11 @@ def _lanes(picture: Picture) -> str:
             f'<polygon class="{kind}" data-g="{link.number}" points="{points}">'
             f"<title>{escape(link.title, quote=False)}</title></polygon>"
         )
+    cuts = [
+        f'<line class="cut" x1="{cut.at}" x2="{cut.at}" y1="0" y2="{HEIGHT}">'
+        f"<title>{escape(cut.title, quote=False)}</title></line>"
+        for cut in picture.cuts
+    ]
     return "".join(
         [
             f'<svg id="lanes" data-start="{picture.start}" data-length="{length}" height="{HEIGHT}" '
@@ -54,6 +59,8 @@ def _lanes(picture: Picture) -> str:
             *(_mark(mark, LANE_A) for mark in picture.marks_a),
             '</g><g id="lane-b" class="lane b">',
             *(_mark(mark, LANE_B) for mark in picture.marks_b),
+            '</g><g id="cuts">',
+            *cuts,
             "</g></svg>",
         ]
     )

@@ -27,7 +27,8 @@ text{font:11px sans-serif;fill:#333}.head{font-size:13px}.when{font-weight:bold}
 .grid{stroke:#ddd}.gap{stroke:#999;stroke-dasharray:4 4}
 .cue,.cont{fill-opacity:.85}.a .cue,.a .cont,.key-a{fill:#2f6fb3}.b .cue,.b .cont,.key-b{fill:#2e9a5c}
 .cue.lone,.cont.lone,.key-lone{fill:#e4572e}
-.link,.key-link{fill:#888;fill-opacity:.35}.link.uneven,.key-uneven{fill:#9b4dca;fill-opacity:.5}"""
+.link,.key-link{fill:#888;fill-opacity:.35}.link.uneven,.key-uneven{fill:#9b4dca;fill-opacity:.5}
+.cut{stroke:#d01c1c;stroke-width:2;stroke-dasharray:3 2}"""
 
 
 def row_length(start: int, end: int) -> int:
@@ -123,6 +124,10 @@ def render_svg(picture: Picture) -> str:
     links: dict[int, list[str]] = defaultdict(list)
     for link in picture.links:
         _link(rows, link, links)
+    for cut in picture.cuts:
+        row = rows.row(cut.at)
+        x = rows.x(cut.at, row)
+        links[row].append(f'<path class="cut" d="M{x:.1f} 0v{TICK_Y - 12}"><title>{escape(cut.title)}</title></path>')
     for lane, by_row in (*pieces.items(), ("links", links)):
         for row, items in by_row.items():
             parts[row][lane] = items
