@@ -9,6 +9,8 @@
 #                AddressSanitizer and UndefinedBehaviorSanitizer (scripts/sanitize.sh)
 #   fuzz-replay  every fuzzing harness over its saved inputs, with the same
 #                sanitizers (scripts/fuzz_replay.sh); no exploration
+#   install      the README's install commands, run as written in a copy of
+#                the project with a venv of its own
 #
 #   bash scripts/test.sh           every stage (what CI runs)
 #   bash scripts/test.sh --quick   lint, pytest and the engine tests only
@@ -53,6 +55,10 @@ stage_fuzz_replay() {
     bash "$ROOT/scripts/fuzz_replay.sh"
 }
 
+stage_install() {
+    CV_README_INSTALL=1 "$VENV_PY" -m pytest -q tests/test_readme_install.py
+}
+
 timings=()
 run_stage() {
     local name="$1" started=$SECONDS status
@@ -85,7 +91,8 @@ run_stage engine
 if [ -z "$quick" ]; then
     run_stage sanitizers
     run_stage fuzz-replay
+    run_stage install
 fi
 echo
-echo "All stages passed${quick:+ (quick lane: no sanitizer or fuzz-replay stage)} in $((SECONDS - started))s:"
+echo "All stages passed${quick:+ (quick lane: no sanitizer, fuzz-replay or install stage)} in $((SECONDS - started))s:"
 printf '  %s\n' "${timings[@]}"
