@@ -1,12 +1,15 @@
-// The keys that PCRE2 serves against the standard library's own matcher:
-// a key built from the input (from the translated subset and from outside
-// it) and a few short texts are rewritten by a rule entry and by
-// std::regex_replace with formats that show every match, its groups and the
-// text around it; any difference aborts. std::regex (libstdc++) is the
-// oracle, its quirks included.
+// The rule's matchers against the standard library's own: a key built from
+// the input (from the translated subset and from outside it) and a few short
+// texts are rewritten by a rule entry and by std::regex_replace with formats
+// that show every match, its groups and the text around it; any difference
+// aborts. std::regex (libstdc++) is the oracle, its quirks included. Keys
+// that PCRE2 serves check the translation and the literal prefilter; keys
+// left to std::regex check the prefilter, which must never skip a text the
+// key would change.
 //
-// Input: the first byte picks how the key is made (built from tokens, or
-// taken as raw bytes up to a zero byte); the rest feeds the choices.
+// Input: the first byte picks how the key is made (built from tokens of one
+// table or of both, or taken as raw bytes up to a zero byte); the rest feeds
+// the choices.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -17,6 +20,7 @@
 
 #include "matching/literal_filter.h"
 #include "matching/pcre2_replace.h"
+#include "matching/required_literal.h"
 #include "matching/rule_entry.h"
 
 namespace {
@@ -45,6 +49,14 @@ const char* const kTokens[] = {
     "\\z",    "a**", "\\\\",  "{0}",     "{0,1}", "{3,}",
 };
 
+// Pieces beyond the first table: lookaheads, back-references, "\c", "\u" and
+// stacked quantifiers. Inputs whose first byte picks a key built from both
+// tables get them; the others keep the key they always gave.
+const char* const kMoreTokens[] = {
+    "(?=",     "(?!", "(?=a)",  "(?!\\w)",  "(?=\\w+)", "\\1", "\\2", "\\cA",     "\\ca", "\\c1",  "\\u00e9", "\\u0061",
+    "\\U0041", "+*",  "{1}{0}", "{2}{0,1}", "*+",       "??*", "+?+", "(?:ab)+*", "(a)",  "(a|b)", "(?=$)",   "(?!a|b)",
+};
+
 // Bytes of texts: ASCII letters first, then UTF-8, line ends and a stray byte.
 const char* const kTextPieces[] = {"a",   "b", "a", "b",  "c",  "A",  "B",    "x",        " ",
                                    "-",   "_", "0", "\n", "\r", "\v", "\r\n", "\xc3\xa9", "\xe3\x81\x82",
@@ -56,16 +68,21 @@ constexpr size_t kMaxTokens = 12;
 constexpr size_t kMaxTextPieces = 20;
 constexpr size_t kTexts = 3;
 
-std::string built_key(Choices& choices) {
+constexpr size_t kFirstTableSize = sizeof kTokens / sizeof kTokens[0];
+constexpr size_t kAllTokens = kFirstTableSize + sizeof kMoreTokens / sizeof kMoreTokens[0];
+
+// A key of `tokens` tokens picked from the first table, then the second.
+std::string built_key(Choices& choices, size_t tokens) {
     std::string key;
     const size_t count = 1 + choices.pick(kMaxTokens);
     int open = 0;
     for (size_t i = 0; i < count && !choices.empty(); ++i) {
-        const std::string token = kTokens[choices.pick(sizeof kTokens / sizeof kTokens[0])];
+        const size_t picked = choices.pick(tokens);
+        const std::string token = picked < kFirstTableSize ? kTokens[picked] : kMoreTokens[picked - kFirstTableSize];
         if (token == ")" && open == 0) {
             continue;
         }
-        open += token == "(" || token == "(?:" ? 1 : token == ")" ? -1 : 0;
+        open += token == "(" || token == "(?:" || token == "(?=" || token == "(?!" ? 1 : token == ")" ? -1 : 0;
         key += token;
     }
     key.append(static_cast<size_t>(open), ')');
@@ -124,11 +141,53 @@ std::string shown(const std::string& bytes) {
 [[noreturn]] void differ(const std::string& key, const std::string& format, const std::string& subject,
                          const std::string& expected, const std::string& got) {
     std::fprintf(stderr,
-                 "PCRE2 and std::regex differ\n  key:      \"%s\"\n  format:   \"%s\"\n  text:     \"%s\"\n"
-                 "  std::regex: \"%s\"\n  PCRE2:      \"%s\"\n",
+                 "The rule and std::regex differ\n  key:      \"%s\"\n  format:   \"%s\"\n  text:     \"%s\"\n"
+                 "  std::regex: \"%s\"\n  rule:       \"%s\"\n",
                  shown(key).c_str(), shown(format).c_str(), shown(subject).c_str(), shown(expected).c_str(),
                  shown(got).c_str());
     std::abort();
+}
+
+// A PCRE2 key's rewrite of `subject` against std::regex_replace's, and its
+// match count against std::sregex_iterator's.
+void compare(const RuleEntry& entry, const std::regex& oracle, const std::string& subject) {
+    const std::string& key = entry.pattern();
+    std::string got = subject;
+    TextSummary summary;
+    summary.assign(got);
+    try {
+        entry.apply(got, summary);
+    } catch (const MatchLimitReached&) {
+        return;  // both backtrack beyond reason: nothing to compare
+    }
+    const std::string expected = std::regex_replace(subject, oracle, entry.format());
+    if (got != expected) {
+        differ(key, entry.format(), subject, expected, got);
+    }
+    const size_t matches = static_cast<size_t>(
+        std::distance(std::sregex_iterator(subject.begin(), subject.end(), oracle), std::sregex_iterator()));
+    if (entry.count_matches(subject) != matches) {
+        differ(key, "(match count)", subject, std::to_string(matches), std::to_string(entry.count_matches(subject)));
+    }
+}
+
+// A key left to std::regex is std::regex itself once the prefilter lets a
+// text through: what is left to check is that a text the prefilter skips
+// (it holds none of the key's required literals) has no match. Only those
+// texts are searched, which keeps keys that backtrack much cheap.
+void check_prefilter(const std::string& key, const std::regex& oracle, const std::string& subject) {
+    const std::vector<std::string> literals = required_literals(key);
+    if (literals.empty()) {
+        return;
+    }
+    for (const std::string& literal : literals) {
+        if (contains_folded(subject, literal)) {
+            return;
+        }
+    }
+    if (std::regex_search(subject, oracle)) {
+        differ(key, "(prefilter)", subject, "a match", "skipped: none of its required literals");
+    }
 }
 
 }  // namespace
@@ -137,7 +196,12 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) { return 0; }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Choices choices(data, size);
-    const std::string key = choices.byte() < 192 ? built_key(choices) : raw_key(choices);
+    // First byte: below 178 the first table, 192 and from 240 raw bytes, the
+    // rest both tables.
+    const uint8_t kind = choices.byte();
+    const std::string key = kind < 178                   ? built_key(choices, kFirstTableSize)
+                            : kind == 192 || kind >= 240 ? raw_key(choices)
+                                                         : built_key(choices, kAllTokens);
     if (has_overlong_number(key)) {
         return -1;
     }
@@ -151,31 +215,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (size_t i = 0; i < kTexts; ++i) {
         texts.push_back(text(choices));
     }
+    RuleEntry probe(key, "");
+    probe.compile();
+    if (probe.engine() != KeyEngine::pcre2) {
+        for (const std::string& subject : texts) {
+            check_prefilter(key, oracle, subject);
+        }
+        return 0;
+    }
     for (const char* format : kFormats) {
         RuleEntry entry(key, format);
         entry.compile();
-        if (entry.engine() != KeyEngine::pcre2) {
-            return 0;
-        }
         for (const std::string& subject : texts) {
-            std::string got = subject;
-            TextSummary summary;
-            summary.assign(got);
-            try {
-                entry.apply(got, summary);
-            } catch (const MatchLimitReached&) {
-                continue;  // both backtrack beyond reason: nothing to compare
-            }
-            const std::string expected = std::regex_replace(subject, oracle, format);
-            if (got != expected) {
-                differ(key, format, subject, expected, got);
-            }
-            const size_t matches = static_cast<size_t>(
-                std::distance(std::sregex_iterator(subject.begin(), subject.end(), oracle), std::sregex_iterator()));
-            if (entry.count_matches(subject) != matches) {
-                differ(key, "(match count)", subject, std::to_string(matches),
-                       std::to_string(entry.count_matches(subject)));
-            }
+            compare(entry, oracle, subject);
         }
     }
     return 0;

@@ -23,8 +23,8 @@ from conftest import EXAMPLES, WORDS, run_python, vernify
                 r"\bsan\b": "",
                 r"(^|\W)baka\b": "$1idiot",
                 r"-(san|kun)\b": "",
-                r"(a)\1": "",
-                "a(?=b)": "",
+                r"(a)\1b*+": "",
+                "a(?=b?)": "",
             },
             {"plain": 2, "pcre2": 2, "std::regex": 2},
         ),
@@ -34,6 +34,37 @@ def test_engines_count_the_keys_each_matcher_serves(mapping, expected):
     rewriter = Rewriter.from_mapping(mapping)
     assert rewriter.engines == expected
     assert list(rewriter.engines) == ["plain", "pcre2", "std::regex"]
+
+
+@pytest.mark.parametrize(
+    "key",
+    [r"(a)\1", "a(?=b)", r"^(\w+\s?)*(?=:)", r"\cJ", r"\u0041", r"(\w)\1+"],
+)
+def test_back_references_lookaheads_and_letter_escapes_are_bounded(key):
+    rewriter = Rewriter.from_mapping({key: "x"})
+    assert rewriter.engines["pcre2"] == 1
+    assert rewriter.unbounded_keys == ()
+
+
+def test_unbounded_keys_are_named_in_application_order():
+    rewriter = Rewriter.from_mapping({"b(?=)": "", "sensei": "", "a**": "", "x(?=y)": ""})
+    assert rewriter.unbounded_keys == ("a**", "b(?=)")
+
+
+# Stacked quantifiers repeat what comes before ("xa+*" is "x(?:a+)*"): the
+# key matches "x" alone, so a text without the inner literal is rewritten.
+@pytest.mark.parametrize(
+    "key,text,expected",
+    [
+        ("xa+*", "x xa xaa", "Y Y Y"),
+        ("xa{1}{0}", "x xa", "Y Ya"),
+        ("xa{2}{0,1}", "x xa xaa", "Y Ya Y"),
+        ("x(?:ab)+*", "x xab", "Y Y"),
+        ("a{2}{0,1}|aa", "b", "YbY"),
+    ],
+)
+def test_stacked_quantifiers_rewrite_texts_without_the_inner_literal(key, text, expected):
+    assert Rewriter.from_mapping({key: "Y"}).rewrite(text) == expected
 
 
 def test_engines_of_the_example_words_file():
@@ -92,3 +123,14 @@ def test_dry_run_verbose_shows_the_keys_by_matcher(tmp_path):
     assert proc.stdout.splitlines()[0] == "keys by matcher: 2 plain, 5 pcre2, 0 std::regex"
     quiet = vernify("overwrite", WORDS, "ep01.srt", "--dry-run", cwd=tmp_path)
     assert "keys by matcher" not in quiet.stdout
+
+
+def test_dry_run_verbose_names_the_keys_without_a_bound(tmp_path):
+    shutil.copy(EXAMPLES / "ep01.srt", tmp_path / "ep01.srt")
+    (tmp_path / "words.json").write_text(json.dumps({"sensei": "x", "(a|aa)*c(?=)": "y", "bc*+": "z"}))
+    proc = vernify("overwrite", "words.json", "ep01.srt", "--dry-run", "-v", cwd=tmp_path)
+    assert proc.returncode == 0, proc.stderr
+    assert proc.stdout.splitlines()[:2] == [
+        "keys by matcher: 1 plain, 0 pcre2, 2 std::regex",
+        'keys without a bound (std::regex): "(a|aa)*c(?=)", "bc*+"',
+    ]

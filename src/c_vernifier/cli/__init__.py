@@ -40,6 +40,17 @@ def _fail(message: str, status: int) -> int:
     return status
 
 
+def _exit_now(status: int) -> None:
+    """Ends the process at once, after flushing: a key without a bound is still
+    running in the engine thread, and waiting for it could take forever."""
+    for stream in (sys.stdout, sys.stderr):
+        try:
+            stream.flush()
+        except (OSError, ValueError):
+            pass
+    os._exit(status)
+
+
 def _destination(args: argparse.Namespace) -> outputs.Destination | str:
     """The results' destination, or a usage problem."""
     in_place, no_backup = getattr(args, "in_place", False), getattr(args, "no_backup", False)
@@ -80,6 +91,9 @@ def rewrite_command(args: argparse.Namespace) -> int:
         return _fail("no subtitle files found", EXIT_FAILED)
     if args.dry_run and args.verbose and not args.json and not args.quiet:
         print(report.engines_line(words_check.engines(settings.words, args.order)), flush=True)
+        unbounded = words_check.unbounded_keys(settings.words, args.order)
+        if unbounded:
+            print(report.unbounded_line(unbounded), flush=True)
     outcomes, stopped_by = batch.run_jobs(planned, args.jobs, progress=sys.stderr.isatty() and not args.quiet)
     report.write_guesses(outcomes, sys.stderr)
     unmatched = preview.unmatched_keys(words_check.keys(settings.words, args.order), outcomes) if args.dry_run else ()
@@ -99,7 +113,10 @@ def rewrite_command(args: argparse.Namespace) -> int:
         )
     if stopped_by is not None:
         cancelled = sum(outcome.status == "cancelled" for outcome in outcomes)
-        return _fail(f"interrupted; {cancelled} file{'s' if cancelled != 1 else ''} not started", EXIT_INTERRUPTED)
+        status = _fail(f"interrupted; {cancelled} file{'s' if cancelled != 1 else ''} not started", EXIT_INTERRUPTED)
+        if batch.engine_still_running():
+            _exit_now(status)
+        return status
     good = all(outcome.status in ("changed", "unchanged") for outcome in outcomes)
     return EXIT_OK if good else EXIT_FAILED
 

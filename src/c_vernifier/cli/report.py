@@ -109,6 +109,11 @@ def engines_line(engines: Mapping[str, int]) -> str:
     return "keys by matcher: " + ", ".join(f"{count} {name}" for name, count in engines.items())
 
 
+def unbounded_line(keys: Sequence[str]) -> str:
+    """The keys std::regex serves, which nothing bounds, e.g. 'keys without a bound (std::regex): "(a|aa)*c(?=)"'."""
+    return "keys without a bound (std::regex): " + ", ".join(json.dumps(key, ensure_ascii=False) for key in keys)
+
+
 def _with_diagnostics(outcome: Outcome) -> str:
     lines = [line.strip() for line in outcome.diagnostics.splitlines() if line.strip()]
     if outcome.status != "failed" or not lines:

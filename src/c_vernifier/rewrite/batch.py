@@ -27,7 +27,7 @@ if TYPE_CHECKING:
 
     from c_vernifier import SubtitleCue, SubtitleResult
 
-__all__ = ["choose_workers", "rewrite", "run_jobs"]
+__all__ = ["choose_workers", "engine_still_running", "rewrite", "run_jobs"]
 
 # One worker process costs about as much to start (interpreter, package, words)
 # as the engine takes for this much input; below it another worker only slows the run.
@@ -37,6 +37,9 @@ BYTES_PER_WORKER = 8 * 1024 * 1024
 # and the results waiting for them at most.
 _WRITERS = 4
 _WRITES_AHEAD = 16
+# How often the main thread, waiting for the engine, looks for a stop request.
+_STOP_POLL_SECONDS = 0.05
+_ENGINE_THREAD = "vernify-engine"
 
 
 @dataclass
@@ -241,10 +244,13 @@ def _run_here(
     advance: Callable[[], object],
     stop: interruption.StopRequest,
 ) -> None:
-    """Runs the jobs in this process: the engine here, the writing (which waits
-    for the disk) in threads beside it, so the two overlap."""
+    """Runs the jobs in this process: the engine in a thread of its own, the
+    writing (which waits for the disk) in threads beside it, so the two
+    overlap and the main thread stays free to act on a stop request."""
     from concurrent.futures import ThreadPoolExecutor
 
+    engine = ThreadPoolExecutor(1, thread_name_prefix=_ENGINE_THREAD)
+    abandoned = False
     with ThreadPoolExecutor(_WRITERS, thread_name_prefix="vernify-writer") as writer:
         placing = []
         for index, job in jobs:
@@ -252,7 +258,13 @@ def _run_here(
                 outcomes[index] = _cancelled(job)
                 advance()
                 continue
-            outcome, data = prepare(job)
+            prepared = _prepared(engine, job, stop)
+            if prepared is None:
+                abandoned = True
+                outcomes[index] = Outcome(job.source, "cancelled", message="stopped while rewriting; nothing written")
+                advance()
+                continue
+            outcome, data = prepared
             if data is None:
                 outcomes[index] = outcome
                 advance()
@@ -265,6 +277,31 @@ def _run_here(
         for index, future in placing:
             outcomes[index] = future.result()
             advance()
+    engine.shutdown(wait=not abandoned)
+
+
+def _prepared(
+    engine: concurrent.futures.Executor, job: Job, stop: interruption.StopRequest
+) -> tuple[Outcome, bytes | None] | None:
+    """prepare(job) on the engine thread, or None when a stop request comes
+    first: a key that backtracks without bound is left running there."""
+    import concurrent.futures
+
+    future = engine.submit(prepare, job)
+    while True:
+        try:
+            return future.result(timeout=_STOP_POLL_SECONDS)
+        except concurrent.futures.TimeoutError:
+            if stop:
+                return None
+
+
+def engine_still_running() -> bool:
+    """Whether a stopped run left an engine call running (the process must
+    then end without waiting for it: see os._exit)."""
+    import threading
+
+    return any(thread.name.startswith(_ENGINE_THREAD) and thread.is_alive() for thread in threading.enumerate())
 
 
 class _NoBar:

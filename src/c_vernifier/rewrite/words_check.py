@@ -11,7 +11,7 @@ from c_vernifier.file_helpers import one_line
 if TYPE_CHECKING:
     from c_vernifier import Rewriter
 
-__all__ = ["engines", "keys", "problem", "rule"]
+__all__ = ["engines", "keys", "problem", "rule", "unbounded_keys"]
 
 
 def rule(words: str, order: str = "bytes") -> Rewriter:
@@ -56,3 +56,8 @@ def keys(words: str, order: str = "bytes") -> tuple[str, ...]:
 def engines(words: str, order: str = "bytes") -> dict[str, int]:
     """How many keys of a words file (one that loads) each matcher serves."""
     return rule(words, order).engines
+
+
+def unbounded_keys(words: str, order: str = "bytes") -> tuple[str, ...]:
+    """The keys of a words file (one that loads) that no bound holds: std::regex serves them."""
+    return rule(words, order).unbounded_keys

@@ -53,11 +53,21 @@ TEST(Pcre2Matching, TakesTheSubsetAndLeavesTheRestToStdRegex) {
         {"(?:ab|c)+", KeyEngine::pcre2},
         {"\\x41\\.\\n\\t[^\\s\\d]", KeyEngine::pcre2},
         {"caf\xc3\xa9|[\xc3\xa9]", KeyEngine::pcre2},
-        {"(a)\\1", KeyEngine::std_regex},        // back-reference
-        {"a(?=b)", KeyEngine::std_regex},        // lookahead
-        {"\\cJ", KeyEngine::std_regex},          // control letter
-        {"\\u0041", KeyEngine::std_regex},       // code point
+        {"(a)\\1", KeyEngine::pcre2},            // back-reference
+        {"(\\w)\\1+", KeyEngine::pcre2},
+        {"a(?=b)", KeyEngine::pcre2},            // lookahead
+        {"^(\\w+\\s?)*(?=:)", KeyEngine::pcre2},
+        {"a(?!\\w)", KeyEngine::pcre2},
+        {"\\cJ", KeyEngine::pcre2},              // "\c" and the letter after it
+        {"\\u0041", KeyEngine::pcre2},           // code point, cut to a byte
+        {"[\\cA\\u0062]", KeyEngine::pcre2},
+        {"a(?=)", KeyEngine::std_regex},         // lookahead that can match nothing
+        {"a(?=b?)", KeyEngine::std_regex},
+        {"a(?=^b)", KeyEngine::std_regex},       // "^", "\b" or a capture in a lookahead
+        {"a(?=\\bb)", KeyEngine::std_regex},
+        {"a(?=(b))", KeyEngine::std_regex},
         {"a**", KeyEngine::std_regex},           // stacked quantifiers
+        {"xa+*", KeyEngine::std_regex},
         {"a]", KeyEngine::std_regex},            // "]" outside a bracket
         {"a}", KeyEngine::std_regex},            // "}" outside a count
         {"[[:alpha:]]", KeyEngine::std_regex},   // class name
@@ -104,6 +114,16 @@ TEST(Pcre2Matching, GivesStdRegexResults) {
         {"(a){0}b|(a){2}", "aaab"},
         {"(?:a|b){0,2}?c", "abc"},
         {"caf\xc3\xa9s?", "CAF\xc3\xa9 CAF\xc3\x89"},  // only ASCII letters fold
+        {"(a)\\1", "aa aA Aa ab"},                   // back-references fold ASCII letters
+        {"(?:(a)|b)\\1c", "bc aac"},                 // a group that took no part matches nothing
+        {"(a)?\\1b", "b ab aab"},
+        {"(?:(a)|(b))+\\1\\2", "abab ab"},            // captures of earlier repetitions stay
+        {"(\\w)\\1+", "soooo good"},
+        {"a(?=b)|b(?!a)", "ab ba bb"},
+        {"\\w+(?=:)", "Name: text:"},
+        {"a(?=\\w+$)", "a a ab"},
+        {"\\cJ\\ca", "ja JA \n\x01"},              // libstdc++ reads "\cX" as X
+        {"\\u0141|\\u00e9", "aA\xc3\xa9\xe9"},      // and "\uXXXX" as its low byte
     };
     const std::vector<std::string> formats = {"[$&|$1|$2]", "$`<$'>", "$$-$0$12$9"};
     for (const auto& [key, text] : cases) {

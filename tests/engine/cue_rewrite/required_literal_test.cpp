@@ -35,7 +35,7 @@ TEST(RequiredLiterals, FindsLiteralsEveryMatchNeeds) {
         {"(abc){2}de", {"abc"}},
         {"(?!abc)de", {"de"}},
         {"(ab|)cd", {"cd"}},
-        {"(ab\\1)cd", {"cd"}},
+        {"(ab\\1)cd", {"ab"}},
         {"abc|De", {"abc", "de"}},
         {"colou?r", {"colo"}},
         {"ab*c", {"a"}},
@@ -60,6 +60,19 @@ TEST(RequiredLiterals, FindsLiteralsEveryMatchNeeds) {
         {"(?=abc)d", {"d"}},
         {"(?:x|y)+z", {"x", "y"}},
         {"caf\xC3\xA9", {"caf\xC3\xA9"}},
+        {"(a)\\1", {"a"}},
+        {"\\x41bc", {"abc"}},
+        {"\\u0041bc", {"bc"}},
+        {"\\cJbc", {"bc"}},
+        {std::string("\\0bc"), {std::string("\0bc", 3)}},
+        // Stacked quantifiers repeat what comes before: "xa+*" is "x(?:a+)*".
+        {"xa+*", {"x"}},
+        {"xa{1}{0}", {"x"}},
+        {"xa{2}{0,1}", {"x"}},
+        {"x(?:ab)+*", {"x"}},
+        {"x(ab){2}{0}", {"x"}},
+        {"xa+?+", {"x"}},
+        {"a{2}{0,1}|aa", {}},
         // Nothing certain.
         {"", {}},
         {"a|", {}},
@@ -67,11 +80,6 @@ TEST(RequiredLiterals, FindsLiteralsEveryMatchNeeds) {
         {"a*", {}},
         {"(abc)?", {}},
         {"(?=abc)", {}},
-        {"(a)\\1", {}},
-        {"\\x41bc", {}},
-        {"\\u0041bc", {}},
-        {"\\cJbc", {}},
-        {"\\0bc", {}},
         {"[[:alpha:]]bc", {}},
         {"abc\\", {}},
         {"abc)", {}},
@@ -80,6 +88,18 @@ TEST(RequiredLiterals, FindsLiteralsEveryMatchNeeds) {
     };
     for (const LiteralCase& c : cases) {
         EXPECT_EQ(required_literals(c.pattern), c.expected) << c.pattern;
+    }
+}
+
+// Keys std::regex serves, whose inner literal a match need not hold: the rule
+// must not skip the texts without it.
+TEST(RequiredLiterals, StackedQuantifiersDoNotSkipTexts) {
+    for (const std::string key : {"xa+*", "xa{1}{0}", "xa{2}{0,1}", "x(?:ab)+*", "a{2}{0,1}|aa", "x(?:ab)*+"}) {
+        for (const std::string text : {"x", "X y", "xa", ""}) {
+            const std::regex expression(key, std::regex_constants::icase);
+            CompiledRule rule(WordMap{{key, "<$&>"}}, "test");
+            EXPECT_EQ(rule.apply(text), std::regex_replace(text, expression, "<$&>")) << key << " / " << text;
+        }
     }
 }
 

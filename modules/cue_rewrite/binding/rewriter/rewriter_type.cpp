@@ -356,6 +356,19 @@ PyObject* get_engines(PyObject* self, void*) {
     }
     return Py_BuildValue("{snsnsn}", "plain", plain, "pcre2", pcre2, "std::regex", std_regex);
 }
+// The keys std::regex serves, in application order: no bound holds their time.
+PyObject* get_unbounded_keys(PyObject* self, void*) {
+    RewriterObject* rewriter = as_rewriter(self);
+    const CompiledRule& rule = *rewriter->rule;
+    Owned keys(PyList_New(0));
+    if (!keys) return nullptr;
+    for (size_t k = 0; k < rule.size(); ++k) {
+        if (rule.engine(k) != KeyEngine::std_regex) continue;
+        PyObject* key = PyTuple_GET_ITEM(rewriter->keys, static_cast<Py_ssize_t>(k));  // borrowed
+        if (PyList_Append(keys.get(), key) < 0) return nullptr;
+    }
+    return PyList_AsTuple(keys.get());
+}
 PyObject* get_path(PyObject* self, void*) { return Py_NewRef(as_rewriter(self)->path); }
 
 // (_restore, (path, ((pattern bytes, replacement bytes), ...))): the words
@@ -408,7 +421,11 @@ PyMethodDef rewriter_methods[] = {
 PyGetSetDef rewriter_getset[] = {
     {"keys", get_keys, nullptr, "The patterns, in application order.", nullptr},
     {"engines", get_engines, nullptr,
-     "How many keys each matcher serves: plain words, PCRE2, and std::regex (the slow path).", nullptr},
+     "How many keys each matcher serves: plain words, PCRE2, and std::regex (the slow path, without a bound on its "
+     "time; unbounded_keys names them).",
+     nullptr},
+    {"unbounded_keys", get_unbounded_keys, nullptr,
+     "The keys std::regex serves, in application order: nothing bounds the time they may take on a text.", nullptr},
     {"path", get_path, nullptr, "The words file as given, or None for a mapping.", nullptr},
     {nullptr, nullptr, nullptr, nullptr, nullptr},
 };

@@ -5,8 +5,12 @@
 #include <string>
 #include <vector>
 
+#include "matching/key_syntax.h"
+
 // For a valid ECMAScript expression, ASCII-folded literals (sorted, without
 // repeats) such that any match contains at least one of them, compared
 // without regard to ASCII case. Empty when nothing certain can be said (an
-// alternative without a literal, or syntax this analysis does not follow).
+// alternative without a literal, or syntax parse_key does not follow).
 std::vector<std::string> required_literals(const std::string& pattern);
+// The same from the expression's tree.
+std::vector<std::string> required_literals(const KeyAlternatives& tree);

@@ -21,16 +21,19 @@ void RuleEntry::compile() {
         return;
     }
     auto compiled = std::make_unique<std::regex>(pattern_, std::regex_constants::icase);
+    // A key the reader does not follow gets neither PCRE2 nor a prefilter.
     std::unique_ptr<Pcre2Key> pcre2;
-    if (std::optional<std::string> translated = pcre2_pattern(pattern_)) {
-        pcre2 = Pcre2Key::compile(*translated);
+    if (const std::optional<KeyAlternatives> tree = parse_key(pattern_)) {
+        if (std::optional<std::string> translated = pcre2_pattern(pattern_, *tree)) {
+            pcre2 = Pcre2Key::compile(*translated);
+        }
+        for (std::string& literal : required_literals(*tree)) {
+            LiteralSignature signature(literal);
+            required_.push_back({std::move(literal), std::move(signature)});
+        }
     }
     if (pcre2 && pcre2->groups() != compiled->mark_count()) {
         pcre2.reset();
-    }
-    for (std::string& literal : required_literals(pattern_)) {
-        LiteralSignature signature(literal);
-        required_.push_back({std::move(literal), std::move(signature)});
     }
     if (pcre2) {
         pcre2_format_.emplace(format_, pcre2->groups());
