@@ -18,6 +18,7 @@
 #include <json/value.h>
 
 #include "files/whole_file.h"
+#include "words/json_extensions.h"
 #include "words/words_error.h"
 
 namespace {
@@ -219,6 +220,9 @@ WordList checked_words(const std::string& path, KeyOrder order) {
     const Json::Value root = parse_document(content, source, WordsPolicy::diagnosing);
     const std::vector<std::string> names = member_names(root, source, order);
     reject_extra_and_repeats(content, source, names);
+    if (const std::optional<std::string> extension = first_json_extension(content)) {
+        throw WordsError(source, *extension);
+    }
     const size_t empty = position_of(names, "");
     if (empty < names.size()) {
         throw WordsError(source, kEmptyKey, "", empty);
