@@ -211,7 +211,7 @@ TEST_F(WordListTest, StrictReadingRefusesWhatTheModesTakeNamingTheKey) {
 }
 
 TEST_F(WordListTest, StrictReadingGivesTheKeysInTheOrderAsked) {
-    write_file("words.json", "{\"b\": \"x\", \"B\": null, // note\n \"a\": 7}  /* end */\n");
+    write_file("words.json", "{\"b\": \"x\", \"B\": null,\n \"a\": 7}\n");
     EXPECT_EQ(load_strict_words("words.json", KeyOrder::bytes), (WordList{{"B", ""}, {"a", "7"}, {"b", "x"}}));
     EXPECT_EQ(load_strict_words("words.json", KeyOrder::file), (WordList{{"b", "x"}, {"B", ""}, {"a", "7"}}));
     write_file("words.json", "null");
