@@ -15,6 +15,7 @@ import time
 
 from bench import (
     align_section,
+    keyload_section,
     memory_section,
     plot_section,
     report,
@@ -24,7 +25,7 @@ from bench import (
     tool_section,
 )
 
-SECTIONS = ("rewrite", "rewriter", "subtitle", "tool", "pairing", "index", "plot", "memory")
+SECTIONS = ("rewrite", "rewriter", "subtitle", "tool", "keyload", "pairing", "index", "plot", "memory")
 FULL = {
     "cues": (400, 2_000, 20_000),
     "keys": (20, 200, 1_000),
@@ -33,6 +34,7 @@ FULL = {
     "memory": 20_000,
     "rewriter": (20_000, 200),
     "plot": 1_500,
+    "keyload": 100_000,
 }
 QUICK = {
     "cues": (400, 2_000),
@@ -42,6 +44,7 @@ QUICK = {
     "memory": 2_000,
     "rewriter": (2_000, 200),
     "plot": 1_500,
+    "keyload": 10_000,
 }
 
 
@@ -180,6 +183,9 @@ def run_sections(options, out):
     if "tool" in options.sections:
         print("## Tool\n", file=out)
         verdicts["tool"] = tool_section.run(options, out)
+    if "keyload" in options.sections:
+        print("## Key load\n", file=out)
+        verdicts["keyload"] = keyload_section.run(options.sizes["keyload"], options, out)
     if "pairing" in options.sections:
         print("## Pairing\n", file=out)
         verdicts["pairing"] = align_section.run_pairing(options.sizes["pairing"], options, out)
