@@ -90,13 +90,13 @@ def run(cues, keys, mixes, options, out):
     rows, thread_rows, met = [], [], True
     for mix in mixes:
         subfile, words = workloads[mix].subfile, workloads[mix].words
-        rewriter = Rewriter(words)
+        rewriter = Rewriter(words, order="bytes")  # the modes apply keys in byte order
         rules = compile_rules(words, as_bytes=False)
         runners = {
             "modify": lambda w=words: cue_rewrite.cue_rewrite_py(subfile, w),
             "overwrite": lambda w=words: cue_rewrite.overwrite_subs(subfile, w),
             "rewrite_many": lambda r=rewriter: r.rewrite_many(texts),
-            "made+rewrite_many": lambda w=words: Rewriter(w).rewrite_many(texts),
+            "made+rewrite_many": lambda w=words: Rewriter(w, order="bytes").rewrite_many(texts),
         }
         what = f"{cues} cues x {keys} keys ({mix})"
         check = _check(what, package_texts(cue_rewrite.cue_rewrite_py(subfile, words)))

@@ -16,6 +16,7 @@ import time
 from bench import (
     align_section,
     encoding_section,
+    keyload_section,
     memory_section,
     plot_section,
     report,
@@ -26,7 +27,19 @@ from bench import (
     tool_section,
 )
 
-SECTIONS = ("rewrite", "rewriter", "subtitle", "tool", "encodings", "pairing", "index", "plot", "sync", "memory")
+SECTIONS = (
+    "rewrite",
+    "rewriter",
+    "subtitle",
+    "tool",
+    "keyload",
+    "encodings",
+    "pairing",
+    "index",
+    "plot",
+    "sync",
+    "memory",
+)
 FULL = {
     "cues": (400, 2_000, 20_000),
     "keys": (20, 200, 1_000),
@@ -36,6 +49,7 @@ FULL = {
     "rewriter": (20_000, 200),
     "plot": 1_500,
     "sync": 6,
+    "keyload": 100_000,
 }
 QUICK = {
     "cues": (400, 2_000),
@@ -46,6 +60,7 @@ QUICK = {
     "rewriter": (2_000, 200),
     "plot": 1_500,
     "sync": 2,
+    "keyload": 10_000,
 }
 
 
@@ -187,6 +202,9 @@ def run_sections(options, out):
     if "encodings" in options.sections:
         print("## Encodings guessed\n", file=out)
         verdicts["encodings"] = encoding_section.run(options, out)
+    if "keyload" in options.sections:
+        print("## Key load\n", file=out)
+        verdicts["keyload"] = keyload_section.run(options.sizes["keyload"], options, out)
     if "pairing" in options.sections:
         print("## Pairing\n", file=out)
         verdicts["pairing"] = align_section.run_pairing(options.sizes["pairing"], options, out)

@@ -1,9 +1,10 @@
 """Subtitle section: Rewriter.rewrite_subtitle over a whole episode held in
 memory (SubRip, ASS and WebVTT), beside rewrite_many over the same cue texts,
 with and without markup, and beside the overwrite mode on the episode's file
-(SubRip and ASS). Checks first that each cue's text after rewrite_subtitle is
-rewrite_many's with the format's markup. Target: WebVTT within 1.2x of SubRip
-per cue."""
+(SubRip and ASS), and beside rewrite_subtitle asked for the keys an earlier
+key left nothing to change (shadows=True, as the tool asks unless --quiet).
+Checks first that each cue's text after rewrite_subtitle is rewrite_many's
+with the format's markup. Target: WebVTT within 1.2x of SubRip per cue."""
 
 import sys
 
@@ -29,6 +30,8 @@ def _check(what, rewriter, data, kind):
             raise report.Mismatch(f"{what}: cue {k + 1} after rewrite_subtitle differs from rewrite_many's: {got[k]!r}")
         if not result.cues or (result.data == data) != (got == before):
             raise report.Mismatch(f"{what}: rewrite_subtitle's bytes do not follow its cues")
+        if results["shadows"].data != result.data:
+            raise report.Mismatch(f"{what}: rewrite_subtitle's bytes differ when asked for shadows")
 
     return check
 
@@ -50,6 +53,7 @@ def run(cues, keys, mixes, options, out):
             texts = [cue.before for cue in rewriter.rewrite_subtitle(data, kind).cues]
             runners = {
                 "rewrite_subtitle": lambda r=rewriter, k=kind: r.rewrite_subtitle(data, k),
+                "shadows": lambda r=rewriter, k=kind: r.rewrite_subtitle(data, k, shadows=True),
                 "rewrite_many": lambda r=rewriter: r.rewrite_many(texts),
                 "rewrite_many markup": lambda r=rewriter, k=kind: r.rewrite_many(texts, markup=k),
             }
@@ -69,6 +73,7 @@ def run(cues, keys, mixes, options, out):
                     kind,
                     mix,
                     report.micro(times["rewrite_subtitle"] / cues),
+                    report.micro(times["shadows"] / cues),
                     report.micro(times["rewrite_many"] / cues),
                     report.micro(times["rewrite_many markup"] / cues),
                     report.micro(times["overwrite"] / cues) if "overwrite" in times else "—",
@@ -83,13 +88,23 @@ def run(cues, keys, mixes, options, out):
     )
     if rows:
         print(
-            "Time per cue. rewrite_many: the cue texts as rewrite_subtitle reads them, whole; with markup: the rule "
+            "Time per cue. shadows: rewrite_subtitle with shadows=True; "
+            "rewrite_many: the cue texts as rewrite_subtitle reads them, whole; with markup: the rule "
             "between markup, as rewrite_subtitle applies it; overwrite: the file mode on the episode's file; "
             "last column: rewrite_subtitle over rewrite_many with markup (reading, cue list, result bytes).\n",
             file=out,
         )
         report.table(
-            ["kind", "mix", "rewrite_subtitle", "rewrite_many", "with markup", "overwrite", "subtitle/markup"],
+            [
+                "kind",
+                "mix",
+                "rewrite_subtitle",
+                "shadows",
+                "rewrite_many",
+                "with markup",
+                "overwrite",
+                "subtitle/markup",
+            ],
             rows,
             out,
         )

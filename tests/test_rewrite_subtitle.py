@@ -22,12 +22,12 @@ MARKUP_WORDS = {"pos": "X", "blur": "B", "n": "m", "font": "F", "red": "R", "an8
 
 @pytest.fixture(scope="module")
 def rewriter():
-    return Rewriter.from_mapping(WORDS)
+    return Rewriter.from_mapping(WORDS, order="bytes")
 
 
 @pytest.fixture(scope="module")
 def markup_rewriter():
-    return Rewriter.from_mapping(MARKUP_WORDS)
+    return Rewriter.from_mapping(MARKUP_WORDS, order="bytes")
 
 
 # ------------------------------------------------------------ faithful results

@@ -39,7 +39,7 @@ BLOCKS_REWRITTEN = (
 
 @pytest.fixture(scope="module")
 def rewriter():
-    return Rewriter.from_mapping(WORDS)
+    return Rewriter.from_mapping(WORDS, order="bytes")
 
 
 @pytest.mark.parametrize(
@@ -143,7 +143,7 @@ VTT_MARKUP_WORDS = {"v": "V", "c": "C", "i": "I", "amp": "AMP", "lang": "L", "en
     ],
 )
 def test_vtt_markup_stays(text, expected):
-    rewriter = Rewriter.from_mapping(VTT_MARKUP_WORDS)
+    rewriter = Rewriter.from_mapping(VTT_MARKUP_WORDS, order="bytes")
     assert rewriter.rewrite(text, markup="vtt") == expected
     assert rewriter.rewrite_many([text, "c"], markup="vtt") == [expected, "C"]
     data = b"WEBVTT\n\n00:01.000 --> 00:02.000\n"
@@ -153,7 +153,7 @@ def test_vtt_markup_stays(text, expected):
 
 
 def test_changes_count_only_text_outside_vtt_markup():
-    rewriter = Rewriter.from_mapping(VTT_MARKUP_WORDS)
+    rewriter = Rewriter.from_mapping(VTT_MARKUP_WORDS, order="bytes")
     assert rewriter.changes("<i>i</i> &amp; amp", markup="vtt") == [("amp", 1), ("i", 1)]
 
 

@@ -56,13 +56,13 @@ def test_rule_cases_give_the_modes_results(workdir, words, text, expected):
     refusal = strict_refusal(words)
     if refusal is not None:  # the modes take it; a Rewriter refuses it, as surely a mistake
         with pytest.raises(WordsError, match=refusal):
-            Rewriter(write_words(words))
+            Rewriter(write_words(words), order="bytes")
         return
-    rewriter = Rewriter(write_words(words))
+    rewriter = Rewriter(write_words(words), order="bytes")
     assert rewriter.rewrite(text) == expected
     assert rewriter.rewrite_many([text, text]) == [expected, expected]
     if isinstance(words, dict):
-        assert Rewriter.from_mapping(words).rewrite(text) == expected
+        assert Rewriter.from_mapping(words, order="bytes").rewrite(text) == expected
 
 
 def spoken_texts(count, seed):
@@ -87,7 +87,7 @@ def spoken_texts(count, seed):
 def test_generated_words_and_texts_give_the_modes_results(workdir, mix, keys):
     words = write_words(episodes.words_file(keys, mix).decode("utf-8"))
     texts = spoken_texts(300, seed=keys)
-    rewriter = Rewriter(words)
+    rewriter = Rewriter(words, order="bytes")
     expected = modify_mode(words, texts)
     assert rewriter.rewrite_many(texts) == expected
     assert [rewriter.rewrite(text) for text in texts[:50]] == expected[:50]
@@ -98,8 +98,8 @@ def test_example_episode_gives_the_modes_results(workdir):
     words = json.loads((EXAMPLES / "words.json").read_text(encoding="utf-8"))
     texts = spoken_texts(40, seed=1) + ["Onii-chan, wake up!", "Tanaka-san is here"]
     expected = modify_mode(write_words(words), texts)
-    assert Rewriter.from_mapping(words).rewrite_many(texts) == expected
-    assert Rewriter(EXAMPLES / "words.json").rewrite_many(texts) == expected
+    assert Rewriter.from_mapping(words, order="bytes").rewrite_many(texts) == expected
+    assert Rewriter(EXAMPLES / "words.json", order="bytes").rewrite_many(texts) == expected
 
 
 KEY_PIECES = ["a", "b", "ab", "é", "-", " ", "\\b", ".", "(a|b)", "a*", "[ab]", "^", "$", "(", ")", "x{2}", "\\w+", "?"]
@@ -123,21 +123,21 @@ def test_random_words_and_texts_give_the_modes_results(tmp_path_factory, words, 
     path = write_words(words)
     if "" in words:
         with pytest.raises(WordsError, match="the key is empty"):
-            Rewriter(path)
+            Rewriter(path, order="bytes")
         return
     try:
         expected = modify_mode(path, texts)
     except RuntimeError as error:
         with pytest.raises(WordsError) as info:
-            Rewriter(path)
+            Rewriter(path, order="bytes")
         assert str(info.value).endswith(": " + str(error))
         return
     except ValueError:
         with pytest.raises(ValueError, match="is not valid UTF-8 after key"):
-            Rewriter(path).rewrite_many(texts)
+            Rewriter(path, order="bytes").rewrite_many(texts)
         return
-    assert Rewriter(path).rewrite_many(texts) == expected
-    assert Rewriter.from_mapping(words).rewrite_many(texts) == expected
+    assert Rewriter(path, order="bytes").rewrite_many(texts) == expected
+    assert Rewriter.from_mapping(words, order="bytes").rewrite_many(texts) == expected
 
 
 def test_long_texts_are_rewritten_on_a_large_stack():
@@ -180,7 +180,7 @@ PLAIN_WORDS = ["san", "chan", "-san", "onii-chan", "Baka", "ba", "a", "an", "é"
 def test_changes_of_plain_keys_match_a_python_count(words, text):
     key_of = {literal: literal.replace(".", "\\.") for literal in words}
     expected, rewritten = python_changes(words, key_of, text)
-    rewriter = Rewriter.from_mapping({key_of[literal]: value for literal, value in words.items()})
+    rewriter = Rewriter.from_mapping({key_of[literal]: value for literal, value in words.items()}, order="bytes")
     assert rewriter.changes(text) == [(key_of[literal], n) for literal, n in expected]
     assert rewriter.rewrite(text) == rewritten
 
@@ -198,7 +198,7 @@ def test_changes_of_plain_keys_match_a_python_count(words, text):
     ],
 )
 def test_changes_cases(words, text, expected):
-    assert Rewriter.from_mapping(words).changes(text) == expected
+    assert Rewriter.from_mapping(words, order="bytes").changes(text) == expected
 
 
 # ------------------------------------------------------------ the object
@@ -206,7 +206,7 @@ def test_changes_cases(words, text, expected):
 
 def test_keys_length_repr_and_path(workdir):
     path = write_words({"b": "1", "B": "2", "ab": "3", "a": "4", "é": "5"})
-    rewriter = Rewriter(path)
+    rewriter = Rewriter(path, order="bytes")
     assert rewriter.keys == ("B", "a", "ab", "b", "é")
     assert len(rewriter) == 5 and rewriter.path == "words.json"
     assert repr(rewriter) == "<Rewriter from 'words.json', 5 keys>"
@@ -341,7 +341,7 @@ WORDS_ERRORS = [
 def test_words_errors_name_the_file_the_key_and_its_position(workdir, content, key, index, reason):
     path = content() if callable(content) else write_words(content)
     with pytest.raises(WordsError) as info:
-        Rewriter(path)
+        Rewriter(path, order="bytes")
     error = info.value
     assert isinstance(error, ValueError)
     assert (error.path, error.key, error.index) == (path, key, index)
@@ -367,7 +367,7 @@ def test_words_errors_name_the_file_the_key_and_its_position(workdir, content, k
 )
 def test_mapping_errors_name_the_key_and_its_position(workdir, mapping, key, index, reason):
     with pytest.raises(WordsError) as info:
-        Rewriter.from_mapping(mapping)
+        Rewriter.from_mapping(mapping, order="bytes")
     error = info.value
     assert (error.path, error.key, error.index) == (None, key, index)
     assert str(error) == f"word mapping: key {quoted(key)} (index {index} in application order): " + (
@@ -392,7 +392,7 @@ def test_words_error_is_a_plain_exception_class():
     assert (error.path, error.key, error.index) == (None, None, None)
     assert WordsError.__module__ == "c_vernifier" and issubclass(WordsError, ValueError)
     with pytest.raises(WordsError) as info:
-        Rewriter.from_mapping({"a": "", "(": ""})
+        Rewriter.from_mapping({"a": "", "(": ""}, order="bytes")
     again = pickle.loads(pickle.dumps(info.value))
     assert (type(again), str(again), again.key, again.index) == (WordsError, str(info.value), "(", 0)
 
@@ -406,7 +406,7 @@ def test_words_error_is_a_plain_exception_class():
     ],
 )
 def test_a_result_that_is_not_utf8_raises_value_error_naming_the_key(workdir, words, text, key, index):
-    rewriter = Rewriter.from_mapping(words)
+    rewriter = Rewriter.from_mapping(words, order="bytes")
     fragment = f"is not valid UTF-8 after key {quoted(key)} (index {index} in application order)"
     with pytest.raises(ValueError, match=re.escape("Rewritten text " + fragment)):
         rewriter.rewrite(text)
@@ -505,36 +505,36 @@ STRICT_ERRORS = [
 def test_words_file_mistakes_are_errors_naming_the_key(workdir, content, key, index, reason):
     path = write_words(content)
     with pytest.raises(WordsError) as info:
-        Rewriter(path)
+        Rewriter(path, order="bytes")
     assert (info.value.path, info.value.key, info.value.index) == (path, key, index)
     assert str(info.value).endswith(": " + reason)
     # The modes keep their lenient reading: the first object, the last value of a key.
     modify_mode(path, ["a b"])
 
 
-def test_words_after_the_object_may_be_blank_or_comments(workdir):
-    assert Rewriter(write_words('{"a": "b"}  \n// the end\n\n')).keys == ("a",)
+def test_words_after_the_object_may_be_blank(workdir):
+    assert Rewriter(write_words('{"a": "b"}  \n\n')).keys == ("a",)
 
 
 def test_an_empty_key_in_a_mapping_is_an_error():
     with pytest.raises(WordsError, match='key "" \\(index 0 in application order\\): the key is empty'):
-        Rewriter.from_mapping({"b": "x", "": "y"})
+        Rewriter.from_mapping({"b": "x", "": "y"}, order="bytes")
 
 
 SHADOWED = {"\\bonii-chan\\b": "big brother", "-chan\\b": "", "^big": "Big"}
 SHADOWED_TEXT = "Onii-chan, Yuki-chan!"
 
 
-def test_keys_apply_in_byte_order_or_in_the_files_own_order(workdir):
+def test_keys_apply_in_the_files_own_order_or_in_byte_order(workdir):
     path = write_words(SHADOWED)
-    by_bytes, by_file = Rewriter(path), Rewriter(path, order="file")
-    assert by_bytes.keys == ("-chan\\b", "\\bonii-chan\\b", "^big") == Rewriter(path, order="bytes").keys
-    assert by_file.keys == tuple(SHADOWED)
+    by_bytes, by_file = Rewriter(path, order="bytes"), Rewriter(path)
+    assert by_bytes.keys == ("-chan\\b", "\\bonii-chan\\b", "^big")
+    assert by_file.keys == tuple(SHADOWED) == Rewriter(path, order="file").keys
     assert by_bytes.rewrite(SHADOWED_TEXT) == "Onii, Yuki!"
     assert by_file.rewrite(SHADOWED_TEXT) == "Big brother, Yuki!"
     assert by_file.changes(SHADOWED_TEXT) == [("\\bonii-chan\\b", 1), ("-chan\\b", 1), ("^big", 1)]
-    assert Rewriter.from_mapping(SHADOWED, order="file").keys == by_file.keys
-    assert Rewriter.from_mapping(SHADOWED).keys == by_bytes.keys
+    assert Rewriter.from_mapping(SHADOWED, order="file").keys == by_file.keys == Rewriter.from_mapping(SHADOWED).keys
+    assert Rewriter.from_mapping(SHADOWED, order="bytes").keys == by_bytes.keys
     assert pickle.loads(pickle.dumps(by_file)).rewrite(SHADOWED_TEXT) == "Big brother, Yuki!"
     # An error names the key by its position in the order asked for.
     with pytest.raises(WordsError, match=r'key "\(" \(index 1 in application order\)'):

@@ -5,11 +5,24 @@ from __future__ import annotations
 import os
 import stat
 
-__all__ = ["one_line", "read_regular_file"]
+__all__ = ["FileState", "file_state", "one_line", "read_regular_file", "read_with_state"]
+
+# What tells one version of a file from another: device, inode, size and
+# modification time in nanoseconds.
+FileState = tuple[int, int, int, int]
+
+
+def file_state(info: os.stat_result) -> FileState:
+    return (info.st_dev, info.st_ino, info.st_size, info.st_mtime_ns)
 
 
 def read_regular_file(path: str) -> bytes:
     """The bytes of `path`; OSError when it is not a regular file (a FIFO is never waited on)."""
+    return read_with_state(path)[0]
+
+
+def read_with_state(path: str) -> tuple[bytes, FileState]:
+    """The bytes of `path` and the state of the file they were read from, as read_regular_file reads them."""
     handle = os.open(path, os.O_RDONLY | os.O_NONBLOCK)
     try:
         # checked before the descriptor is wrapped: open() refuses a directory on its own terms
@@ -18,7 +31,8 @@ def read_regular_file(path: str) -> bytes:
             what = "a directory" if stat.S_ISDIR(mode) else "not a regular file"
             raise OSError(0, what, path)
         with open(handle, "rb", closefd=False) as stream:
-            return stream.read()
+            data = stream.read()
+        return data, file_state(os.fstat(handle))
     finally:
         os.close(handle)
 

@@ -152,9 +152,7 @@ def test_a_result_that_is_not_utf8_fails_and_writes_nothing(tmp_path):
     (tmp_path / "w.json").write_text(json.dumps({"\\xa9": ""}))
     proc = vernify("overwrite", "w.json", "ep01.srt", cwd=tmp_path)
     assert proc.returncode == 1
-    assert proc.stderr.startswith(
-        "failed: ep01.srt: ep01.srt, cue 1 (number 1, line 2): Rewritten text is not valid UTF-8"
-    )
+    assert proc.stderr.startswith("failed: ep01.srt: cue 1 (number 1, line 2): Rewritten text is not valid UTF-8")
     assert sorted(path.name for path in tmp_path.iterdir()) == ["ep01.srt", "w.json"]
 
 

@@ -25,7 +25,7 @@ def folder(tmp_path):
     "content,message",
     [
         ('{"a": "b"}\n{"sensei": "x"}', "words file w.json: line 2, column 1: text after the top-level object"),
-        ('{"b": "x", "": "y"}', 'words file w.json: key "" (index 0 in application order): the key is empty'),
+        ('{"b": "x", "": "y"}', 'words file w.json: key "" (index 1 in application order): the key is empty'),
         ('{"sensei": "x", "sensei": "y"}', 'key "sensei" (index 0 in application order): the key is given twice'),
     ],
     ids=["text-after", "empty-key", "key-twice"],
@@ -41,7 +41,7 @@ def test_words_file_mistakes_stop_the_run_before_anything_is_written(folder, con
 
 
 def test_a_dry_run_lists_the_keys_that_changed_nothing(folder):
-    proc = vernify("overwrite", "w.json", "ep01.srt", "--dry-run", cwd=folder)
+    proc = vernify("overwrite", "w.json", "ep01.srt", "--dry-run", "--order", "bytes", cwd=folder)
     assert (proc.returncode, proc.stderr) == (0, "")
     assert proc.stdout.splitlines() == [
         "would rewrite ep01.srt -> [Vernified] ep01.srt: 2 of 2 cues changed",
@@ -50,9 +50,12 @@ def test_a_dry_run_lists_the_keys_that_changed_nothing(folder):
         "          \\bnever\\b",
         "          \\bonii-chan\\b",
         "          ^big",
+        "`\\bonii-chan\\b` changed nothing: `-chan\\b` before it took its matches in 1 cue",
         "dry run, nothing written: 1 changed, 0 unchanged, 0 skipped, 0 failed",
     ]
-    summary = json.loads(vernify("modify", "w.json", "ep01.srt", "--dry-run", "--json", cwd=folder).stdout)
+    summary = json.loads(
+        vernify("modify", "w.json", "ep01.srt", "--dry-run", "--json", "--order", "bytes", cwd=folder).stdout
+    )
     assert summary["unmatched_keys"] == ["\\bnever\\b", "\\bonii-chan\\b", "^big"]
     quiet = vernify("overwrite", "w.json", "ep01.srt", "--dry-run", "--quiet", cwd=folder)
     assert (quiet.returncode, quiet.stdout, quiet.stderr) == (0, "", "")
@@ -79,7 +82,7 @@ def test_order_file_applies_the_keys_as_the_file_gives_them(folder):
     ]
 
 
-def test_byte_order_stays_the_default(folder):
-    proc = vernify("overwrite", "w.json", "ep01.srt", "--out", "out", cwd=folder)
+def test_order_bytes_applies_the_keys_in_byte_order(folder):
+    proc = vernify("overwrite", "w.json", "ep01.srt", "--out", "out", "--order", "bytes", cwd=folder)
     assert proc.returncode == 0
     assert (folder / "out" / "ep01.srt").read_text(encoding="utf-8") == SUBRIP.replace("-chan", "")

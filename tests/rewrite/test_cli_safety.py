@@ -42,10 +42,14 @@ def season(tmp_path):
 def test_an_existing_file_at_a_result_name_is_replaced_only_with_force(tmp_path, season, mode, args, result):
     (season / result).parent.mkdir(exist_ok=True)
     (season / result).write_bytes(USERS_OWN)
-    for extra in ([], ["--dry-run"]):
-        proc = vernify(mode, WORDS, "ep01.srt", *args, *extra, cwd=season)
-        assert (proc.returncode, proc.stderr) == (1, f"skipped: ep01.srt: {result} exists; --force replaces it\n")
-        assert (season / result).read_bytes() == USERS_OWN
+    proc = vernify(mode, WORDS, "ep01.srt", *args, cwd=season)
+    assert (proc.returncode, proc.stderr) == (1, f"skipped: ep01.srt: {result} exists; --force replaces it\n")
+    assert (season / result).read_bytes() == USERS_OWN
+    # a dry run previews it all the same, and says it would be skipped
+    proc = vernify(mode, WORDS, "ep01.srt", *args, "--dry-run", cwd=season)
+    assert (proc.returncode, proc.stderr) == (0, "")
+    assert proc.stdout.splitlines()[0].endswith(f"; {result} exists: skipped without --force")
+    assert (season / result).read_bytes() == USERS_OWN
     assert sorted(tree(season)) == sorted(["ep01.srt", result])
     proc = vernify(mode, WORDS, "ep01.srt", *args, "--force", cwd=season)
     assert (proc.returncode, proc.stderr) == (0, "")

@@ -47,6 +47,9 @@ struct RewriteOptions {
     bool rewrite_markup = false;
     // What messages call the input.
     std::string source = "subtitle data";
+    // Find the keys that an earlier key left nothing to change (see
+    // shadowed_keys); costs about one more pass of the rule over the file.
+    bool find_shadows = false;
 };
 
 // One cue of a rewritten file. Texts have their line breaks as "\n".
@@ -65,11 +68,21 @@ struct KeyCount {
     size_t count = 0;
 };
 
+// A key that matched nothing in a file, though it would have changed some
+// cue texts had an earlier key (`by`) not changed them first; `cues` counts
+// those cues.
+struct ShadowedKey {
+    size_t index = 0;
+    size_t by = 0;
+    size_t cues = 0;
+};
+
 struct SubtitleResult {
     std::string data;                  // the result's bytes
     std::vector<CueRewrite> cues;      // in file order
     std::vector<KeyCount> key_counts;  // keys that matched, in application order
     std::vector<std::string> notes;    // what the reader read leniently, what the result may read differently
+    std::vector<ShadowedKey> shadowed;  // with RewriteOptions::find_shadows, by key then by the earlier key
     bool changed = false;              // false: `data` is the input, byte for byte
     bool is_subtitle = true;           // false: no cue time line (SubRip, WebVTT) or no events section (ASS)
 };
@@ -110,6 +123,13 @@ struct CueText {
 // The cues of `input`, a file's bytes, decoded as rewrite_subtitle decodes
 // them (and refused as it refuses them); `source` names it in messages.
 std::vector<CueText> read_subtitle(std::string_view input, SubtitleFormat format, const std::string& source);
+
+// The keys without a count in `counts` that would have changed some cue's
+// text (between `markup`) as it was read, but not at their own turn, because
+// an earlier key changed it first: per such key and earlier key, how many
+// cues.
+std::vector<ShadowedKey> shadowed_keys(const std::vector<CueRewrite>& cues, const std::vector<KeyCount>& counts,
+                                       Markup markup, const CompiledRule& rule);
 
 // -------------------------------------------------------- texts with markup
 

@@ -79,6 +79,7 @@ def rewrite_command(args: argparse.Namespace) -> int:
         diff=args.diff,
         order=args.order,
         rewrite_markup=args.rewrite_markup,
+        shadows=not args.quiet,  # only shown when not quiet
     )
     try:
         planned = planning.plan(settings, args.files, args.recursive)
@@ -97,8 +98,11 @@ def rewrite_command(args: argparse.Namespace) -> int:
     outcomes, stopped_by = batch.run_jobs(planned, args.jobs, progress=sys.stderr.isatty() and not args.quiet)
     report.write_guesses(outcomes, sys.stderr)
     unmatched = preview.unmatched_keys(words_check.keys(settings.words, args.order), outcomes) if args.dry_run else ()
+    shadowed = preview.shadowed_keys(outcomes)
     if args.json:
-        report.write_json(outcomes, sys.stdout, dry_run=args.dry_run, unmatched=unmatched)
+        report.write_json(outcomes, sys.stdout, dry_run=args.dry_run, unmatched=unmatched, shadowed=shadowed)
+        if shadowed and not args.dry_run:
+            report.write_shadowed(shadowed, sys.stderr, dry_run=False)
     else:
         colour = sys.stdout.isatty() and "NO_COLOR" not in os.environ
         report.write_text(
@@ -110,6 +114,7 @@ def rewrite_command(args: argparse.Namespace) -> int:
             quiet=args.quiet,
             colour=colour,
             unmatched=unmatched,
+            shadowed=shadowed,
         )
     if stopped_by is not None:
         cancelled = sum(outcome.status == "cancelled" for outcome in outcomes)

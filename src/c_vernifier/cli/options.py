@@ -15,7 +15,7 @@ from c_vernifier.tracks.timemap import COMMON_FPS, parse_fps, parse_shift
 __all__ = ["USAGE_ERROR", "build_parser", "joined_values"]
 
 USAGE_ERROR = 2
-INT32_MIN, INT32_MAX = -(2**31), 2**31 - 1
+INT32_MAX = 2**31 - 1
 
 _TOP_EXAMPLES = """\
 examples:
@@ -42,8 +42,11 @@ skipped unless --force. Every result is written to a temporary file and
 renamed into place. A file where no cue changed is reported "unchanged";
 a dry run also lists the keys that changed nothing. Only cue texts
 change, and markup ({{\\pos(...)}}, <font ...>) is not text unless
---rewrite-markup. Keys apply in byte
-order, or in the words file's own order with --order file.
+--rewrite-markup. Keys apply in the order the words file gives them
+(--order file), each to the text the keys before it left, or in byte order
+with --order bytes. A key that changed nothing because an earlier key took
+its matches first is named (with --dry-run, each such key and the earlier
+one; otherwise one line on standard error).
 A file is read as UTF-8 or by its byte order mark; --encoding names the
 encoding of the files that are not UTF-8 (without it they fail), and
 --encoding auto guesses it when chardet and uchardet read it alike.
@@ -64,7 +67,7 @@ examples:
 
 _REWRITE_COMMANDS = {
     "overwrite": (
-        "write rewritten copies of SubRip and ASS files",
+        "write rewritten copies of SubRip, ASS and WebVTT files, each in its own format",
         '"[Vernified] <name>"',
         "the input's own",
         "\nWith --in-place an input is replaced by its result (through a link,\n"
@@ -74,7 +77,7 @@ _REWRITE_COMMANDS = {
         "--encoding names (or guesses) gets its result written back in it.",
     ),
     "modify": (
-        "write the rewritten cue texts of each file as JSON",
+        "write the rewritten cue texts of SubRip, ASS and WebVTT files as JSON",
         '"[Vernified] <stem>.json"',
         ".json",
         "\nResults are UTF-8 JSON, also for inputs read with --encoding.",
@@ -82,8 +85,8 @@ _REWRITE_COMMANDS = {
 }
 
 _PAIR_NOTES = """\
-Each track is read into cues (times in milliseconds) and grouped by the
-pairing rule (--rule).
+Each track (SubRip, ASS or WebVTT) is read into cues (times in
+milliseconds) and grouped by the pairing rule (--rule).
 {rules}
 JSON output is the list of groups, each with "start", "end", "original"
 (cues of A) and "reference" (cues of B); CSV output has one row per cue:
@@ -110,7 +113,9 @@ examples:
   vernify pair en.srt ja.srt --plot alignment.html"""
 
 _MERGE_NOTES = """\
-Each track is read into cues and grouped by the pairing rule (--rule).
+The tracks are SubRip, ASS or WebVTT files; the result is a SubRip, ASS
+or WebVTT file, by the ending of OUT. Each track is read into cues and
+grouped by the pairing rule (--rule).
 {rules}
 Each group of cues that pair becomes one cue spanning the group, with the
 top track's lines above the other's; a cue that pairs with nothing is kept
@@ -173,8 +178,10 @@ def _margin(text: str) -> int:
         value = int(text)
     except ValueError:
         raise argparse.ArgumentTypeError(f"expected a whole number of milliseconds, got {text!r}") from None
-    if not INT32_MIN <= value <= INT32_MAX:
-        raise argparse.ArgumentTypeError(f"{value} is out of range")
+    if value < 0:
+        raise argparse.ArgumentTypeError(f"the margin cannot be negative, got {value}")
+    if value > INT32_MAX:
+        raise argparse.ArgumentTypeError(f"{value} is out of range (at most {INT32_MAX})")
     return value
 
 
@@ -256,9 +263,9 @@ def _add_rewrite_command(commands: _Commands, command: str) -> None:
     sub.add_argument("--encoding", type=_checked(encodings.known), metavar="NAME|auto", help=_ENCODING_HELP)
     sub.add_argument(
         "--order",
-        choices=("bytes", "file"),
-        default="bytes",
-        help="apply the keys in byte order (default) or in the words file's own order",
+        choices=("file", "bytes"),
+        default="file",
+        help="apply the keys in the words file's own order (default) or in byte order",
     )
     sub.add_argument(
         "--rewrite-markup",
@@ -426,13 +433,16 @@ def build_parser() -> argparse.ArgumentParser:
         prog="vernify",
         formatter_class=formatter,
         epilog=_TOP_EXAMPLES,
-        description="Rewrite subtitle files with a words file, pair or merge two tracks, or retime a track.",
+        description=(
+            "Rewrite subtitle files (SubRip, ASS and WebVTT) with a words file, pair or merge two tracks, "
+            "or retime a track."
+        ),
     )
     parser.add_argument("--version", action="version", version=f"%(prog)s {__version__}")
     commands = parser.add_subparsers(dest="command", required=True, metavar="COMMAND")
     for command in _REWRITE_COMMANDS:
         _add_rewrite_command(commands, command)
-    pair_parser = _add_track_command(commands, "pair", "pair the cues of two tracks", _PAIR_NOTES)
+    pair_parser = _add_track_command(commands, "pair", "pair the cues of two SubRip, ASS or WebVTT tracks", _PAIR_NOTES)
     pair_parser.add_argument("--format", choices=("json", "table", "csv"), help="output format (default: json)")
     pair_parser.add_argument("--plot", metavar="FILE", help="draw the pairing into FILE.svg or FILE.html")
     pair_parser.add_argument(
@@ -440,9 +450,11 @@ def build_parser() -> argparse.ArgumentParser:
     )
     pair_parser.add_argument("--unmatched", action="store_true", help="also show the cues that pair with nothing")
     merge_parser = _add_track_command(
-        commands, "merge", "write one bilingual subtitle file from two tracks", _MERGE_NOTES
+        commands, "merge", "write one bilingual SubRip, ASS or WebVTT file from two tracks", _MERGE_NOTES
     )
-    merge_parser.add_argument("-o", "--output", required=True, metavar="OUT", help="result, ending in .srt or .ass")
+    merge_parser.add_argument(
+        "-o", "--output", required=True, metavar="OUT", help=f"result, ending in {formats.endings_text()}"
+    )
     merge_parser.add_argument("--force", action="store_true", help="replace OUT when it exists (never a track)")
     merge_parser.add_argument("--top", choices=("a", "b"), default="b", help="track shown above (default: b)")
     looks = merge_parser.add_argument_group("ASS result")

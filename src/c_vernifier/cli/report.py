@@ -8,7 +8,9 @@ JSON: one object on standard output, ``{"dry_run", "files", "changed",
 left files); each file is ``{"input", "result", "status", "cues_changed",
 "message"}``, plus ``"keys"`` in a dry run. A dry run also lists the keys
 that changed no cue of any file, in text below the files and as
-``"unmatched_keys"`` in JSON. A byte of a name that is not UTF-8 is written
+``"unmatched_keys"`` in JSON, and names those that an earlier key left
+nothing to change (``"shadowed_keys"``: ``{"key", "by", "cues"}``); another
+run gives those one line on standard error. A byte of a name that is not UTF-8 is written
 as the escape of its surrogate (``\\udce9``), which
 ``os.fsencode(json.loads(...))`` turns back into the name's bytes.
 """
@@ -23,7 +25,7 @@ from typing import TextIO
 from c_vernifier.rewrite import preview
 from c_vernifier.rewrite.planning import Outcome
 
-__all__ = ["STATUSES", "counts", "write_guesses", "write_json", "write_text"]
+__all__ = ["STATUSES", "counts", "write_guesses", "write_json", "write_shadowed", "write_text"]
 
 STATUSES = ("changed", "unchanged", "skipped", "failed")
 _LONE_SURROGATE = re.compile("[\ud800-\udfff]")
@@ -68,8 +70,12 @@ def write_text(
     quiet: bool,
     colour: bool,
     unmatched: Sequence[str] = (),
+    shadowed: Sequence[tuple[str, str, int]] = (),
 ) -> None:
-    """One line per file (keys and diff below it), then the counts; `quiet` keeps only problems."""
+    """One line per file (keys and diff below it), then the counts; `quiet` keeps only problems.
+
+    A dry run names each key of `shadowed` below the keys that changed
+    nothing; another run gives them one line on standard error."""
     for outcome in outcomes:
         if outcome.status == "cancelled":  # counted below
             continue
@@ -90,10 +96,27 @@ def write_text(
     if unmatched and not quiet:
         out.write(f"{len(unmatched)} key{'s' if len(unmatched) != 1 else ''} changed nothing:\n")
         out.writelines(f"          {preview.printable(key)}\n" for key in unmatched)
+    if shadowed and not quiet:
+        write_shadowed(shadowed, out if dry_run else err, dry_run=dry_run)
     if not quiet:
         totals = ", ".join(f"{count} {status}" for status, count in counts(outcomes).items())
         out.write(f"dry run, nothing written: {totals}\n" if dry_run else totals + "\n")
     out.flush()
+
+
+def write_shadowed(shadowed: Sequence[tuple[str, str, int]], stream: TextIO, *, dry_run: bool) -> None:
+    """The keys an earlier key left nothing to change: one line each in a dry run, else one line in all."""
+    if dry_run:
+        stream.writelines(preview.shadow_line(*entry) + "\n" for entry in shadowed)
+    elif len(shadowed) == 1:
+        stream.write(f"vernify: {preview.shadow_line(*shadowed[0])}\n")
+    else:
+        keys = len({key for key, _, _ in shadowed})
+        stream.write(
+            f"vernify: {keys} key{'s' if keys != 1 else ''} changed nothing because an earlier key took "
+            "their matches; --dry-run names them\n"
+        )
+    stream.flush()
 
 
 def write_guesses(outcomes: Sequence[Outcome], err: TextIO) -> None:
@@ -121,7 +144,14 @@ def _with_diagnostics(outcome: Outcome) -> str:
     return f"{outcome.message} ({' / '.join(lines)})"
 
 
-def write_json(outcomes: Sequence[Outcome], out: TextIO, *, dry_run: bool, unmatched: Sequence[str] = ()) -> None:
+def write_json(
+    outcomes: Sequence[Outcome],
+    out: TextIO,
+    *,
+    dry_run: bool,
+    unmatched: Sequence[str] = (),
+    shadowed: Sequence[tuple[str, str, int]] = (),
+) -> None:
     files = []
     for outcome in outcomes:
         entry: dict[str, object] = {
@@ -137,6 +167,7 @@ def write_json(outcomes: Sequence[Outcome], out: TextIO, *, dry_run: bool, unmat
     document: dict[str, object] = {"dry_run": dry_run, "files": files, **counts(outcomes)}
     if dry_run:
         document["unmatched_keys"] = list(unmatched)
+        document["shadowed_keys"] = [{"key": key, "by": by, "cues": cues} for key, by, cues in shadowed]
     text = json.dumps(document, ensure_ascii=False, indent=2)
     # bytes of names that are not UTF-8 come as lone surrogates: escaped, the text stays UTF-8
     out.write(_LONE_SURROGATE.sub(lambda found: f"\\u{ord(found[0]):04x}", text) + "\n")

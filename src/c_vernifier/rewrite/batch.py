@@ -18,7 +18,7 @@ from typing import TYPE_CHECKING, Any
 
 from c_vernifier import encodings, formats
 from c_vernifier.encodings import EncodingProblem
-from c_vernifier.file_helpers import one_line, read_regular_file
+from c_vernifier.file_helpers import FileState, one_line, read_with_state
 from c_vernifier.rewrite import interruption, outputs, preview, words_check
 from c_vernifier.rewrite.planning import Job, Outcome
 
@@ -50,6 +50,7 @@ class _Produced:
     key_counts: tuple[tuple[str, int], ...]
     notes: str
     is_subtitle: bool  # False: no cue time line (SubRip, WebVTT) or no events section (ASS)
+    shadowed: tuple[tuple[str, str, int], ...]
 
     def named(self) -> list[tuple[str, str, str]]:
         """(name, text before, text after) of each cue, named as in the modify result."""
@@ -57,21 +58,31 @@ class _Produced:
         return [(name, cue.before, cue.after) for name, cue in zip(names, self.cues)]
 
 
+@dataclass(frozen=True)
+class Ready:
+    """A result to put in place, and the state of the input it was made from."""
+
+    data: bytes
+    read_state: FileState
+
+
 def rewrite(job: Job) -> Outcome:
     """Rewrites one file; never raises for a problem of the file itself."""
-    outcome, data = prepare(job)
-    return outcome if data is None else put_in_place(job, data, outcome)
+    outcome, ready = prepare(job)
+    return outcome if ready is None else put_in_place(job, ready, outcome)
 
 
-def prepare(job: Job) -> tuple[Outcome, bytes | None]:
-    """The outcome of rewriting one file, and the result's bytes when they are
-    to be put in place (see :func:`put_in_place`); nothing is written here."""
+def prepare(job: Job) -> tuple[Outcome, Ready | None]:
+    """The outcome of rewriting one file, and the result when it is to be put
+    in place (see :func:`put_in_place`); nothing is written here. A dry run
+    previews a file whose result exists, and says so."""
     settings = job.settings
     destination = settings.destination
-    if not (destination.in_place or destination.force) and os.path.lexists(job.result):
+    exists = not (destination.in_place or destination.force) and os.path.lexists(job.result)
+    if exists and not settings.dry_run:
         return _exists(job), None
     try:
-        data = read_regular_file(job.source)
+        data, read_state = read_with_state(job.source)
     except OSError as error:
         return Outcome(job.source, "failed", message=one_line(error)), None
     kind = formats.kind_of(job.source) or formats.SubtitleKind.SRT
@@ -86,23 +97,37 @@ def prepare(job: Job) -> tuple[Outcome, bytes | None]:
         elif choice.encoding is not None:
             produced.data = _encode_back(produced, choice.encoding, kind)
     except (EncodingProblem, ValueError) as failure:
-        return Outcome(job.source, "failed", message=one_line(failure)), None
+        return Outcome(job.source, "failed", message=_without_name(one_line(failure), job.source)), None
     if not produced.is_subtitle:
         return Outcome(job.source, "skipped", message=_not_a_subtitle(kind), diagnostics=produced.notes), None
     outcome = _described(job, produced, choice)
+    if exists:
+        return replace(outcome, message=_joined(outcome.message, f"{job.result} exists: skipped without --force")), None
     if settings.dry_run or outcome.status == "failed":
         return outcome, None
-    return outcome, produced.data
+    return outcome, Ready(produced.data, read_state)
 
 
 def _produce(data: bytes, kind: formats.SubtitleKind, job: Job) -> _Produced:
     """The engine's result for `data`; ValueError (with the file's name) when it cannot rewrite it."""
     settings = job.settings
     result: SubtitleResult = words_check.rule(settings.words, settings.order).rewrite_subtitle(
-        data, kind.core, rewrite_markup=settings.rewrite_markup, name=_printable_name(job.source)
+        data,
+        kind.core,
+        rewrite_markup=settings.rewrite_markup,
+        name=_printable_name(job.source),
+        shadows=settings.shadows,
     )
     changed = sum(cue.before != cue.after for cue in result.cues)
-    return _Produced(result.data, result.cues, changed, result.key_counts, "\n".join(result.notes), result.is_subtitle)
+    return _Produced(
+        result.data,
+        result.cues,
+        changed,
+        result.key_counts,
+        "\n".join(result.notes),
+        result.is_subtitle,
+        result.shadowed,
+    )
 
 
 def _not_a_subtitle(kind: formats.SubtitleKind) -> str:
@@ -113,6 +138,14 @@ def _not_a_subtitle(kind: formats.SubtitleKind) -> str:
 def _printable_name(path: str) -> str:
     """`path` for messages: a byte that is not UTF-8 shown as an escape."""
     return os.fsencode(path).decode("utf-8", "backslashreplace")
+
+
+def _without_name(message: str, path: str) -> str:
+    """`message` without the file's name in front: the report names the file."""
+    name = _printable_name(path)
+    if message.startswith((name + ": ", name + ", ")):
+        return message[len(name) + 2 :]
+    return message
 
 
 def cue_names(cues: Iterable[tuple[str, int]]) -> list[str]:
@@ -160,22 +193,27 @@ def _described(job: Job, produced: _Produced, choice: encodings.Choice) -> Outco
     )
     if settings.dry_run and changed:
         outcome = replace(outcome, keys=preview.most_first(produced.key_counts))
+    if settings.shadows:
+        used = tuple(key for key, count in produced.key_counts if count)
+        outcome = replace(outcome, keys_used=used, shadowed=produced.shadowed)
     if settings.diff and changed:
         outcome = replace(outcome, diff=preview.cue_diff(produced.named(), job.source, job.result))
     return outcome
 
 
-def put_in_place(job: Job, data: bytes, outcome: Outcome) -> Outcome:
-    """`outcome` once `data` is written as the result of `job` (or why it was not)."""
+def put_in_place(job: Job, ready: Ready, outcome: Outcome) -> Outcome:
+    """`outcome` once `ready` is written as the result of `job` (or why it was not)."""
     destination = job.settings.destination
     try:
         if destination.in_place:
             if outcome.status == "unchanged":
                 return replace(outcome, result="", message=_joined(outcome.message, "left as it was"))
-            return _replace_input(job, data, outcome)
-        outputs.place(data, os.path.abspath(job.result), replace=destination.force)
+            return _replace_input(job, ready, outcome)
+        outputs.place(ready.data, os.path.abspath(job.result), replace=destination.force)
     except outputs.ResultExists:
         return _exists(job)
+    except outputs.InputChanged as changed:
+        return replace(outcome, status="failed", result="", message=changed.strerror or "")
     except outputs.BackupProblem as problem:
         message = f"{job.source}{outputs.BACKUP_SUFFIX} {problem.strerror}; nothing was written"
         return replace(outcome, status="failed", result="", message=message)
@@ -184,11 +222,12 @@ def put_in_place(job: Job, data: bytes, outcome: Outcome) -> Outcome:
     return outcome
 
 
-def _replace_input(job: Job, data: bytes, outcome: Outcome) -> Outcome:
-    """Writes through a link to its file (the link stays); the backup goes beside the name given."""
+def _replace_input(job: Job, ready: Ready, outcome: Outcome) -> Outcome:
+    """Writes through a link to its file (the link stays); the backup goes beside the name given.
+    The file must still be the one that was read."""
     target = os.path.realpath(job.source)
     backup = os.path.abspath(job.source) + outputs.BACKUP_SUFFIX if job.settings.destination.backup else None
-    backed_up = outputs.place(data, target, like=target, backup=backup)
+    backed_up = outputs.place(ready.data, target, like=target, backup=backup, unchanged=ready.read_state)
     if backup is None:
         return outcome
     note = f"kept as {job.source}{outputs.BACKUP_SUFFIX}" if backed_up else "an earlier backup was kept"
@@ -264,12 +303,12 @@ def _run_here(
                 outcomes[index] = Outcome(job.source, "cancelled", message="stopped while rewriting; nothing written")
                 advance()
                 continue
-            outcome, data = prepared
-            if data is None:
+            outcome, ready = prepared
+            if ready is None:
                 outcomes[index] = outcome
                 advance()
             else:
-                placing.append((index, writer.submit(put_in_place, job, data, outcome)))
+                placing.append((index, writer.submit(put_in_place, job, ready, outcome)))
             while placing and (placing[0][1].done() or len(placing) > _WRITES_AHEAD):
                 index, future = placing.pop(0)
                 outcomes[index] = future.result()
@@ -282,7 +321,7 @@ def _run_here(
 
 def _prepared(
     engine: concurrent.futures.Executor, job: Job, stop: interruption.StopRequest
-) -> tuple[Outcome, bytes | None] | None:
+) -> tuple[Outcome, Ready | None] | None:
     """prepare(job) on the engine thread, or None when a stop request comes
     first: a key that backtracks without bound is left running there."""
     import concurrent.futures

@@ -19,19 +19,23 @@ from __future__ import annotations
 import contextlib
 import errno
 import os
+import re
 import secrets
 import shutil
 import stat
+import string
 from collections.abc import Iterator
 from dataclasses import dataclass
 from typing import BinaryIO
 
+from c_vernifier.file_helpers import FileState, file_state
 from c_vernifier.rewrite.discovery import RESULT_TAG, Found
 
 __all__ = [
     "BACKUP_SUFFIX",
     "BackupProblem",
     "Destination",
+    "InputChanged",
     "ResultExists",
     "TemplateError",
     "check_template",
@@ -59,6 +63,10 @@ class BackupProblem(OSError):
     """The backup cannot be made, or its name is taken by something that is not a regular file."""
 
 
+class InputChanged(OSError):
+    """The file a result was to replace is no longer the one that was read."""
+
+
 @dataclass(frozen=True)
 class Destination:
     """How result paths are made; the defaults give ``"[Vernified] <name>"`` beside the input."""
@@ -71,13 +79,24 @@ class Destination:
 
 
 def check_template(template: str) -> None:
-    """Raises TemplateError unless `template` makes a plain file name from the known fields."""
+    """Raises TemplateError unless `template` makes a plain file name from the known fields,
+    each given bare: no conversion (``!r``), format spec (``:>8``), attribute or index."""
     try:
-        name = template.format_map(dict.fromkeys(TEMPLATE_FIELDS, "x"))
-    except (KeyError, IndexError, AttributeError) as error:
-        raise TemplateError(f"unknown field {error} (known: {{stem}}, {{ext}}, {{name}})") from None
+        fields = [(field, conversion, spec) for _, field, spec, conversion in string.Formatter().parse(template)]
     except ValueError as error:
         raise TemplateError(str(error)) from None
+    for field, conversion, spec in fields:
+        if field is None:
+            continue
+        shown = "{" + field + (f"!{conversion}" if conversion else "") + (f":{spec}" if spec else "") + "}"
+        base = re.split(r"[.\[]", field, maxsplit=1)[0]
+        if base == "" or base.isdigit():
+            raise TemplateError("Format string contains positional fields")
+        if base not in TEMPLATE_FIELDS:
+            raise TemplateError(f"unknown field {base!r} (known: {{stem}}, {{ext}}, {{name}})")
+        if field != base or conversion or spec:
+            raise TemplateError(f"{shown}: a field is used as it is, without attributes, conversions or formats")
+    name = template.format_map(dict.fromkeys(TEMPLATE_FIELDS, "x"))
     if "/" in name or name in ("", ".", ".."):
         raise TemplateError("must make a file name, without a folder")
 
@@ -121,7 +140,13 @@ def file_identity(path: str) -> tuple[object, ...]:
 
 
 def place(
-    data: bytes, target: str, *, like: str | None = None, backup: str | None = None, replace: bool = True
+    data: bytes,
+    target: str,
+    *,
+    like: str | None = None,
+    backup: str | None = None,
+    replace: bool = True,
+    unchanged: FileState | None = None,
 ) -> bool:
     """Writes `data` to `target` through a temporary file in the same folder.
 
@@ -131,7 +156,9 @@ def place(
     first, made exclusively: a regular file of that name is an earlier
     backup, holds the older original and is kept; anything else of that
     name raises BackupProblem. Without `replace`, an existing `target`
-    raises ResultExists. Returns whether a backup was made.
+    raises ResultExists. With `unchanged`, the file at `target` must still
+    be in that state right before it is replaced, else InputChanged (and a
+    backup made for it is removed). Returns whether a backup was made.
     """
     os.makedirs(os.path.dirname(target), exist_ok=True)
     with _temporary_beside(target) as (temporary, handle):
@@ -143,6 +170,8 @@ def place(
             _take_ownership_of(handle, os.stat(like))
         backed_up = backup is not None and _keep_backup(target, backup)
         try:
+            if unchanged is not None:
+                _require_state(target, unchanged)
             if replace:
                 os.replace(temporary, target)
             else:
@@ -152,6 +181,15 @@ def place(
                 os.unlink(backup)
             raise
     return backed_up
+
+
+def _require_state(target: str, expected: FileState) -> None:
+    try:
+        state: FileState | None = file_state(os.stat(target))
+    except FileNotFoundError:
+        state = None
+    if state != expected:
+        raise InputChanged(errno.ESTALE, "changed while it was being rewritten; nothing was written", target)
 
 
 def _temporary_name(target: str) -> str:

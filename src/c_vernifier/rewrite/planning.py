@@ -37,8 +37,9 @@ class Settings:
     encoding: str | None = None  # a codec name, "auto", or None for UTF-8 files
     dry_run: bool = False
     diff: bool = False
-    order: str = "bytes"  # the keys' order: "bytes" or "file"
+    order: str = "file"  # the keys' order: "file" (as written) or "bytes"
     rewrite_markup: bool = False  # apply the words inside markup too
+    shadows: bool = False  # find the keys an earlier key left nothing to change
 
 
 @dataclass(frozen=True)
@@ -62,6 +63,10 @@ class Outcome:
     keys: tuple[tuple[str, int], ...] = ()  # keys that changed cues, with match counts (dry runs)
     diff: str = ""
     detected: str = ""  # the encoding --encoding auto guessed for it
+    # with Settings.shadows: the keys that changed cues, and (key, earlier key,
+    # cues) for keys that changed none because the earlier key changed them first
+    keys_used: tuple[str, ...] = ()
+    shadowed: tuple[tuple[str, str, int], ...] = ()
 
 
 def plan(settings: Settings, paths: Sequence[str], recursive: bool) -> list[Job | Outcome]:

@@ -15,7 +15,7 @@ from typing import TYPE_CHECKING
 if TYPE_CHECKING:
     from c_vernifier.rewrite.planning import Outcome
 
-__all__ = ["colour_diff", "cue_diff", "most_first", "unmatched_keys"]
+__all__ = ["colour_diff", "cue_diff", "most_first", "shadow_line", "shadowed_keys", "unmatched_keys"]
 
 _COLOURS = {"+": "\x1b[32m", "-": "\x1b[31m", "@": "\x1b[36m"}
 _RESET = "\x1b[0m"
@@ -53,6 +53,27 @@ def unmatched_keys(keys: Sequence[str], outcomes: Iterable[Outcome]) -> list[str
     """The keys, in application order, that changed no cue of any outcome of a dry run."""
     used = {key for outcome in outcomes for key, _ in outcome.keys}
     return [key for key in keys if key not in used]
+
+
+def shadowed_keys(outcomes: Sequence[Outcome]) -> list[tuple[str, str, int]]:
+    """(key, earlier key, cues) for each key that changed no cue of any outcome
+    because the earlier key changed those cues first, with the cues counted
+    over all files; in the order the outcomes first name them."""
+    used = {key for outcome in outcomes for key in outcome.keys_used}
+    cues: dict[tuple[str, str], int] = {}
+    for outcome in outcomes:
+        for key, by, count in outcome.shadowed:
+            if key not in used:
+                cues[key, by] = cues.get((key, by), 0) + count
+    return [(key, by, count) for (key, by), count in cues.items()]
+
+
+def shadow_line(key: str, by: str, cues: int) -> str:
+    """ "`key` changed nothing: `by` before it took its matches in 12 cues"."""
+    return (
+        f"`{printable(key)}` changed nothing: `{printable(by)}` before it took its matches "
+        f"in {cues} cue{'s' if cues != 1 else ''}"
+    )
 
 
 _ESCAPES = re.compile(r"[\x00-\x1f\x7f]")

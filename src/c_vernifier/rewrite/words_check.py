@@ -14,7 +14,7 @@ if TYPE_CHECKING:
 __all__ = ["engines", "keys", "problem", "rule", "unbounded_keys"]
 
 
-def rule(words: str, order: str = "bytes") -> Rewriter:
+def rule(words: str, order: str = "file") -> Rewriter:
     """The words file's rule, made again only when the file's bytes change (a
     process may run the tool more than once); WordsError when it cannot be made."""
     try:
@@ -32,7 +32,7 @@ def _made(words: str, order: str, content: bytes | None) -> Rewriter:
     return Rewriter(words, order=order)  # type: ignore[arg-type]
 
 
-def problem(words: str, order: str = "bytes") -> str | None:
+def problem(words: str, order: str = "file") -> str | None:
     """None when `words` loads and every pattern compiles, else the reason on one line.
 
     The reason names the file, and the key that is wrong when one is. Text
@@ -48,12 +48,12 @@ def problem(words: str, order: str = "bytes") -> str | None:
     return None
 
 
-def keys(words: str, order: str = "bytes") -> tuple[str, ...]:
+def keys(words: str, order: str = "file") -> tuple[str, ...]:
     """The keys of a words file that passed the check, in application order."""
     return rule(words, order).keys
 
 
-def engines(words: str, order: str = "bytes") -> dict[str, int]:
+def engines(words: str, order: str = "file") -> dict[str, int]:
     """How many keys of a words file (one that loads) each matcher serves."""
     return rule(words, order).engines
 

@@ -15,6 +15,7 @@
 
 #include "matching/replacement_words.h"
 #include "test_support.h"
+#include "words/json_extensions.h"
 #include "words/word_list.h"
 #include "words/words_error.h"
 
@@ -210,7 +211,7 @@ TEST_F(WordListTest, StrictReadingRefusesWhatTheModesTakeNamingTheKey) {
 }
 
 TEST_F(WordListTest, StrictReadingGivesTheKeysInTheOrderAsked) {
-    write_file("words.json", "{\"b\": \"x\", \"B\": null, // note\n \"a\": 7}  /* end */\n");
+    write_file("words.json", "{\"b\": \"x\", \"B\": null,\n \"a\": 7}\n");
     EXPECT_EQ(load_strict_words("words.json", KeyOrder::bytes), (WordList{{"B", ""}, {"a", "7"}, {"b", "x"}}));
     EXPECT_EQ(load_strict_words("words.json", KeyOrder::file), (WordList{{"b", "x"}, {"B", ""}, {"a", "7"}}));
     write_file("words.json", "null");
@@ -237,3 +238,16 @@ TEST(WordValues, StrictListsRefuseEmptyAndRepeatedKeysAndKeepTheOrderAsked) {
 }
 
 }  // namespace
+
+TEST(JsonExtensions, FindCommentsAndTrailingCommasOutsideStrings) {
+    EXPECT_EQ(first_json_extension("{\"a\": \"b\",\n  }"),
+              "line 1, column 10: a trailing comma, which JSON does not allow");
+    EXPECT_EQ(first_json_extension("{\"a\": [1, 2 , ]}"),
+              "line 1, column 13: a trailing comma, which JSON does not allow");
+    EXPECT_EQ(first_json_extension("{\"a\": \"b\"} /* x */"),
+              "line 1, column 12: a comment, which JSON does not allow");
+    EXPECT_EQ(first_json_extension("{\n\"a\": 1 // x\n}"), "line 2, column 8: a comment, which JSON does not allow");
+    // Inside strings, escaped quotes included, they are text.
+    EXPECT_EQ(first_json_extension("{\"http://x\": \"a,}\", \"\\\",]//\": \"/*\"}"), std::nullopt);
+    EXPECT_EQ(first_json_extension("{\"a\": 1, \"b\": [1, 2]}"), std::nullopt);
+}

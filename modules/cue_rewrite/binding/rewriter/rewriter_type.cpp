@@ -64,14 +64,15 @@ using cvkit::without_lock;
 const char* const path_params[] = {"path", "order"};
 const cvkit::Signature constructor_signature = {"Rewriter", path_params, 2, 1};
 
-// The `order` argument ("bytes" when left out); -1 with an exception for another value.
+// The `order` argument ("file", the order written, when left out); -1 with an
+// exception for another value.
 int key_order(const char* function, PyObject* given, KeyOrder& order) {
-    order = KeyOrder::bytes;
+    order = KeyOrder::file;
     if (!given) return 0;
     if (PyUnicode_Check(given)) {
-        if (PyUnicode_EqualToUTF8(given, "bytes")) return 0;
-        if (PyUnicode_EqualToUTF8(given, "file")) {
-            order = KeyOrder::file;
+        if (PyUnicode_EqualToUTF8(given, "file")) return 0;
+        if (PyUnicode_EqualToUTF8(given, "bytes")) {
+            order = KeyOrder::bytes;
             return 0;
         }
     }
@@ -291,29 +292,37 @@ PyObject* changes(PyObject* self, PyObject* const* args, Py_ssize_t nargs, PyObj
     return result.release();
 }
 
-const char* const subtitle_params[] = {"data", "kind", "rewrite_markup", "name"};
-const cvkit::Signature rewrite_subtitle_signature = {"rewrite_subtitle", subtitle_params, 4, 2};
+const char* const subtitle_params[] = {"data", "kind", "rewrite_markup", "name", "shadows"};
+const cvkit::Signature rewrite_subtitle_signature = {"rewrite_subtitle", subtitle_params, 5, 2};
+
+// An optional flag argument: false when not given.
+// A flag is exactly True or False: a truthy string such as "false" is refused.
+int flag_from_py(PyObject* given, const char* name, bool& out) {
+    out = false;
+    if (!given) return 0;
+    if (!PyBool_Check(given)) {
+        PyErr_Format(PyExc_TypeError, "rewrite_subtitle() argument '%s' must be bool, not %.200s", name,
+                     Py_TYPE(given)->tp_name);
+        return -1;
+    }
+    out = given == Py_True;
+    return 0;
+}
 
 // The file's bytes are read in place and rewritten without the interpreter
 // lock; the buffer stays held, so its owner cannot change it meanwhile.
 PyObject* rewrite_subtitle_method(PyObject* self, PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames) {
-    PyObject* bound[4];
+    PyObject* bound[5];
     if (cvkit::bind_arguments(rewrite_subtitle_signature, args, nargs, kwnames, bound) < 0) return nullptr;
     BufferView data;
     SubtitleFormat format;
     RewriteOptions options;
     if (data.acquire(bound[0], "rewrite_subtitle", "data") < 0 ||
         subtitle_format_from_py(bound[1], "rewrite_subtitle", format) < 0 ||
-        subtitle_label_from_py(bound[3], "rewrite_subtitle", options.source) < 0) {
+        subtitle_label_from_py(bound[3], "rewrite_subtitle", options.source) < 0 ||
+        flag_from_py(bound[2], "rewrite_markup", options.rewrite_markup) < 0 ||
+        flag_from_py(bound[4], "shadows", options.find_shadows) < 0) {
         return nullptr;
-    }
-    if (bound[2]) {
-        if (!PyBool_Check(bound[2])) {
-            PyErr_Format(PyExc_TypeError, "rewrite_subtitle() argument 'rewrite_markup' must be bool, not %.200s",
-                         Py_TYPE(bound[2])->tp_name);
-            return nullptr;
-        }
-        options.rewrite_markup = bound[2] == Py_True;
     }
     RewriterObject* rewriter = as_rewriter(self);
     SubtitleResult result;
@@ -404,16 +413,17 @@ PyMethodDef rewriter_methods[] = {
      "The keys that change the text, in application order, each with how many matches it replaced."},
     {"rewrite_subtitle", reinterpret_cast<PyCFunction>(reinterpret_cast<void (*)()>(rewrite_subtitle_method)),
      METH_FASTCALL | METH_KEYWORDS,
-     "rewrite_subtitle($self, /, data, kind, rewrite_markup=False, name=None)\n--\n\n"
+     "rewrite_subtitle($self, /, data, kind, rewrite_markup=False, name=None, shadows=False)\n--\n\n"
      "A SubtitleResult: the file's bytes (kind 'srt', 'ass' or 'vtt') with only its rewritten cue texts replaced, its "
      "cues "
      "before and after, the keys' match counts and notes. Markup stays unless rewrite_markup; name, if given, names "
-     "the data in error messages."},
+     "the data in error messages. With shadows, the result's shadowed names the keys that matched nothing because "
+     "an earlier key changed their cues first."},
     {"from_mapping", reinterpret_cast<PyCFunction>(reinterpret_cast<void (*)()>(from_mapping)),
      METH_FASTCALL | METH_KEYWORDS | METH_CLASS,
-     "from_mapping($type, /, mapping, order='bytes')\n--\n\n"
+     "from_mapping($type, /, mapping, order='file')\n--\n\n"
      "A Rewriter from a dict of pattern to replacement (str; None deletes; numbers and booleans as their text),\n"
-     "applied in byte order of the patterns or, with order='file', in the mapping's own order."},
+     "applied in the mapping's own order or, with order='bytes', in byte order of the patterns."},
     {"__reduce__", rewriter_reduce, METH_NOARGS, nullptr},
     {nullptr, nullptr, 0, nullptr},
 };
@@ -431,9 +441,9 @@ PyGetSetDef rewriter_getset[] = {
 };
 
 const char* const rewriter_doc =
-    "Rewriter(path, order='bytes')\n--\n\n"
+    "Rewriter(path, order='file')\n--\n\n"
     "The replacement rule of a words file, every key compiled, for rewriting texts in memory;\n"
-    "the keys apply in byte order or, with order='file', in the file's own order.";
+    "the keys apply in the order the file gives them or, with order='bytes', in byte order.";
 
 PyType_Slot rewriter_slots[] = {
     {Py_tp_new, reinterpret_cast<void*>(rewriter_new)},

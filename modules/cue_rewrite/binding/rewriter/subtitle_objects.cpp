@@ -17,6 +17,8 @@ PyStructSequence_Field result_fields[] = {
     {"key_counts", "tuple of (key, count) for the keys that matched, in application order"},
     {"notes", "tuple of str: what was read leniently, cues left as they were and why"},
     {"is_subtitle", "False when the data has no cue time line (srt, vtt) or no events section (ass)"},
+    {"shadowed", "tuple of (key, earlier key, cues) for the keys that matched nothing because the earlier key changed "
+                 "those cues first (with shadows=True; else empty)"},
     {nullptr, nullptr},
 };
 PyStructSequence_Desc result_desc = {"c_vernifier.SubtitleResult", "What Rewriter.rewrite_subtitle gives.",
@@ -105,6 +107,19 @@ PyObject* key_counts_to_py(const std::vector<KeyCount>& counts, PyObject* keys) 
         PyObject* pair = key_count_to_py(keys, counts[k].index, counts[k].count);
         if (!pair) return nullptr;
         PyTuple_SET_ITEM(tuple.get(), static_cast<Py_ssize_t>(k), pair);
+    }
+    return tuple.release();
+}
+
+PyObject* shadowed_to_py(const std::vector<ShadowedKey>& shadowed, PyObject* keys) {
+    Owned tuple(PyTuple_New(static_cast<Py_ssize_t>(shadowed.size())));
+    if (!tuple) return nullptr;
+    for (size_t k = 0; k < shadowed.size(); ++k) {
+        PyObject* key = PyTuple_GET_ITEM(keys, static_cast<Py_ssize_t>(shadowed[k].index));  // borrowed
+        PyObject* by = PyTuple_GET_ITEM(keys, static_cast<Py_ssize_t>(shadowed[k].by));      // borrowed
+        PyObject* entry = Py_BuildValue("(OOn)", key, by, static_cast<Py_ssize_t>(shadowed[k].cues));
+        if (!entry) return nullptr;
+        PyTuple_SET_ITEM(tuple.get(), static_cast<Py_ssize_t>(k), entry);
     }
     return tuple.release();
 }
@@ -199,7 +214,8 @@ PyObject* subtitle_result_to_py(const SubtitleResult& result, PyObject* keys) {
     if (!seq.started() ||
         !seq.put(PyBytes_FromStringAndSize(result.data.data(), static_cast<Py_ssize_t>(result.data.size()))) ||
         !seq.put(list_of(result.cues, cue_to_py)) || !seq.put(key_counts_to_py(result.key_counts, keys)) ||
-        !seq.put(notes_to_py(result.notes)) || !seq.put(PyBool_FromLong(result.is_subtitle))) {
+        !seq.put(notes_to_py(result.notes)) || !seq.put(PyBool_FromLong(result.is_subtitle)) ||
+        !seq.put(shadowed_to_py(result.shadowed, keys))) {
         return nullptr;
     }
     return seq.release();

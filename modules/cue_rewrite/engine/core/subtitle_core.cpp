@@ -109,6 +109,9 @@ SubtitleResult rewrite_subtitle(std::string_view input, SubtitleFormat format, c
             result.key_counts.push_back({index, matches[index]});
         }
     }
+    if (options.find_shadows) {
+        result.shadowed = shadowed_keys(result.cues, result.key_counts, markup, rule);
+    }
     if (!result.changed) {
         result.data.assign(input);
         return result;

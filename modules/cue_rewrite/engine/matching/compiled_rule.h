@@ -22,6 +22,14 @@ struct KeyChange {
     bool operator==(const KeyChange& other) const { return index == other.index && matches == other.matches; }
 };
 
+// A key that would have changed a text, had an earlier key not changed it
+// first: both keys' indices in application order.
+struct KeyShadow {
+    size_t key;
+    size_t by;
+    bool operator==(const KeyShadow& other) const { return key == other.key && by == other.by; }
+};
+
 // What a batch rewrite gives: the texts that some key changed, stored one
 // after another in one buffer, so a batch of any size makes few allocations.
 class RewrittenBatch {
@@ -103,8 +111,16 @@ public:
     // changed the text as changes does.
     bool rewrite_around(std::string& text, MarkupSpots& spots, std::vector<KeyChange>* found) const;
 
+    // For each key of `candidates` (indices in application order, ascending)
+    // that would change `text` as it is before the rule runs but no longer
+    // would at its own turn: the first earlier key after whose change it no
+    // longer would. In the order of `candidates`.
+    std::vector<KeyShadow> shadows(std::string_view text, const std::vector<size_t>& candidates) const;
+
 private:
     CompiledRule() = default;
+
+    void find_shadows(std::string& text, const std::vector<size_t>& candidates, std::vector<KeyShadow>& found) const;
 
     bool apply_all(std::string& text, std::vector<KeyChange>* changes, MarkupSpots* spots = nullptr) const;
     bool apply_counting(std::string& text, std::vector<KeyChange>& changes, MarkupSpots* spots) const;

@@ -123,3 +123,12 @@ size_t RuleEntry::count_matches(const std::string& text) const {
     return static_cast<size_t>(
         std::distance(std::sregex_iterator(text.begin(), text.end(), *compiled_), std::sregex_iterator()));
 }
+
+bool RuleEntry::would_change(const std::string& text, const TextSummary& summary) const {
+    // The filters first: most keys cannot match most texts, and need no copy.
+    if (plain_ ? !summary.may_contain(*plain_signature_) : !may_match(text, summary)) {
+        return false;
+    }
+    std::string copy = text;
+    return apply(copy, summary) && copy != text;
+}

@@ -54,6 +54,10 @@ public:
     // How many matches apply would replace in `text`.
     size_t count_matches(const std::string& text) const;
 
+    // Whether apply would give `text`, whose summary is `summary`, other
+    // bytes; `text` itself stays as it is.
+    bool would_change(const std::string& text, const TextSummary& summary) const;
+
 private:
     struct RequiredLiteral {
         std::string folded;

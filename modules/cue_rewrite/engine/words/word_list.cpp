@@ -18,6 +18,7 @@
 #include <json/value.h>
 
 #include "files/whole_file.h"
+#include "words/json_extensions.h"
 #include "words/words_error.h"
 
 namespace {
@@ -130,12 +131,22 @@ std::string read_content(const std::string& path, const std::string& source, Wor
     return content;
 }
 
-// `names` (in byte order) in the order in which the file gives them.
+// `names` (in byte order) in the order in which the file gives them. Each
+// member's place is looked up once: a lookup per comparison made a large
+// file's load several times slower.
 std::vector<std::string> in_file_order(const Json::Value& root, std::vector<std::string> names) {
-    std::stable_sort(names.begin(), names.end(), [&](const std::string& a, const std::string& b) {
-        return root[a].getOffsetStart() < root[b].getOffsetStart();
-    });
-    return names;
+    std::vector<std::pair<ptrdiff_t, size_t>> starts;  // (offset in the file, index in `names`)
+    starts.reserve(names.size());
+    for (size_t k = 0; k < names.size(); ++k) {
+        starts.emplace_back(root[names[k]].getOffsetStart(), k);
+    }
+    std::stable_sort(starts.begin(), starts.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::vector<std::string> ordered;
+    ordered.reserve(names.size());
+    for (const auto& start : starts) {
+        ordered.push_back(std::move(names[start.second]));
+    }
+    return ordered;
 }
 
 // The member names of a top-level object in application order, each value
@@ -243,6 +254,9 @@ WordList checked_words(const std::string& path, KeyOrder order) {
     const Json::Value root = parse_document(content, source, WordsPolicy::diagnosing);
     const std::vector<std::string> names = member_names(root, source, order);
     reject_extra_and_repeats(content, source, names);
+    if (const std::optional<std::string> extension = first_json_extension(content)) {
+        throw WordsError(source, *extension);
+    }
     const size_t empty = position_of(names, "");
     if (empty < names.size()) {
         throw WordsError(source, kEmptyKey, "", empty);

@@ -20,7 +20,8 @@ enum class WordsPolicy {
     // Rules checked as a whole: WordsError labelled with words_file_source,
     // with the operating system's reason when the file cannot be read, the
     // reader's first error with its line and column (text after the
-    // top-level object among them), the kind of a top-level value that is not
+    // top-level object among them), a comment or a trailing comma (which
+    // JSON has not), the kind of a top-level value that is not
     // an object, or (naming the key) the kind of a member value that is an
     // array or an object, an empty key or a key given twice.
     diagnosing,
