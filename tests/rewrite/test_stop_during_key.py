@@ -20,14 +20,14 @@ SLOW_KEY = r"(a|aa)*c(?=)"
 CUE = "1\n00:00:01,000 --> 00:00:02,000\n{}\n"
 
 
-def _slow_run(tmp_path):
+def _slow_run(tmp_path, jobs):
     (tmp_path / "words.json").write_text(json.dumps({SLOW_KEY: "X"}))
     (tmp_path / "season").mkdir()
     (tmp_path / "season" / "a.srt").write_text(CUE.format("c c"))
     (tmp_path / "season" / "b.srt").write_text(CUE.format("c " + "a" * 90 + "b"))
     (tmp_path / "tmp").mkdir()
     return subprocess.Popen(
-        [sys.executable, "-m", "c_vernifier", "overwrite", "words.json", "season", "--out", "out", "--jobs", "1"],
+        [sys.executable, "-m", "c_vernifier", "overwrite", "words.json", "season", "--out", "out", "--jobs", jobs],
         cwd=tmp_path,
         env=child_env({"TMPDIR": str(tmp_path / "tmp")}),
         stdout=subprocess.PIPE,
@@ -54,9 +54,12 @@ def test_the_slow_key_has_no_bound():
     assert rewriter.engines == {"plain": 1, "pcre2": 1, "std::regex": 1}
 
 
+# With one process the stuck engine thread is left behind; with several, the
+# worker that runs the key is killed (results are written by the parent).
+@pytest.mark.parametrize("jobs", ["1", "2"])
 @pytest.mark.parametrize("ctrl_c", [True, False], ids=["ctrl-c", "sigterm"])
-def test_a_stop_signal_ends_a_key_that_runs_on(tmp_path, ctrl_c):
-    proc = _slow_run(tmp_path)
+def test_a_stop_signal_ends_a_key_that_runs_on(tmp_path, ctrl_c, jobs):
+    proc = _slow_run(tmp_path, jobs)
     _wait_for(tmp_path / "out" / "a.srt", proc)
     time.sleep(0.5)  # b.srt is in the engine by now, for good
     assert proc.poll() is None

@@ -147,5 +147,6 @@ def test_the_help_states_each_rule(tmp_path):
     for command in ("pair", "merge"):
         text = " ".join(vernify(command, "--help", cwd=tmp_path).stdout.split())
         assert f"overlap by at least {round(cue_sync.DEFAULT_MIN_SHARE * 100)}% of the shorter one" in text
-        assert "one lies within the other, or their starts or their ends lie within the margin" in text
+        assert "one lies within the other (the one that starts first ends at or after the other's end;" in text
+        assert "or when their starts, or their ends, are at most the margin apart" in text
     assert os.listdir(tmp_path) == []

@@ -39,6 +39,8 @@ _WRITERS = 4
 _WRITES_AHEAD = 16
 # How often the main thread, waiting for the engine, looks for a stop request.
 _STOP_POLL_SECONDS = 0.05
+# How long workers may go on after a stop request before they are killed.
+_STOP_GRACE_SECONDS = 1.0
 _ENGINE_THREAD = "vernify-engine"
 
 
@@ -374,32 +376,89 @@ def _run_in_pool(
     advance: Callable[[], object],
     stop: interruption.StopRequest,
 ) -> None:
+    """Runs the engine in worker processes and writes the results here, so a
+    worker can be ended at any time without leaving a file half-written: on a
+    stop request, jobs no worker has taken are cancelled, and workers still
+    busy after _STOP_GRACE_SECONDS (a key that backtracks without bound) are
+    killed, their files not written."""
     import concurrent.futures
     import multiprocessing
+    from concurrent.futures import ThreadPoolExecutor
 
     # Spawned workers start clean: no inherited threads or locks of this process.
     context = multiprocessing.get_context("spawn")
-    with concurrent.futures.ProcessPoolExecutor(
+    pool = concurrent.futures.ProcessPoolExecutor(
         workers, mp_context=context, initializer=interruption.ignore_stop_signals
-    ) as pool:
-        with interruption.signals_held():  # workers start during the first submissions
-            futures = {pool.submit(rewrite, job): (index, job) for index, job in jobs}
-        waiting = set(futures)
-        while waiting:
-            done, waiting = concurrent.futures.wait(waiting, timeout=0.2, return_when="FIRST_COMPLETED")
-            for future in done:
+    )
+    stuck: set[concurrent.futures.Future[tuple[Outcome, Ready | None]]] = set()
+    try:
+        with ThreadPoolExecutor(_WRITERS, thread_name_prefix="vernify-writer") as writer:
+            with interruption.signals_held():  # workers start during the first submissions
+                futures = {pool.submit(prepare, job): (index, job) for index, job in jobs}
+            placing: list[tuple[int, concurrent.futures.Future[Outcome]]] = []
+            stuck = _collect(futures, writer, placing, outcomes, advance, stop)
+            for future in stuck:
                 index, job = futures[future]
-                outcomes[index] = _finished(future, job)
+                outcomes[index] = Outcome(job.source, "cancelled", message="stopped while rewriting; nothing written")
                 advance()
-            if stop:
-                for future in waiting:
-                    future.cancel()  # only those no worker has taken yet
+            for index, placed in placing:
+                outcomes[index] = placed.result()
+                advance()
+    finally:
+        if stuck:
+            for process in multiprocessing.active_children():
+                process.kill()
+        pool.shutdown(wait=True, cancel_futures=True)
 
 
-def _finished(future: concurrent.futures.Future[Outcome], job: Job) -> Outcome:
+def _collect(
+    futures: dict[concurrent.futures.Future[tuple[Outcome, Ready | None]], tuple[int, Job]],
+    writer: concurrent.futures.Executor,
+    placing: list[tuple[int, concurrent.futures.Future[Outcome]]],
+    outcomes: list[Outcome | None],
+    advance: Callable[[], object],
+    stop: interruption.StopRequest,
+) -> set[concurrent.futures.Future[tuple[Outcome, Ready | None]]]:
+    """Takes the workers' results as they come, handing each to be put in
+    place; returns the jobs still in a worker when the stop grace ran out."""
+    import concurrent.futures
+    import time
+
+    waiting = set(futures)
+    stopped_at: float | None = None
+    while waiting:
+        done, waiting = concurrent.futures.wait(waiting, timeout=_STOP_POLL_SECONDS, return_when="FIRST_COMPLETED")
+        for future in done:
+            index, job = futures[future]
+            outcome, ready = _prepared_by_worker(future, job)
+            if ready is None:
+                outcomes[index] = outcome
+                advance()
+            else:
+                placing.append((index, writer.submit(put_in_place, job, ready, outcome)))
+        if stop and stopped_at is None:
+            stopped_at = time.monotonic()
+            for future in waiting:
+                future.cancel()  # only those no worker has taken yet
+        elif stopped_at is not None and time.monotonic() - stopped_at > _STOP_GRACE_SECONDS:
+            break
+    stuck = set()
+    for future in waiting:
+        if future.cancelled():
+            index, job = futures[future]
+            outcomes[index] = _cancelled(job)
+            advance()
+        else:
+            stuck.add(future)
+    return stuck
+
+
+def _prepared_by_worker(
+    future: concurrent.futures.Future[tuple[Outcome, Ready | None]], job: Job
+) -> tuple[Outcome, Ready | None]:
     if future.cancelled():
-        return _cancelled(job)
+        return _cancelled(job), None
     try:
         return future.result()
     except Exception as error:  # a worker that died takes its job with it
-        return Outcome(job.source, "failed", message=f"worker failed: {error}")
+        return Outcome(job.source, "failed", message=f"worker failed: {error}"), None
