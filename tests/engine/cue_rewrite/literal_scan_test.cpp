@@ -46,12 +46,17 @@ TEST(LiteralAutomaton, FindsWhatAPlainSearchFinds) {
                 literals.push_back(literal);
             }
         }
-        const LiteralAutomaton automaton(std::vector<std::string_view>(literals.begin(), literals.end()));
+        const std::vector<std::string_view> views(literals.begin(), literals.end());
+        const LiteralAutomaton tabled(views);
+        const LiteralAutomaton untabled(views, 0);
         for (int t = 0; t < 20; ++t) {
             const std::string text = random_text(random, kTextAlphabet, 24);
             std::vector<uint32_t> found;
-            automaton.find(text, found);
+            tabled.find(text, found);
             ASSERT_EQ(distinct(found), naive_find(literals, text)) << "text '" << text << "'";
+            found.clear();
+            untabled.find(text, found);
+            ASSERT_EQ(distinct(found), naive_find(literals, text)) << "text '" << text << "' without a table";
         }
     }
 }

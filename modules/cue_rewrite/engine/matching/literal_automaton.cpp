@@ -25,7 +25,7 @@ int32_t grow(GrowingTrie& trie, int32_t node, unsigned char byte) {
 
 }  // namespace
 
-LiteralAutomaton::LiteralAutomaton(const std::vector<std::string_view>& literals) {
+LiteralAutomaton::LiteralAutomaton(const std::vector<std::string_view>& literals, size_t max_table_entries) {
     GrowingTrie trie(1);
     std::vector<int32_t> literal_of_node(1, kNone);
     for (size_t id = 0; id < literals.size(); ++id) {
@@ -53,6 +53,7 @@ LiteralAutomaton::LiteralAutomaton(const std::vector<std::string_view>& literals
         root_[edges_[e].byte] = edges_[e].target;
     }
     link_failures();
+    fill_transitions(max_table_entries);
 }
 
 int32_t LiteralAutomaton::child(int32_t node, unsigned char byte) const {
@@ -99,10 +100,48 @@ void LiteralAutomaton::link_failures() {
     }
 }
 
+// Breadth first, so a node's fail target has its row before the node.
+void LiteralAutomaton::fill_transitions(size_t max_table_entries) {
+    std::array<bool, 256> used{};
+    for (const Edge& edge : edges_) {
+        used[edge.byte] = true;
+    }
+    std::array<uint16_t, 256> folded_class{};
+    classes_ = 1;
+    for (size_t byte = 0; byte < 256; ++byte) {
+        if (used[byte]) {
+            folded_class[byte] = static_cast<uint16_t>(classes_++);
+        }
+    }
+    if (nodes_.size() * classes_ > max_table_entries) {
+        return;
+    }
+    for (size_t byte = 0; byte < 256; ++byte) {
+        class_of_byte_[byte] = folded_class[fold_ascii(static_cast<unsigned char>(byte))];
+    }
+    transitions_.assign(nodes_.size() * classes_, 0);
+    std::deque<int32_t> queue{0};
+    while (!queue.empty()) {
+        const int32_t node = queue.front();
+        queue.pop_front();
+        int32_t* row = &transitions_[node * classes_];
+        if (node != 0) {
+            const int32_t* fail_row = &transitions_[nodes_[node].fail * classes_];
+            std::copy(fail_row, fail_row + classes_, row);
+        }
+        for (uint32_t e = nodes_[node].first_edge; e < nodes_[node].end_edge; ++e) {
+            row[folded_class[edges_[e].byte]] = edges_[e].target;
+            queue.push_back(edges_[e].target);
+        }
+    }
+}
+
 void LiteralAutomaton::find(std::string_view text, std::vector<uint32_t>& found) const {
     int32_t node = 0;
+    const bool tabled = !transitions_.empty();
     for (char byte : text) {
-        node = step(node, fold_ascii(static_cast<unsigned char>(byte)));
+        const auto raw = static_cast<unsigned char>(byte);
+        node = tabled ? transitions_[node * classes_ + class_of_byte_[raw]] : step(node, fold_ascii(raw));
         for (int32_t out = nodes_[node].output; out != kNone; out = nodes_[nodes_[out].fail].output) {
             found.push_back(static_cast<uint32_t>(nodes_[out].literal));
         }
