@@ -78,22 +78,32 @@ std::string random_key(std::mt19937& random) {
         word = "a";
     }
     switch (random() % 8) {
-        case 0: return "\\b" + word + "\\b";
-        case 1: return "\\b" + word;
-        case 2: return word + "\\b";
-        case 3: return word + "\\-";
-        case 4: return word.substr(0, 1) + "+" + word.substr(1);
-        default: return word;
+        case 0:
+            return "\\b" + word + "\\b";
+        case 1:
+            return "\\b" + word;
+        case 2:
+            return word + "\\b";
+        case 3:
+            return word + "\\-";
+        case 4:
+            return word.substr(0, 1) + "+" + word.substr(1);
+        default:
+            return word;
     }
 }
 
 // Replacements that make or break later keys' matches.
 std::string random_format(std::mt19937& random) {
     switch (random() % 5) {
-        case 0: return "";
-        case 1: return "$&$&";
-        case 2: return "[$&]";
-        default: return random_text(random, kTextAlphabet, 4);
+        case 0:
+            return "";
+        case 1:
+            return "$&$&";
+        case 2:
+            return "[$&]";
+        default:
+            return random_text(random, kTextAlphabet, 4);
     }
 }
 
