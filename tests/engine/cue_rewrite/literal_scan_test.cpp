@@ -70,13 +70,23 @@ TEST(LiteralAutomaton, ReportsEveryOccurrenceOfNestedLiterals) {
     EXPECT_EQ(found, (std::vector<uint32_t>{0, 1, 3, 4}));
 }
 
+// Up to `max_tokens` whole characters from `alphabet`.
+std::string random_utf8(std::mt19937& random, const std::vector<std::string>& alphabet, unsigned max_tokens) {
+    std::string text;
+    for (unsigned n = random() % (max_tokens + 1); n > 0; --n) {
+        text += alphabet[random() % alphabet.size()];
+    }
+    return text;
+}
+
+const std::vector<std::string> kTextTokens = {"a", "b", "A", "B", " ", "_", "-", "\xc3\xa9", "\xc3\x89"};
+const std::vector<std::string> kKeyTokens = {"a", "b", "A", "B", "\xc3\xa9"};
+
 // A random key: mostly plain words (some with "\b", some with escaped
 // punctuation), now and then an expression.
 std::string random_key(std::mt19937& random) {
-    std::string word = random_text(random, kKeyAlphabet, 4);
-    if (word.empty()) {
-        word = "a";
-    }
+    const std::string first = kKeyTokens[random() % kKeyTokens.size()];
+    const std::string word = first + random_utf8(random, kKeyTokens, 3);
     switch (random() % 8) {
         case 0:
             return "\\b" + word + "\\b";
@@ -113,30 +123,39 @@ CompiledRule rule_with_scan(const WordList& words, LiteralScan scan) {
     return rule;
 }
 
-// The same texts through both ways of choosing keys: rewrite, changes, and
-// rewrite_around with markup spots.
+// What a rule makes of a text: the rewritten text, the keys that changed it,
+// and the text with markup spots; or the error it throws.
+std::string outcome(const CompiledRule& rule, const std::string& text) {
+    try {
+        std::string plain = text;
+        std::vector<KeyChange> found;
+        std::string result = rule.changes(plain, found) ? "changed " : "same ";
+        result += plain + " |";
+        for (const KeyChange& change : found) {
+            result += " " + std::to_string(change.index) + "x" + std::to_string(change.matches);
+        }
+        // An empty spot and a one-byte stand-in, each at a character's start.
+        const size_t middle = text.size() / 2;
+        const auto starts_character = [&](size_t at) { return (static_cast<unsigned char>(text[at]) & 0xC0) != 0x80; };
+        MarkupSpots spots;
+        if (text.size() > 2 && starts_character(1) && static_cast<unsigned char>(text[middle]) < 0x80) {
+            spots.add(1, 1);
+            spots.add(middle, middle + 1);
+        }
+        std::string marked = text;
+        result += rule.rewrite_around(marked, spots, nullptr) ? " | changed " : " | same ";
+        return result + marked;
+    } catch (const std::exception& error) {
+        return std::string("error: ") + error.what();
+    }
+}
+
+// The same texts through both ways of choosing keys.
 void expect_same_results(const WordList& words, const std::vector<std::string>& texts) {
     const CompiledRule scanned = rule_with_scan(words, LiteralScan::always);
     const CompiledRule every_key = rule_with_scan(words, LiteralScan::never);
     for (const std::string& text : texts) {
-        std::string a = text;
-        std::string b = text;
-        std::vector<KeyChange> found_a;
-        std::vector<KeyChange> found_b;
-        EXPECT_EQ(scanned.changes(a, found_a), every_key.changes(b, found_b)) << "text '" << text << "'";
-        EXPECT_EQ(a, b) << "text '" << text << "'";
-        EXPECT_EQ(found_a, found_b) << "text '" << text << "'";
-
-        MarkupSpots spots_a;
-        if (text.size() > 2) {
-            spots_a.add(1, 1);
-            spots_a.add(text.size() / 2, text.size() / 2 + 1);
-        }
-        MarkupSpots spots_b = spots_a;
-        a = text;
-        b = text;
-        EXPECT_EQ(scanned.rewrite_around(a, spots_a, nullptr), every_key.rewrite_around(b, spots_b, nullptr));
-        EXPECT_EQ(a, b) << "text '" << text << "' with markup";
+        EXPECT_EQ(outcome(scanned, text), outcome(every_key, text)) << "text '" << text << "'";
     }
 }
 
@@ -149,7 +168,7 @@ TEST(LiteralScan, GivesTheResultsOfTryingEveryKey) {
         }
         std::vector<std::string> texts;
         for (int t = 0; t < 15; ++t) {
-            texts.push_back(random_text(random, kTextAlphabet, 30));
+            texts.push_back(random_utf8(random, kTextTokens, 30));
         }
         SCOPED_TRACE("round " + std::to_string(round));
         expect_same_results(words, texts);
