@@ -473,7 +473,7 @@ def test_scratch_copy_is_a_private_file_in_tmpdir(workdir, tmpdir_env, mode, res
     episode = EP01 + b"\n3\n" + T2 + b"\n" + BUSY_TEXT
     (workdir / "ep01.srt").write_bytes(b"\n\n" + episode + b"\n\n")
     (workdir / "cleaned_sub.srt").write_bytes(b"user's own file")
-    words = write_words({"(a|a)*(?=b)b": "x"})
+    words = write_words({"(a|a)*(?=)b": "x"})  # the standard library serves it, slowly
     spy = subprocess.Popen(
         [sys.executable, "-c", SCRATCH_SPY, str(tmpdir_env), "listing.json"], stdout=subprocess.PIPE, text=True
     )

@@ -499,7 +499,9 @@ def rewriter_scenarios():
         "rewrite-subtitle-unchanged": lambda: rewriter.rewrite_subtitle(b"1\n00:00:01,000 --> 00:00:02,000\nx", "srt"),
         "rewrite-subtitle-ass-memoryview": lambda: rewriter.rewrite_subtitle(memoryview(ASS_BYTES), "ass"),
         "rewrite-subtitle-not-utf8": raises(ValueError, rewriter.rewrite_subtitle, SUBRIP_BYTES + b"\xff", "srt"),
-        "rewrite-subtitle-rewritten-not-utf8": raises(ValueError, rewriter.rewrite_subtitle, "é".encode(), "srt"),
+        "rewrite-subtitle-rewritten-not-utf8": raises(
+            ValueError, rewriter.rewrite_subtitle, "1\n00:00:01,000 --> 00:00:02,000\né\n".encode(), "srt"
+        ),
         "rewrite-subtitle-unknown-kind": raises(ValueError, rewriter.rewrite_subtitle, SUBRIP_BYTES, "webvtt"),
         "rewrite-subtitle-str": raises(TypeError, rewriter.rewrite_subtitle, "text", "srt"),
         "read-cues": lambda: read_cues(SUBRIP_BYTES, "srt"),

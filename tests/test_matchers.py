@@ -48,7 +48,7 @@ def test_back_references_lookaheads_and_letter_escapes_are_bounded(key):
 
 def test_unbounded_keys_are_named_in_application_order():
     rewriter = Rewriter.from_mapping({"b(?=)": "", "sensei": "", "a**": "", "x(?=y)": ""})
-    assert rewriter.unbounded_keys == ("a**", "b(?=)")
+    assert rewriter.unbounded_keys == ("b(?=)", "a**")
 
 
 # Stacked quantifiers repeat what comes before ("xa+*" is "x(?:a+)*"): the

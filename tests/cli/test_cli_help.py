@@ -27,10 +27,13 @@ def test_pair_help_states_the_rule(tmp_path):
     text = " ".join(vernify("pair", "--help", cwd=tmp_path).stdout.split())
     assert "overlap them" not in text
     assert (
-        "A cue of A and a cue of B pair when one lies within the other (the one that starts first ends at or after "
-        "the other's end; cues that start together always do), or when their starts, or their ends, are at most "
-        "the margin apart."
+        "described: a cue of A and a cue of B pair when one lies within the other (the one that starts first ends "
+        "at or after the other's end; cues that start together always do), or when their starts, or their ends, "
+        "are at most the margin apart."
     ) in text
+    assert (
+        "overlap (default): a cue of A and a cue of B pair when they overlap by at least 33% of the shorter one" in text
+    )
 
 
 @pytest.mark.parametrize("name", ["acid.vtt", "acid.srt"])

@@ -73,5 +73,5 @@ def test_margin_refuses_what_cannot_be_a_tolerance(tmp_path, command, margin, me
 def test_a_margin_of_zero_pairs(tmp_path):
     for name in ("a.srt", "b.srt"):
         (tmp_path / name).write_text(SUBRIP, encoding="utf-8")
-    proc = vernify("pair", "a.srt", "b.srt", "--margin", "0", cwd=tmp_path)
+    proc = vernify("pair", "a.srt", "b.srt", "--rule", "described", "--margin", "0", cwd=tmp_path)
     assert proc.returncode == 0 and len(json.loads(proc.stdout)) == 1

@@ -145,8 +145,10 @@ _RULES = """\
     one long line and the two short ones it overlaps are one group, and
     every cue is in at most one group.
   described: a cue of A and a cue of B pair when one lies within the
-    other, or their starts or their ends lie within the margin (--margin,
-    else $PAIR_MARGIN, else 1000 ms) of each other; cue_align's groups.
+    other (the one that starts first ends at or after the other's end;
+    cues that start together always do), or when their starts, or their
+    ends, are at most the margin apart. The margin is --margin, else
+    $PAIR_MARGIN, else 1000 ms; the groups are cue_align's.
 With --sync, B is first synchronised to A (as 'vernify sync A B' does)
 and its cues are paired, shown and written at the synchronised times;
 when the two do not match, nothing is paired."""
