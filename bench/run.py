@@ -15,6 +15,7 @@ import time
 
 from bench import (
     align_section,
+    bigwords_section,
     encoding_section,
     keyload_section,
     memory_section,
@@ -30,6 +31,7 @@ from bench import (
 SECTIONS = (
     "rewrite",
     "rewriter",
+    "bigwords",
     "subtitle",
     "tool",
     "keyload",
@@ -50,6 +52,7 @@ FULL = {
     "plot": 1_500,
     "sync": 6,
     "keyload": 100_000,
+    "bigwords": bigwords_section.SIZES,
 }
 QUICK = {
     "cues": (400, 2_000),
@@ -61,6 +64,7 @@ QUICK = {
     "plot": 1_500,
     "sync": 2,
     "keyload": 10_000,
+    "bigwords": bigwords_section.QUICK_SIZES,
 }
 
 
@@ -192,6 +196,9 @@ def run_sections(options, out):
         print("## Rewriter\n", file=out)
         cues, keys = options.sizes["rewriter"]
         verdicts["rewriter"] = rewriter_section.run(cues, keys, options.mixes, options, out)
+    if "bigwords" in options.sections:
+        print("## Big word lists\n", file=out)
+        verdicts["bigwords"] = bigwords_section.run(options, out, options.sizes["bigwords"])
     if "subtitle" in options.sections:
         print("## Subtitles in memory\n", file=out)
         cues, keys = options.sizes["rewriter"]

@@ -12,7 +12,15 @@ from conftest import ROOT
 
 sys.path.insert(0, str(ROOT))
 
-from bench import align_peers, plot_section, rewrite_section, rewriter_section, run, subtitle_section  # noqa: E402
+from bench import (  # noqa: E402
+    align_peers,
+    bigwords_section,
+    plot_section,
+    rewrite_section,
+    rewriter_section,
+    run,
+    subtitle_section,
+)
 from bench.report import Mismatch  # noqa: E402
 from bench.tracks import queries, track_pair  # noqa: E402
 from c_vernifier import cue_align  # noqa: E402
@@ -124,3 +132,9 @@ def test_sync_section_maps_small_films(tmp_path, monkeypatch):
     assert "ffsubsync: not run: left out of this run." in text
     assert text.count("| offset ") == 3 and text.count("| cuts ") == 3
     assert "Unrelated films" in text
+
+
+def test_big_words_script_matches_the_package(tmp_path, monkeypatch):
+    pytest.importorskip("ahocorasick")
+    monkeypatch.chdir(tmp_path)
+    assert bigwords_section.run(Options, sys.stderr, sizes=(20, 300), cues=200)

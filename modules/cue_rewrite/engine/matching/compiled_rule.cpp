@@ -35,13 +35,24 @@ void compile_entries(const Words& words, const std::string& source, CompilePolic
 CompiledRule::CompiledRule(const WordMap& words, const std::string& source, CompilePolicy policy) {
     compile_entries(words, source, policy, entries_);
     compiled_ = policy == CompilePolicy::up_front;
+    set_literal_scan(LiteralScan::by_size);
 }
 
 CompiledRule CompiledRule::in_order(const WordList& words, const std::string& source) {
     CompiledRule rule;
     compile_entries(words, source, CompilePolicy::up_front, rule.entries_);
     rule.compiled_ = true;
+    rule.set_literal_scan(LiteralScan::by_size);
     return rule;
+}
+
+void CompiledRule::set_literal_scan(LiteralScan scan) {
+    std::vector<const PlainKey*> plain_keys;
+    plain_keys.reserve(entries_.size());
+    for (const RuleEntry& entry : entries_) {
+        plain_keys.push_back(entry.plain_key());
+    }
+    schedule_ = KeySchedule(plain_keys, scan);
 }
 
 // Every key is compiled at the first text, before any test that could skip
@@ -70,9 +81,11 @@ bool CompiledRule::apply_all(std::string& text, std::vector<KeyChange>* changes,
     TextSummary summary;
     summary.assign(text);
     bool changed = false;
-    for (const RuleEntry& entry : entries_) {
-        if (entry.apply(text, summary, spots)) {
+    KeyWalk walk(schedule_, text);
+    for (size_t index = walk.next(); index != KeyWalk::kEnd; index = walk.next()) {
+        if (entries_[index].apply(text, summary, spots)) {
             summary.assign(text);
+            walk.text_changed(text);
             changed = true;
         }
     }
@@ -87,7 +100,8 @@ bool CompiledRule::apply_counting(std::string& text, std::vector<KeyChange>& cha
     summary.assign(text);
     bool changed = false;
     std::string work = text;
-    for (size_t index = 0; index < entries_.size(); ++index) {
+    KeyWalk walk(schedule_, text);
+    for (size_t index = walk.next(); index != KeyWalk::kEnd; index = walk.next()) {
         const RuleEntry& entry = entries_[index];
         if (!entry.apply(work, summary, spots)) {
             continue;
@@ -98,6 +112,7 @@ bool CompiledRule::apply_counting(std::string& text, std::vector<KeyChange>& cha
             changes.push_back({index, spots ? spots->replaced_count() : entry.count_matches(text)});
             text = work;
             summary.assign(text);
+            walk.text_changed(text);
         }
     }
     return changed;

@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "matching/key_schedule.h"
 #include "matching/rule_entry.h"
 #include "words/word_map.h"
 
@@ -80,6 +81,10 @@ public:
     // Which matcher serves key `index`.
     KeyEngine engine(size_t index) const { return entries_[index].engine(); }
 
+    // Whether the plain keys are found with one automaton pass per text
+    // (results are the same either way). Not while other threads use the rule.
+    void set_literal_scan(LiteralScan scan);
+
     // The rewriting modes' rule over one text: compiles the keys not yet
     // compiled, then applies every key on the calling thread's stack, which
     // the caller makes large enough (MatcherStackShortage otherwise). No
@@ -132,5 +137,6 @@ private:
     void require_compiled() const;
 
     std::vector<RuleEntry> entries_;
+    KeySchedule schedule_;
     bool compiled_ = false;
 };

@@ -34,6 +34,8 @@ public:
 
     const std::string& pattern() const { return pattern_; }
     const std::string& format() const { return format_; }
+    // The key as a plain word, or null when it is an expression.
+    const PlainKey* plain_key() const { return plain_ ? &*plain_ : nullptr; }
 
     // Replaces every match in `text`, whose summary is `summary`, as
     // std::regex_replace does; false when no key matched (a plain key may

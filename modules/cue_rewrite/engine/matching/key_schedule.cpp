@@ -1,0 +1,101 @@
+// Choosing a text's keys with the literal automaton.
+#include "matching/key_schedule.h"
+
+#include <algorithm>
+#include <string>
+#include <unordered_map>
+
+namespace {
+
+// Below this many plain keys, testing each key's literal signature costs
+// less than a pass of the automaton.
+constexpr size_t kMinScannedKeys = 64;
+
+}  // namespace
+
+KeySchedule::KeySchedule(const std::vector<const PlainKey*>& plain_keys, LiteralScan scan) : size_(plain_keys.size()) {
+    const size_t plain_count =
+        static_cast<size_t>(std::count_if(plain_keys.begin(), plain_keys.end(), [](auto* key) { return key; }));
+    const bool scans = scan == LiteralScan::always || (scan == LiteralScan::by_size && plain_count >= kMinScannedKeys);
+    if (!scans) {
+        return;
+    }
+    // Keys that share a literal share an id; ids in order of first use.
+    std::unordered_map<std::string_view, uint32_t> ids;
+    std::vector<std::string_view> literals;
+    std::vector<std::vector<size_t>> keys_of_literal;
+    for (size_t index = 0; index < plain_keys.size(); ++index) {
+        if (!plain_keys[index]) {
+            expressions_.push_back(index);
+            continue;
+        }
+        const std::string_view literal = plain_keys[index]->folded;
+        const auto [at, added] = ids.emplace(literal, static_cast<uint32_t>(literals.size()));
+        if (added) {
+            literals.push_back(literal);
+            keys_of_literal.emplace_back();
+        }
+        keys_of_literal[at->second].push_back(index);
+    }
+    automaton_ = std::make_shared<const LiteralAutomaton>(literals);
+    key_starts_.reserve(literals.size() + 1);
+    key_starts_.push_back(0);
+    for (const std::vector<size_t>& keys : keys_of_literal) {
+        keys_.insert(keys_.end(), keys.begin(), keys.end());
+        key_starts_.push_back(static_cast<uint32_t>(keys_.size()));
+    }
+}
+
+KeyWalk::KeyWalk(const KeySchedule& schedule, std::string_view text) : schedule_(schedule) {
+    if (schedule_.automaton_) {
+        scan(text);
+    }
+}
+
+size_t KeyWalk::next() {
+    if (!schedule_.automaton_) {
+        last_ = last_ == kEnd ? 0 : last_ + 1;
+        if (last_ >= schedule_.size_) {
+            last_ = schedule_.size_;
+            return kEnd;
+        }
+        return last_;
+    }
+    const std::vector<size_t>& expressions = schedule_.expressions_;
+    const size_t expression = next_expression_ < expressions.size() ? expressions[next_expression_] : kEnd;
+    const size_t plain = next_plain_ < plain_.size() ? plain_[next_plain_] : kEnd;
+    if (expression < plain) {
+        ++next_expression_;
+        last_ = expression;
+    } else if (plain != kEnd) {
+        ++next_plain_;
+        last_ = plain;
+    } else {
+        return kEnd;
+    }
+    return last_;
+}
+
+void KeyWalk::text_changed(std::string_view text) {
+    if (schedule_.automaton_) {
+        scan(text);
+    }
+}
+
+void KeyWalk::scan(std::string_view text) {
+    literals_.clear();
+    schedule_.automaton_->find(text, literals_);
+    std::sort(literals_.begin(), literals_.end());
+    literals_.erase(std::unique(literals_.begin(), literals_.end()), literals_.end());
+    plain_.clear();
+    for (uint32_t literal : literals_) {
+        for (uint32_t k = schedule_.key_starts_[literal]; k < schedule_.key_starts_[literal + 1]; ++k) {
+            const size_t key = schedule_.keys_[k];
+            if (last_ == kEnd || key > last_) {
+                plain_.push_back(key);
+            }
+        }
+    }
+    std::sort(plain_.begin(), plain_.end());
+    next_plain_ = 0;
+}

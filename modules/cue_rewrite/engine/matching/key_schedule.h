@@ -1,0 +1,60 @@
+// Which keys of a rule to try on a text, in application order. A plain key
+// can only change a text that holds its literal, so with many plain keys one
+// automaton pass finds the few worth trying; every other key is always tried.
+// After a key changes the text, the pass runs again over the new text for
+// the keys still to come, so a key sees exactly what the earlier ones left.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string_view>
+#include <vector>
+
+#include "matching/literal_automaton.h"
+#include "matching/plain_key.h"
+
+// Whether a rule finds its plain keys with the automaton.
+enum class LiteralScan {
+    by_size,  // when the rule has enough plain keys to gain by it
+    always,
+    never,  // every key tried on every text
+};
+
+class KeySchedule {
+public:
+    KeySchedule() = default;
+    // `plain_keys[i]` is key i's plain key, or null for an expression.
+    KeySchedule(const std::vector<const PlainKey*>& plain_keys, LiteralScan scan);
+
+private:
+    friend class KeyWalk;
+    size_t size_ = 0;
+    std::vector<size_t> expressions_;  // the keys always tried
+    std::shared_ptr<const LiteralAutomaton> automaton_;  // immutable: copies share it
+    // The keys of literal id l: keys_[key_starts_[l], key_starts_[l + 1]).
+    std::vector<uint32_t> key_starts_;
+    std::vector<size_t> keys_;
+};
+
+// One text's way through a schedule.
+class KeyWalk {
+public:
+    KeyWalk(const KeySchedule& schedule, std::string_view text);
+    // The next key to try, or KeyWalk::kEnd.
+    size_t next();
+    // The last key given changed the text to `text`.
+    void text_changed(std::string_view text);
+
+    static constexpr size_t kEnd = static_cast<size_t>(-1);
+
+private:
+    void scan(std::string_view text);
+
+    const KeySchedule& schedule_;
+    size_t last_ = kEnd;
+    size_t next_expression_ = 0;  // position in schedule_.expressions_
+    std::vector<size_t> plain_;   // the plain keys after last_ to try, ascending
+    size_t next_plain_ = 0;
+    std::vector<uint32_t> literals_;
+};

@@ -1,0 +1,207 @@
+// The literal automaton and the rule's plain keys found with it: compared
+// with a plain search, and with the rule trying every key on every text.
+#include <algorithm>
+#include <random>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "matching/ascii_bytes.h"
+#include "matching/compiled_rule.h"
+#include "matching/literal_automaton.h"
+#include "test_support.h"
+#include "words/word_list.h"
+
+namespace {
+
+// Small alphabets make keys overlap, nest and recur; "\xc3\xa9" is é.
+const std::string kTextAlphabet = "abAB _-\xc3\xa9\xc3\x89";
+const std::string kKeyAlphabet = "abAB\xc3\xa9";
+
+std::vector<uint32_t> naive_find(const std::vector<std::string>& literals, const std::string& text) {
+    const std::string folded = fold_ascii(text);
+    std::vector<uint32_t> found;
+    for (size_t id = 0; id < literals.size(); ++id) {
+        if (folded.find(literals[id]) != std::string::npos) {
+            found.push_back(static_cast<uint32_t>(id));
+        }
+    }
+    return found;
+}
+
+std::vector<uint32_t> distinct(std::vector<uint32_t> ids) {
+    std::sort(ids.begin(), ids.end());
+    ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
+    return ids;
+}
+
+TEST(LiteralAutomaton, FindsWhatAPlainSearchFinds) {
+    std::mt19937 random(28);
+    for (int round = 0; round < 300; ++round) {
+        std::vector<std::string> literals;
+        for (unsigned n = 1 + random() % 12; literals.size() < n;) {
+            std::string literal = fold_ascii(random_text(random, kKeyAlphabet, 5));
+            if (!literal.empty() && std::find(literals.begin(), literals.end(), literal) == literals.end()) {
+                literals.push_back(literal);
+            }
+        }
+        const std::vector<std::string_view> views(literals.begin(), literals.end());
+        const LiteralAutomaton tabled(views);
+        const LiteralAutomaton untabled(views, 0);
+        for (int t = 0; t < 20; ++t) {
+            const std::string text = random_text(random, kTextAlphabet, 24);
+            std::vector<uint32_t> found;
+            tabled.find(text, found);
+            ASSERT_EQ(distinct(found), naive_find(literals, text)) << "text '" << text << "'";
+            found.clear();
+            untabled.find(text, found);
+            ASSERT_EQ(distinct(found), naive_find(literals, text)) << "text '" << text << "' without a table";
+        }
+    }
+}
+
+TEST(LiteralAutomaton, ReportsEveryOccurrenceOfNestedLiterals) {
+    const std::vector<std::string_view> literals = {"he", "she", "his", "hers", "e"};
+    const LiteralAutomaton automaton(literals);
+    std::vector<uint32_t> found;
+    automaton.find("uSHErs", found);
+    std::sort(found.begin(), found.end());
+    EXPECT_EQ(found, (std::vector<uint32_t>{0, 1, 3, 4}));
+}
+
+// Up to `max_tokens` whole characters from `alphabet`.
+std::string random_utf8(std::mt19937& random, const std::vector<std::string>& alphabet, unsigned max_tokens) {
+    std::string text;
+    for (unsigned n = random() % (max_tokens + 1); n > 0; --n) {
+        text += alphabet[random() % alphabet.size()];
+    }
+    return text;
+}
+
+const std::vector<std::string> kTextTokens = {"a", "b", "A", "B", " ", "_", "-", "\xc3\xa9", "\xc3\x89"};
+const std::vector<std::string> kKeyTokens = {"a", "b", "A", "B", "\xc3\xa9"};
+
+// A random key: mostly plain words (some with "\b", some with escaped
+// punctuation), now and then an expression.
+std::string random_key(std::mt19937& random) {
+    const std::string first = kKeyTokens[random() % kKeyTokens.size()];
+    const std::string word = first + random_utf8(random, kKeyTokens, 3);
+    switch (random() % 8) {
+        case 0:
+            return "\\b" + word + "\\b";
+        case 1:
+            return "\\b" + word;
+        case 2:
+            return word + "\\b";
+        case 3:
+            return word + "\\-";
+        case 4:
+            return word.substr(0, 1) + "+" + word.substr(1);
+        default:
+            return word;
+    }
+}
+
+// Replacements that make or break later keys' matches.
+std::string random_format(std::mt19937& random) {
+    switch (random() % 5) {
+        case 0:
+            return "";
+        case 1:
+            return "$&$&";
+        case 2:
+            return "[$&]";
+        default:
+            return random_text(random, kTextAlphabet, 4);
+    }
+}
+
+CompiledRule rule_with_scan(const WordList& words, LiteralScan scan) {
+    CompiledRule rule = CompiledRule::in_order(words, "words.json");
+    rule.set_literal_scan(scan);
+    return rule;
+}
+
+// What a rule makes of a text: the rewritten text, the keys that changed it,
+// and the text with markup spots; or the error it throws.
+std::string outcome(const CompiledRule& rule, const std::string& text) {
+    try {
+        std::string plain = text;
+        std::vector<KeyChange> found;
+        std::string result = rule.changes(plain, found) ? "changed " : "same ";
+        result += plain + " |";
+        for (const KeyChange& change : found) {
+            result += " " + std::to_string(change.index) + "x" + std::to_string(change.matches);
+        }
+        // An empty spot and a one-byte stand-in, each at a character's start.
+        const size_t middle = text.size() / 2;
+        const auto starts_character = [&](size_t at) { return (static_cast<unsigned char>(text[at]) & 0xC0) != 0x80; };
+        MarkupSpots spots;
+        if (text.size() > 2 && starts_character(1) && static_cast<unsigned char>(text[middle]) < 0x80) {
+            spots.add(1, 1);
+            spots.add(middle, middle + 1);
+        }
+        std::string marked = text;
+        result += rule.rewrite_around(marked, spots, nullptr) ? " | changed " : " | same ";
+        return result + marked;
+    } catch (const std::exception& error) {
+        return std::string("error: ") + error.what();
+    }
+}
+
+// The same texts through both ways of choosing keys.
+void expect_same_results(const WordList& words, const std::vector<std::string>& texts) {
+    const CompiledRule scanned = rule_with_scan(words, LiteralScan::always);
+    const CompiledRule every_key = rule_with_scan(words, LiteralScan::never);
+    for (const std::string& text : texts) {
+        EXPECT_EQ(outcome(scanned, text), outcome(every_key, text)) << "text '" << text << "'";
+    }
+}
+
+TEST(LiteralScan, GivesTheResultsOfTryingEveryKey) {
+    std::mt19937 random(2028);
+    for (int round = 0; round < 200; ++round) {
+        WordList words;
+        for (unsigned n = 1 + random() % 40; words.size() < n;) {
+            words.emplace_back(random_key(random), random_format(random));
+        }
+        std::vector<std::string> texts;
+        for (int t = 0; t < 15; ++t) {
+            texts.push_back(random_utf8(random, kTextTokens, 30));
+        }
+        SCOPED_TRACE("round " + std::to_string(round));
+        expect_same_results(words, texts);
+    }
+}
+
+TEST(LiteralScan, LaterKeysSeeWhatEarlierKeysLeft) {
+    const WordList words = {{"cat", "dog"}, {"\\bdog\\b", "wolf"}, {"wolf", ""}, {"\\bcow", "cat"}, {"cat", "x"}};
+    for (LiteralScan scan : {LiteralScan::always, LiteralScan::never}) {
+        const CompiledRule rule = rule_with_scan(words, scan);
+        std::string text = "Cat cows, catalogue";
+        EXPECT_TRUE(rule.rewrite(text));
+        EXPECT_EQ(text, " xs, dogalogue");
+    }
+}
+
+TEST(LiteralScan, ExampleWordsOverExampleSubtitles) {
+    const WordList words = [] {
+        WordList list;
+        for (const auto& pair : loadReplacementWords(CV_SOURCE_DIR "/examples/words.json")) {
+            list.push_back(pair);
+        }
+        return list;
+    }();
+    std::vector<std::string> texts;
+    for (const char* name : {"ep01.srt", "ep01.ja.srt", "ep01.ass"}) {
+        std::istringstream lines(read_file(std::string(CV_SOURCE_DIR "/examples/") + name));
+        for (std::string line; std::getline(lines, line);) {
+            texts.push_back(line);
+        }
+    }
+    ASSERT_GT(texts.size(), 20u);
+    expect_same_results(words, texts);
+}
+
+}  // namespace
