@@ -76,8 +76,10 @@ TEST(RewriteSubtitle, KeepsEachLineEndOfACue) {
     EXPECT_FALSE(rewrite(input, SubtitleFormat::subrip, {{"a b", "x"}}).changed);
     // Fewer or more line breaks: each takes the cue's first line end.
     EXPECT_EQ(rewrite(input, SubtitleFormat::subrip, {{"\\n", " "}}).data, "1\n00:00:01,000 --> 00:00:02,000\na b c\n");
-    EXPECT_EQ(rewrite(input, SubtitleFormat::subrip, {{"b", "b\n"}}).data,
-              "1\n00:00:01,000 --> 00:00:02,000\na\r\nb\r\n\r\nc\n");
+    EXPECT_EQ(rewrite(input, SubtitleFormat::subrip, {{"b", "b\nb"}}).data,
+              "1\n00:00:01,000 --> 00:00:02,000\na\r\nb\r\nb\r\nc\n");
+    // A blank line would end the cue there: the cue keeps its text.
+    EXPECT_EQ(rewrite(input, SubtitleFormat::subrip, {{"b", "b\n"}}).data, input);
     // A one-line cue takes the line end after it.
     EXPECT_EQ(rewrite("1\r\n00:00:01,000 --> 00:00:02,000\r\nab\r\n", SubtitleFormat::subrip, {{"a", "a\n"}}).data,
               "1\r\n00:00:01,000 --> 00:00:02,000\r\na\r\nb\r\n");
