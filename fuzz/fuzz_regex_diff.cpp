@@ -18,9 +18,9 @@
 #include <string>
 #include <vector>
 
-#include "matching/literal_filter.h"
-#include "matching/pcre2_replace.h"
-#include "matching/required_literal.h"
+#include "matching/pcre2/pcre2_replace.h"
+#include "matching/prefilter/literal_filter.h"
+#include "matching/prefilter/required_literal.h"
 #include "matching/rule_entry.h"
 
 namespace {

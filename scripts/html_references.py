@@ -1,4 +1,4 @@
-"""Writes modules/cue_rewrite/engine/formats/html_references.inc: the named
+"""Writes modules/cue_rewrite/engine/formats/webvtt/html_references.inc: the named
 character references HTML defines (those written with their ";"), sorted by
 name, with the UTF-8 bytes each stands for. Taken from Python's own table:
 
@@ -8,7 +8,7 @@ name, with the UTF-8 bytes each stands for. Taken from Python's own table:
 import html.entities
 import pathlib
 
-TARGET = pathlib.Path(__file__).resolve().parent.parent / "modules/cue_rewrite/engine/formats/html_references.inc"
+TARGET = pathlib.Path(__file__).resolve().parent.parent / "modules/cue_rewrite/engine/formats/webvtt/html_references.inc"
 
 
 def c_bytes(text):

@@ -3,7 +3,7 @@
 
 #include <stdexcept>
 
-#include "matching/large_stack.h"
+#include "matching/std_regex/large_stack.h"
 #include "modes/ass_modes.h"
 #include "modes/srt_modes.h"
 #include "result_name.h"

@@ -10,7 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "files/regular_file.h"
-#include "formats/libass_handles.h"
+#include "formats/ass/libass_handles.h"
 #include "modes/ass_modes.h"
 #include "modes/srt_modes.h"
 #include "result_name.h"

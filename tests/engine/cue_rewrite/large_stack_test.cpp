@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "matching/large_stack.h"
+#include "matching/std_regex/large_stack.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "matching/ascii_bytes.h"
-#include "matching/literal_filter.h"
+#include "matching/prefilter/literal_filter.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 
 #include "matching/ascii_bytes.h"
 #include "matching/compiled_rule.h"
-#include "matching/literal_automaton.h"
+#include "matching/plain/literal_automaton.h"
 #include "test_support.h"
 #include "words/word_list.h"
 

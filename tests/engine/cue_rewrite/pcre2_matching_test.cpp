@@ -11,9 +11,9 @@
 
 #include <gtest/gtest.h>
 
-#include "matching/literal_filter.h"
-#include "matching/pcre2_replace.h"
-#include "matching/pcre2_syntax.h"
+#include "matching/pcre2/pcre2_replace.h"
+#include "matching/pcre2/pcre2_syntax.h"
+#include "matching/prefilter/literal_filter.h"
 #include "matching/rule_entry.h"
 #include "test_support.h"
 

@@ -9,9 +9,9 @@
 
 #include <gtest/gtest.h>
 
-#include "matching/large_stack.h"
-#include "matching/plain_key.h"
+#include "matching/plain/plain_key.h"
 #include "matching/replacement_words.h"
+#include "matching/std_regex/large_stack.h"
 
 namespace {
 

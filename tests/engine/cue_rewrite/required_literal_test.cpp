@@ -10,8 +10,8 @@
 #include <gtest/gtest.h>
 
 #include "matching/ascii_bytes.h"
+#include "matching/prefilter/required_literal.h"
 #include "matching/replacement_words.h"
-#include "matching/required_literal.h"
 
 namespace {
 

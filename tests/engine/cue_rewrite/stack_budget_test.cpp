@@ -14,8 +14,8 @@
 
 #include <gtest/gtest.h>
 
-#include "matching/large_stack.h"
-#include "matching/stack_budget.h"
+#include "matching/std_regex/large_stack.h"
+#include "matching/std_regex/stack_budget.h"
 
 namespace {
 

@@ -14,7 +14,7 @@
 #include "classic/subrip.h"
 #include "files/blank_trim.h"
 #include "formats/split.h"
-#include "formats/subrip_text.h"
+#include "formats/subrip/subrip_text.h"
 #include "test_support.h"
 
 namespace {

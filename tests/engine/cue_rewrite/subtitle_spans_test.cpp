@@ -6,11 +6,11 @@
 
 #include <gtest/gtest.h>
 
-#include "formats/ass_spans.h"
+#include "formats/ass/ass_spans.h"
 #include "formats/cue_times.h"
 #include "formats/markup.h"
-#include "formats/subrip_spans.h"
-#include "formats/subrip_text.h"
+#include "formats/subrip/subrip_spans.h"
+#include "formats/subrip/subrip_text.h"
 #include "test_support.h"
 
 namespace {

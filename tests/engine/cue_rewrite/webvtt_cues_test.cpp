@@ -10,8 +10,8 @@
 
 #include <gtest/gtest.h>
 
-#include "formats/webvtt_cues.h"
-#include "formats/webvtt_timings.h"
+#include "formats/webvtt/webvtt_cues.h"
+#include "formats/webvtt/webvtt_timings.h"
 #include "test_support.h"
 
 namespace {

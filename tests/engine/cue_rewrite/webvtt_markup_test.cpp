@@ -7,7 +7,7 @@
 
 #include <gtest/gtest.h>
 
-#include "formats/webvtt_markup.h"
+#include "formats/webvtt/webvtt_markup.h"
 #include "test_support.h"
 
 namespace {

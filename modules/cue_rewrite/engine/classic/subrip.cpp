@@ -7,7 +7,7 @@
 #include <memory>
 #include <utility>
 
-#include "formats/subrip_text.h"
+#include "formats/subrip/subrip_text.h"
 
 std::vector<SubtitleItem*> SubtitleParser::getSubtitles() { return _subtitles; }
 

@@ -1,5 +1,5 @@
 // The SubRip parser family. The Python modules do not call it: the rewriting
-// modes read SubRip text with formats/subrip_text.h.
+// modes read SubRip text with formats/subrip/subrip_text.h.
 #pragma once
 
 #include <cstdint>

@@ -8,7 +8,7 @@
 #include <utility>
 
 #include "formats/split.h"
-#include "formats/subrip_text.h"
+#include "formats/subrip/subrip_text.h"
 
 int64_t timeMSec(const std::string& value) {
     std::string_view seconds = getline_field(value, ':', 2);

@@ -4,7 +4,7 @@
 #include <cstddef>
 #include <vector>
 
-#include "formats/subrip_text.h"
+#include "formats/subrip/subrip_text.h"
 #include "words/words_error.h"
 
 namespace {

@@ -2,9 +2,9 @@
 #include <stdexcept>
 #include <string>
 
-#include "formats/ass_spans.h"
-#include "formats/subrip_spans.h"
-#include "formats/webvtt_cues.h"
+#include "formats/ass/ass_spans.h"
+#include "formats/subrip/subrip_spans.h"
+#include "formats/webvtt/webvtt_cues.h"
 #include "subtitle_rewrite.h"
 
 const std::vector<FormatEntry>& subtitle_formats() {

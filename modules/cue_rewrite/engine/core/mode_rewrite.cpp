@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "files/blank_trim.h"
-#include "formats/ass_events.h"
+#include "formats/ass/ass_events.h"
 #include "formats/json_result.h"
-#include "formats/subrip_text.h"
+#include "formats/subrip/subrip_text.h"
 #include "text/utf8_check.h"
 
 namespace {

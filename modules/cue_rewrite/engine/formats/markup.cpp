@@ -1,7 +1,7 @@
 // Markup splitting for cue texts.
 #include "formats/markup.h"
 
-#include "formats/webvtt_markup.h"
+#include "formats/webvtt/webvtt_markup.h"
 
 namespace {
 

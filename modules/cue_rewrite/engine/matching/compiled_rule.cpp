@@ -5,7 +5,7 @@
 #include <regex>
 #include <stdexcept>
 
-#include "matching/large_stack.h"
+#include "matching/std_regex/large_stack.h"
 #include "text/utf8_check.h"
 #include "words/words_error.h"
 

@@ -11,7 +11,7 @@
 #include <utility>
 #include <vector>
 
-#include "matching/key_schedule.h"
+#include "matching/plain/key_schedule.h"
 #include "matching/rule_entry.h"
 #include "words/word_map.h"
 

@@ -2,7 +2,7 @@
 #include <algorithm>
 
 #include "matching/compiled_rule.h"
-#include "matching/large_stack.h"
+#include "matching/std_regex/large_stack.h"
 
 std::vector<KeyShadow> CompiledRule::shadows(std::string_view text, const std::vector<size_t>& candidates) const {
     require_compiled();

@@ -4,9 +4,9 @@
 #include <iterator>
 
 #include "matching/match_splice.h"
-#include "matching/pcre2_replace.h"
-#include "matching/pcre2_syntax.h"
-#include "matching/required_literal.h"
+#include "matching/pcre2/pcre2_replace.h"
+#include "matching/pcre2/pcre2_syntax.h"
+#include "matching/prefilter/required_literal.h"
 
 RuleEntry::RuleEntry(std::string pattern, std::string format)
     : pattern_(std::move(pattern)), format_(std::move(format)), plain_(classify_plain_key(pattern_)) {

@@ -10,12 +10,12 @@
 #include <string>
 #include <vector>
 
-#include "matching/literal_filter.h"
 #include "matching/markup_spots.h"
 #include "matching/match_format.h"
-#include "matching/pcre2_key.h"
-#include "matching/plain_key.h"
-#include "matching/stack_budget.h"
+#include "matching/pcre2/pcre2_key.h"
+#include "matching/plain/plain_key.h"
+#include "matching/prefilter/literal_filter.h"
+#include "matching/std_regex/stack_budget.h"
 
 // Which matcher serves a key.
 enum class KeyEngine { plain, pcre2, std_regex };

@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "formats/ass_events.h"  // find_nth
+#include "formats/ass/ass_events.h"  // find_nth
 
 // ASS overwrite mode: input and output failures on std::cerr with "";
 // exceptions from the word file and the replacement rule pass on.

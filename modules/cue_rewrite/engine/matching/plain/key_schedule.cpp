@@ -1,5 +1,5 @@
 // Choosing a text's keys with the literal automaton.
-#include "matching/key_schedule.h"
+#include "matching/plain/key_schedule.h"
 
 #include <algorithm>
 #include <string>

@@ -1,5 +1,5 @@
 // The SubRip cue reader over one buffer: no stream, no per-line allocation.
-#include "formats/subrip_text.h"
+#include "formats/subrip/subrip_text.h"
 
 #include <climits>
 #include <cstdint>

@@ -1,4 +1,4 @@
-#include "matching/large_stack.h"
+#include "matching/std_regex/large_stack.h"
 
 #include <pthread.h>
 #include <sys/mman.h>

@@ -1,6 +1,6 @@
 // Pairs are hashed into 4096 bits: a collision only lets a text through to
 // the real search, it never rules a match out.
-#include "matching/literal_filter.h"
+#include "matching/prefilter/literal_filter.h"
 
 #include <algorithm>
 

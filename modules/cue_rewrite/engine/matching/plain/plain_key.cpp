@@ -2,7 +2,7 @@
 // locale's tolower; "\b" compares the word-ness ([A-Za-z0-9_]) of the bytes on
 // either side, a text edge counting as a non-word byte (regex_replace passes
 // match_prev_avail after the first match, so an earlier match's end is no edge).
-#include "matching/plain_key.h"
+#include "matching/plain/plain_key.h"
 
 #include <cstring>
 

@@ -1,5 +1,5 @@
 // Building and running the literal automaton.
-#include "matching/literal_automaton.h"
+#include "matching/plain/literal_automaton.h"
 
 #include <algorithm>
 #include <deque>

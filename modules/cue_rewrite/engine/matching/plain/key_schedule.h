@@ -11,8 +11,8 @@
 #include <string_view>
 #include <vector>
 
-#include "matching/literal_automaton.h"
-#include "matching/plain_key.h"
+#include "matching/plain/literal_automaton.h"
+#include "matching/plain/plain_key.h"
 
 // Whether a rule finds its plain keys with the automaton.
 enum class LiteralScan {

@@ -1,5 +1,5 @@
 // The WebVTT cue reader: one pass over the lines, one block at a time.
-#include "formats/webvtt_cues.h"
+#include "formats/webvtt/webvtt_cues.h"
 
 #include <algorithm>
 #include <stdexcept>
@@ -7,7 +7,7 @@
 #include <utility>
 
 #include "formats/line_scanner.h"
-#include "formats/webvtt_timings.h"
+#include "formats/webvtt/webvtt_timings.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 // state count times the text size times a bound above those figures; a
 // pattern without unbounded repetition recurses along one acyclic path, so
 // its budget is the state count times the same bound, whatever the text.
-#include "matching/stack_budget.h"
+#include "matching/std_regex/stack_budget.h"
 
 #include <pthread.h>
 

@@ -9,7 +9,7 @@
 
 #include "matching/markup_spots.h"
 #include "matching/match_format.h"
-#include "matching/pcre2_key.h"
+#include "matching/pcre2/pcre2_key.h"
 
 // A key that gave up on a text: it backtracks beyond reason there.
 class MatchLimitReached : public std::runtime_error {

@@ -5,7 +5,7 @@
 // heap stack of bounded size; the interpreter (used for anchored searches)
 // has its heap bounded the same way.
 #define PCRE2_CODE_UNIT_WIDTH 8
-#include "matching/pcre2_key.h"
+#include "matching/pcre2/pcre2_key.h"
 
 #include <cstdint>
 #include <new>

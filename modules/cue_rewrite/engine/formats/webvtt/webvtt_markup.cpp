@@ -1,5 +1,5 @@
 // The WebVTT markup splitter: tags and character references.
-#include "formats/webvtt_markup.h"
+#include "formats/webvtt/webvtt_markup.h"
 
 #include <algorithm>
 #include <cstddef>
@@ -31,7 +31,7 @@ struct NamedReference {
 };
 
 constexpr NamedReference kNamedReferences[] = {
-#include "formats/html_references.inc"
+#include "formats/webvtt/html_references.inc"
 };
 
 const NamedReference* named_reference(std::string_view name) {

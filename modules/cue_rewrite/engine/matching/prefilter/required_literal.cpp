@@ -4,7 +4,7 @@
 // assertions, lookaheads and back-references end a run; a quantifier lets
 // its atom be absent (minimum 0) or repeated, so a byte counts once at most
 // and ends the run.
-#include "matching/required_literal.h"
+#include "matching/prefilter/required_literal.h"
 
 #include <algorithm>
 

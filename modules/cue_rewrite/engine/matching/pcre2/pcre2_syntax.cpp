@@ -13,7 +13,7 @@
 // captures a lookahead made stay when the search backtracks past it. A
 // lookahead is translated only when none of that can show: no "^", "\b",
 // "\B" or capture inside, and a body that cannot match the empty text.
-#include "matching/pcre2_syntax.h"
+#include "matching/pcre2/pcre2_syntax.h"
 
 #include <cstdio>
 #include <string_view>

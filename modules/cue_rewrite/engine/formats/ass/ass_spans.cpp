@@ -1,12 +1,12 @@
 // ASS cue spans: the events section scanned as the ASS modes scan it.
-#include "formats/ass_spans.h"
+#include "formats/ass/ass_spans.h"
 
 #include <algorithm>
 #include <string>
 #include <utility>
 #include <vector>
 
-#include "formats/ass_events.h"
+#include "formats/ass/ass_events.h"
 #include "formats/cue_times.h"
 #include "formats/line_scanner.h"
 

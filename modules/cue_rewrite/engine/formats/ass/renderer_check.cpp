@@ -1,10 +1,10 @@
 // The renderer kept for the overwrite mode's check.
-#include "formats/renderer_check.h"
+#include "formats/ass/renderer_check.h"
 
 #include <mutex>
 #include <utility>
 
-#include "formats/libass_handles.h"
+#include "formats/ass/libass_handles.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 // same place is tried, then the search goes on one byte further. Until the
 // first search that has a byte before it, the subject starts at the search
 // position, which is how libstdc++ sees it: a text start for "^" and "\b".
-#include "matching/pcre2_replace.h"
+#include "matching/pcre2/pcre2_replace.h"
 
 #include <string_view>
 #include <vector>

@@ -1,12 +1,12 @@
 // SubRip cue spans from the one SubRip reader.
-#include "formats/subrip_spans.h"
+#include "formats/subrip/subrip_spans.h"
 
 #include <string>
 #include <utility>
 
 #include "formats/cue_times.h"
 #include "formats/line_counter.h"
-#include "formats/subrip_text.h"
+#include "formats/subrip/subrip_text.h"
 
 CueReading read_subrip_spans(std::string_view text) {
     const size_t skipped = starts_with_byte_order_mark(text) ? 3 : 0;

@@ -1,5 +1,5 @@
 // The dialogue texts of an ASS script rewritten line by line.
-#include "formats/ass_events.h"
+#include "formats/ass/ass_events.h"
 
 #include <algorithm>
 #include <string>

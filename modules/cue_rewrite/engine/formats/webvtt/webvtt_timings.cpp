@@ -1,5 +1,5 @@
 // The cue timings line, read as players read it.
-#include "formats/webvtt_timings.h"
+#include "formats/webvtt/webvtt_timings.h"
 
 #include <cstddef>
 #include <limits>

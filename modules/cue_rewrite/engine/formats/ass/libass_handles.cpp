@@ -1,6 +1,6 @@
 // Creation of the libass library handle with its message filter, and reading
 // a script from a file.
-#include "formats/libass_handles.h"
+#include "formats/ass/libass_handles.h"
 
 #include <cstdarg>
 #include <cstdio>
