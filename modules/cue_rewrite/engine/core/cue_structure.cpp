@@ -40,10 +40,13 @@ size_t count_of(std::string_view text, char byte) {
     return found;
 }
 
-// Whether `after` holds more lines passing `test` than `before`.
+// Whether `after` holds more lines passing `test` than `before`. Such lines
+// are rare in a rewritten text, so `before` is only counted when `after`
+// holds one.
 template <class Test>
 bool more_lines(std::string_view before, std::string_view after, Test test) {
-    return count_lines(after, test) > count_lines(before, test);
+    const size_t in_after = count_lines(after, test);
+    return in_after != 0 && in_after > count_lines(before, test);
 }
 
 }  // namespace
