@@ -25,18 +25,33 @@ inline PyObject* finished_list(Owned& list) {
     return list.release();
 }
 
+namespace detail {
+
+// Stores `convert(item)` for each item of `items` at its position through
+// `store`; -1 at the first null (with an exception set), else 0.
+template <class Items, class Convert, class Store>
+int fill_converted(PyObject* seq, const Items& items, Convert& convert, Store store) {
+    Py_ssize_t k = 0;
+    for (const auto& item : items) {
+        PyObject* converted = convert(item);
+        if (!converted) return -1;
+        store(seq, k++, converted);
+    }
+    return 0;
+}
+
+}  // namespace detail
+
 // A new list of `convert(item)` for each item of `items` (each a new
 // reference, or null with an exception set, which ends the list); null with
 // an exception set on failure.
 template <class Items, class Convert>
 PyObject* list_of(const Items& items, Convert&& convert) {
     Owned list(unfilled_list(items.size()));
-    if (!list) return nullptr;
-    Py_ssize_t k = 0;
-    for (const auto& item : items) {
-        PyObject* converted = convert(item);
-        if (!converted) return nullptr;
-        PyList_SET_ITEM(list.get(), k++, converted);
+    if (!list || detail::fill_converted(list.get(), items, convert, [](PyObject* seq, Py_ssize_t k, PyObject* value) {
+                     PyList_SET_ITEM(seq, k, value);
+                 }) < 0) {
+        return nullptr;
     }
     return finished_list(list);
 }
@@ -45,12 +60,10 @@ PyObject* list_of(const Items& items, Convert&& convert) {
 template <class Items, class Convert>
 PyObject* tuple_of(const Items& items, Convert&& convert) {
     Owned tuple(PyTuple_New(static_cast<Py_ssize_t>(items.size())));
-    if (!tuple) return nullptr;
-    Py_ssize_t k = 0;
-    for (const auto& item : items) {
-        PyObject* converted = convert(item);
-        if (!converted) return nullptr;
-        PyTuple_SET_ITEM(tuple.get(), k++, converted);
+    if (!tuple || detail::fill_converted(tuple.get(), items, convert, [](PyObject* seq, Py_ssize_t k, PyObject* value) {
+                      PyTuple_SET_ITEM(seq, k, value);
+                  }) < 0) {
+        return nullptr;
     }
     return tuple.release();
 }
