@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Checks the code style without changing any file: ruff (lint and format) over
-# the Python code, clang-format over the project's C++, and clang-tidy's naming
-# check (.clang-tidy) over the C++ files changed since the base commit
-# (CV_LINT_BASE, else origin/main, else main; every file when there is none).
+# the Python code, mypy --strict over the package (src/), clang-format over the
+# project's C++, and clang-tidy's naming check (.clang-tidy) over the C++ files
+# changed since the base commit (CV_LINT_BASE, else origin/main, else main;
+# every file when there is none).
 # Installs the pinned tools into the virtual environment and clang-tidy from
 # Debian when they are missing.
 #
@@ -17,6 +18,8 @@ ensure_system_packages
 
 RUFF_VERSION=0.17.7
 CLANG_FORMAT_VERSION=23.1.5
+MYPY_VERSION=2.4.1
+TYPES_TQDM_VERSION=4.70.0.20261215
 
 if [ ! -x "$VENV/bin/python" ]; then
     "$(find_python313)" -m venv "$VENV"
@@ -25,6 +28,12 @@ tool_version() { "$VENV/bin/$1" --version 2>/dev/null | grep -oE '[0-9]+\.[0-9]+
 if [ "$(tool_version ruff)" != "$RUFF_VERSION" ] || [ "$(tool_version clang-format)" != "$CLANG_FORMAT_VERSION" ]; then
     echo "Installing ruff $RUFF_VERSION and clang-format $CLANG_FORMAT_VERSION into $VENV"
     "$VENV/bin/python" -m pip install -q "ruff==$RUFF_VERSION" "clang-format==$CLANG_FORMAT_VERSION"
+fi
+# mypy reads the package's imports: its stubs for tqdm, and chardet itself.
+if [ "$(tool_version mypy)" != "$MYPY_VERSION" ] || ! "$VENV/bin/python" -c 'import chardet, tqdm' 2>/dev/null ||
+    [ "$("$VENV/bin/python" -m pip show types-tqdm 2>/dev/null | sed -n 's/^Version: //p')" != "$TYPES_TQDM_VERSION" ]; then
+    echo "Installing mypy $MYPY_VERSION and types-tqdm $TYPES_TQDM_VERSION into $VENV"
+    "$VENV/bin/python" -m pip install -q "mypy==$MYPY_VERSION" "types-tqdm==$TYPES_TQDM_VERSION" "chardet>=7" "tqdm>=4.60"
 fi
 if [ ! -x "$VENV/bin/cmake" ] || [ ! -x "$VENV/bin/ninja" ]; then
     "$VENV/bin/python" -m pip install -q "cmake>=3.26" ninja
@@ -123,6 +132,8 @@ echo "== ruff check"
 "$VENV/bin/ruff" check "${PYTHON_PATHS[@]}" || status=1
 echo "== ruff format --check"
 "$VENV/bin/ruff" format --check "${PYTHON_PATHS[@]}" || status=1
+echo "== mypy --strict src"
+"$VENV/bin/mypy" --strict --no-error-summary src/c_vernifier || status=1
 echo "== clang-format (${#CPP_FILES[@]} files)"
 "$VENV/bin/clang-format" --dry-run --Werror "${CPP_FILES[@]}" || status=1
 check_names || status=1

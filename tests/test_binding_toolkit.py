@@ -202,6 +202,15 @@ def test_cpp_exceptions_translate_by_the_first_matching_kind(toolkit_probe, kind
     assert str(info.value).startswith(message)
 
 
+@pytest.mark.parametrize("kind", ["bad_alloc", "invalid_argument", "runtime_error", "other"])
+@pytest.mark.parametrize("unlocked", [False, True])
+def test_a_python_error_already_set_outlives_a_cpp_exception(toolkit_probe, kind, unlocked):
+    raised = LookupError("raised first")
+    with pytest.raises(LookupError) as info:
+        toolkit_probe.raise_cpp_over(raised, kind, unlocked)
+    assert info.value is raised
+
+
 @pytest.mark.parametrize("module", MODULES)
 def test_reimport_after_removal_gives_the_same_module(module):
     first = importlib.import_module(module)

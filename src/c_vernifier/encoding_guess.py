@@ -92,7 +92,7 @@ def _reading(detector: str, name: str, data: bytes) -> Reading:
         info = codecs.lookup(_UCHARDET_ALIASES.get(name, name))
     except LookupError:
         return Reading(detector, name, None, None)
-    if not info._is_text_encoding:  # type: ignore[attr-defined]
+    if not info._is_text_encoding:
         return Reading(detector, name, None, None)
     try:
         return Reading(detector, name, info.name, data.decode(info.name))

@@ -66,7 +66,7 @@ def known(name: str) -> str:
         info = codecs.lookup(name)
     except LookupError:
         raise ValueError(f"unknown encoding {name!r}") from None
-    if not info._is_text_encoding:  # type: ignore[attr-defined]
+    if not info._is_text_encoding:
         raise ValueError(f"{name!r} is not a text encoding")
     return info.name
 

@@ -35,8 +35,26 @@ PyObject* raise_cpp(PyObject*, PyObject* arg) {
     const char* kind = PyUnicode_AsUTF8(arg);
     if (!kind) return nullptr;
     std::string name(kind);
-    if (!cvkit::guarded([&] { throw_kind(name); })) return nullptr;
+    if (cvkit::guarded([&] { throw_kind(name); }) < 0) return nullptr;
     Py_RETURN_NONE;
+}
+
+// raise_cpp_over(exception, kind, unlocked): `exception` is raised, then a
+// guarded body (run without the lock when `unlocked`) throws `kind`; the
+// Python exception must be what the caller sees.
+PyObject* raise_cpp_over(PyObject*, PyObject* const* args, Py_ssize_t nargs) {
+    if (nargs != 3) {
+        PyErr_SetString(PyExc_TypeError, "raise_cpp_over(exception, kind, unlocked)");
+        return nullptr;
+    }
+    const char* kind = PyUnicode_AsUTF8(args[1]);
+    if (!kind) return nullptr;
+    std::string name(kind);
+    const bool unlocked = PyObject_IsTrue(args[2]) == 1;
+    PyErr_SetObject(reinterpret_cast<PyObject*>(Py_TYPE(args[0])), args[0]);
+    const int failed =
+        unlocked ? cvkit::without_lock([&] { throw_kind(name); }) : cvkit::guarded([&] { throw_kind(name); });
+    return failed < 0 ? nullptr : Py_NewRef(Py_None);
 }
 
 // vectorcall(func, args, kwnames, kwvalues): a raw vectorcall, so keyword
@@ -91,6 +109,8 @@ PyMethodDef probe_methods[] = {
     {"bind_optional", reinterpret_cast<PyCFunction>(reinterpret_cast<void (*)()>(bind_optional)),
      METH_FASTCALL | METH_KEYWORDS, nullptr},
     {"raise_cpp", raise_cpp, METH_O, nullptr},
+    {"raise_cpp_over", reinterpret_cast<PyCFunction>(reinterpret_cast<void (*)()>(raise_cpp_over)), METH_FASTCALL,
+     nullptr},
     {"vectorcall", reinterpret_cast<PyCFunction>(reinterpret_cast<void (*)()>(vectorcall)), METH_FASTCALL, nullptr},
     {nullptr, nullptr, 0, nullptr},
 };

@@ -136,7 +136,7 @@ inline int bind_tuple_arguments(const Signature& sig, PyObject* args, PyObject* 
     // Positional values first, then the keyword values in kwnames order;
     // the values stay borrowed from `args` and `kwds`.
     std::vector<PyObject*> stack;
-    if (!guarded([&] { stack.resize(static_cast<size_t>(nargs + nkw)); })) return -1;
+    if (guarded([&] { stack.resize(static_cast<size_t>(nargs + nkw)); }) < 0) return -1;
     PyObject* kwnames = PyTuple_New(nkw);
     if (!kwnames) return -1;
     Py_ssize_t pos = 0, k = 0;
@@ -152,12 +152,26 @@ inline int bind_tuple_arguments(const Signature& sig, PyObject* args, PyObject* 
     return result;
 }
 
-// Exact type test; `None` passes when `none_ok`.
+// Exact type test; `None` passes when `none_ok`. The message names the types
+// by tp_name, as the modules' documented messages do ("got PosixPath").
 inline int check_exact_type(PyObject* obj, PyTypeObject* type, const char* param, bool none_ok) {
     if (Py_IS_TYPE(obj, type) || (none_ok && obj == Py_None)) return 0;
     PyErr_Format(PyExc_TypeError, "Argument '%.200s' has incorrect type (expected %.200s, got %.200s)", param,
                  type->tp_name, Py_TYPE(obj)->tp_name);
     return -1;
+}
+
+// An optional flag argument: exactly True or False (a truthy object such as
+// the string "false" is refused); `out` keeps its value when `given` is null.
+// TypeError "<refusal>, not <type>" otherwise.
+inline int flag_from_py(PyObject* given, const char* refusal, bool& out) {
+    if (!given) return 0;
+    if (!PyBool_Check(given)) {
+        PyErr_Format(PyExc_TypeError, "%s, not %T", refusal, given);
+        return -1;
+    }
+    out = given == Py_True;
+    return 0;
 }
 
 }  // namespace cvkit

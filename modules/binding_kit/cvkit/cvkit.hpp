@@ -5,6 +5,7 @@
 #include "errors.hpp"
 #include "function.hpp"
 #include "iterate.hpp"
+#include "lists.hpp"
 #include "module_init.hpp"
 #include "names.hpp"
 #include "owned.hpp"

@@ -12,8 +12,11 @@
 namespace cvkit {
 
 // Call only inside a catch block: raises the Python exception matching the
-// exception being handled. The first matching clause wins.
+// exception being handled. The first matching clause wins. A Python exception
+// already set stays as it is: it is the first failure, and the C++ one only
+// followed from it.
 inline void raise_current_exception() noexcept {
+    if (PyErr_Occurred()) return;
     try {
         throw;
     } catch (const std::bad_alloc& e) {
@@ -43,16 +46,16 @@ inline void raise_current_exception() noexcept {
     }
 }
 
-// Runs `body`; a C++ exception leaving it becomes a Python exception and the
-// result is false.
+// Runs `body`: 0, or -1 once a C++ exception leaving it has become a Python
+// exception.
 template <class Body>
-bool guarded(Body&& body) noexcept {
+int guarded(Body&& body) noexcept {
     try {
         body();
-        return true;
+        return 0;
     } catch (...) {
         raise_current_exception();
-        return false;
+        return -1;
     }
 }
 

@@ -55,8 +55,8 @@ inline int check_method_self(FunctionObject* f, PyObject* const* args, Py_ssize_
         return -1;
     }
     if (!PyObject_TypeCheck(args[0], f->owner)) {
-        PyErr_Format(PyExc_TypeError, "descriptor '%U' requires a '%.100s' object but received a '%.100s'", f->name,
-                     f->owner->tp_name, Py_TYPE(args[0])->tp_name);
+        PyErr_Format(PyExc_TypeError, "descriptor '%U' requires a '%N' object but received a '%T'", f->name, f->owner,
+                     args[0]);
         return -1;
     }
     return 0;

@@ -23,7 +23,7 @@ inline int bytes_from_py(PyObject* obj, std::string& out) {
     } else if (PyBytes_AsStringAndSize(obj, &data, &size) < 0) {
         return -1;
     }
-    return guarded([&] { out.assign(data, static_cast<size_t>(size)); }) ? 0 : -1;
+    return guarded([&] { out.assign(data, static_cast<size_t>(size)); });
 }
 
 // UTF-8 bytes of an exact str (strict: a lone surrogate raises UnicodeEncodeError).
@@ -31,7 +31,7 @@ inline int utf8_from_str(PyObject* str, std::string& out) {
     Py_ssize_t size = 0;
     const char* data = PyUnicode_AsUTF8AndSize(str, &size);
     if (!data) return -1;
-    return guarded([&] { out.assign(data, static_cast<size_t>(size)); }) ? 0 : -1;
+    return guarded([&] { out.assign(data, static_cast<size_t>(size)); });
 }
 
 // An interned str kept in `slot` for the life of the process; null with an

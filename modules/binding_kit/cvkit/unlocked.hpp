@@ -11,10 +11,10 @@
 namespace cvkit {
 
 // Runs `body` with the interpreter lock released; its exception, if any, is
-// raised once the lock is back. False after a failure. `body` must not touch
-// Python objects.
+// raised once the lock is back: 0, or -1 after a failure. `body` must not
+// touch Python objects.
 template <class Body>
-bool without_lock(Body&& body) {
+int without_lock(Body&& body) {
     std::exception_ptr failure;
     PyThreadState* state = PyEval_SaveThread();
     try {
@@ -23,7 +23,7 @@ bool without_lock(Body&& body) {
         failure = std::current_exception();
     }
     PyEval_RestoreThread(state);
-    return !failure || guarded([&] { std::rethrow_exception(failure); });
+    return failure ? guarded([&] { std::rethrow_exception(failure); }) : 0;
 }
 
 }  // namespace cvkit

@@ -17,7 +17,7 @@ const char* const detect_doc =
 PyObject* detect(PyObject*, PyObject* const* args) {
     std::string data;  // a copy: a bytearray may change while the lock is released
     std::string charset;
-    if (cvkit::bytes_from_py(args[0], data) < 0 || !cvkit::without_lock([&] { charset = uchardet_charset(data); })) {
+    if (cvkit::bytes_from_py(args[0], data) < 0 || cvkit::without_lock([&] { charset = uchardet_charset(data); }) < 0) {
         return nullptr;
     }
     return cvkit::str_from_utf8(charset);

@@ -140,7 +140,7 @@ int intervals_from_py(PyObject* obj, std::vector<IntervalVar>& out) {
     auto append = [&out](PyObject* element) {
         IntervalVar interval;
         if (interval_from_py(element, interval) < 0) return -1;
-        return cvkit::guarded([&] { out.push_back(std::move(interval)); }) ? 0 : -1;
+        return cvkit::guarded([&] { out.push_back(std::move(interval)); });
     };
     return cvkit::for_each_element(obj, append);
 }

@@ -146,10 +146,10 @@ int track_from_list(PyObject* list, PairingTrack& out, bool result_forms) {
     Owned held = Owned::borrow(list);
     // The length may change while the list is read; this is only a hint.
     const auto expected = static_cast<std::size_t>(PyList_GET_SIZE(list));
-    if (!cvkit::guarded([&] {
+    if (cvkit::guarded([&] {
             out.spans.reserve(expected);
             out.cues.reserve(expected);
-        })) {
+        }) < 0) {
         return -1;
     }
     for (Py_ssize_t k = 0; k < PyList_GET_SIZE(list); ++k) {
@@ -157,10 +157,10 @@ int track_from_list(PyObject* list, PairingTrack& out, bool result_forms) {
         CueSpan span;
         CueObjects cue;
         if (cue_from_dict(item.get(), span, cue, result_forms) < 0) return -1;
-        if (!cvkit::guarded([&] {
+        if (cvkit::guarded([&] {
                 out.spans.push_back(span);
                 out.cues.push_back(std::move(cue));
-            })) {
+            }) < 0) {
             return -1;
         }
     }

@@ -25,7 +25,7 @@ PyObject* find_intersections(PyObject* func, PyObject* const* args) {
     PairingTrack set_a, set_b;
     IntersectionPositions found;
     if (track_from_list(args[0], set_a, true) < 0 || track_from_list(args[1], set_b, true) < 0 ||
-        !cvkit::guarded([&] { found = find_intersection_positions(set_a.spans, set_b.spans); })) {
+        cvkit::guarded([&] { found = find_intersection_positions(set_a.spans, set_b.spans); }) < 0) {
         return nullptr;
     }
     return pairing_results(found, set_a, set_b, cvkit::function_globals(func));
@@ -48,7 +48,7 @@ int check_margin() {
 int fill_module(PyObject* module) {
     Owned module_name(PyUnicode_FromString(module_record.full_name));
     if (!module_name || check_margin() < 0 || prepare_conversion_constants() < 0 || prepare_result_constants() < 0 ||
-        !add_interval_search_type(module, module_name.get()) ||
+        add_interval_search_type(module, module_name.get()) < 0 ||
         cvkit::add_functions(module, module_record.full_name, functions) < 0) {
         return -1;
     }

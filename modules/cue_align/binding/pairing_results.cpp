@@ -4,7 +4,6 @@
 
 #include "conversions.h"
 #include "converter_call.h"
-#include "list_building.h"
 #include "result_forms.h"
 
 using cvkit::Owned;
@@ -96,7 +95,7 @@ PyObject* cue_through_interval_to_dict(CueObjects& cue, Converters& converters, 
 using MakeCue = PyObject* (*)(CueObjects&, Converters&, PyObject*);
 
 PyObject* members_list(const Members& members, MakeCue make, Converters& converters, PyObject* globals) {
-    Owned list(unfilled_list(members.count));
+    Owned list(cvkit::unfilled_list(members.count));
     if (!list) return nullptr;
     // The cues' objects lie anywhere in memory: fetching them all at once
     // overlaps the waits.
@@ -107,7 +106,7 @@ PyObject* members_list(const Members& members, MakeCue make, Converters& convert
         if (!item) return nullptr;
         PyList_SET_ITEM(list.get(), static_cast<Py_ssize_t>(k), item);
     }
-    return finished_list(list);
+    return cvkit::finished_list(list);
 }
 
 // The int of a group's bound: a member's own object for that value (the
@@ -163,7 +162,7 @@ PyObject* pairing_results(const IntersectionPositions& found, PairingTrack& set_
         return nullptr;
     }
     Converters converters(globals);
-    Owned result(unfilled_list(found.groups.size()));
+    Owned result(cvkit::unfilled_list(found.groups.size()));
     if (!result) return nullptr;
     std::size_t original_begin = 0;
     std::size_t reference_begin = 0;
@@ -178,7 +177,7 @@ PyObject* pairing_results(const IntersectionPositions& found, PairingTrack& set_
         original_begin = bounds.original_end;
         reference_begin = bounds.reference_end;
     }
-    return finished_list(result);
+    return cvkit::finished_list(result);
 }
 
 PyObject* scanned_cues_through_interval_to_dict(PairingTrack& track, const OverlapScan& scan, PyObject* globals) {
@@ -193,7 +192,7 @@ PyObject* scanned_cues_through_interval_to_dict(PairingTrack& track, const Overl
         __builtin_prefetch(cue);
         __builtin_prefetch(reinterpret_cast<const char*>(cue + 1) - 1);
     }
-    Owned list(unfilled_list(count));
+    Owned list(cvkit::unfilled_list(count));
     if (!list) return nullptr;
     Converters converters(globals);
     OverlapScan fetching = scan;
@@ -205,5 +204,5 @@ PyObject* scanned_cues_through_interval_to_dict(PairingTrack& track, const Overl
         if (!item) return nullptr;
         PyList_SET_ITEM(list.get(), static_cast<Py_ssize_t>(k), item);
     }
-    return finished_list(list);
+    return cvkit::finished_list(list);
 }

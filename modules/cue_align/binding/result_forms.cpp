@@ -7,7 +7,6 @@
 
 #include "conversions.h"
 #include "converter_call.h"
-#include "list_building.h"
 
 using cvkit::Owned;
 
@@ -40,7 +39,7 @@ PyObject* interval_result(const IntervalVar& interval) {
 // kept until a call into Python.
 template <class RecordAt>
 PyObject* results_list(std::size_t count, RecordAt&& record_at, PyObject* globals) {
-    Owned list(unfilled_list(count));
+    Owned list(cvkit::unfilled_list(count));
     if (!list) return nullptr;
     Owned convert;
     for (std::size_t k = 0; k < count; ++k) {
@@ -56,7 +55,7 @@ PyObject* results_list(std::size_t count, RecordAt&& record_at, PyObject* global
         if (!result) return nullptr;
         PyList_SET_ITEM(list.get(), static_cast<Py_ssize_t>(k), result);
     }
-    return finished_list(list);
+    return cvkit::finished_list(list);
 }
 
 PyObject* intervals_result(const std::vector<IntervalVar>& intervals, PyObject* globals) {

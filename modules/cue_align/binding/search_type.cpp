@@ -105,9 +105,7 @@ int build_index(SearchObject* self, PyObject* intervals) {
         auto index = std::make_unique<IntervalSearch>(timed_records(given));
         self->cues = in_index_order(given, *index).release();
         self->cpp_search = index.release();
-    })
-               ? 0
-               : -1;
+    });
 }
 
 PyObject* search_new(PyTypeObject* type, PyObject* args, PyObject* kwds) {
@@ -216,23 +214,23 @@ int install_pickling_refusal(PyTypeObject* type, PyObject* module_name) {
 
 }  // namespace
 
-PyTypeObject* add_interval_search_type(PyObject* module, PyObject* module_name) {
+int add_interval_search_type(PyObject* module, PyObject* module_name) {
     module_globals = PyModule_GetDict(module);
-    if (!cvkit::interned(method_name, "find_overlapping_intervals")) return nullptr;
-    if (!empty_tuple && !(empty_tuple = PyTuple_New(0))) return nullptr;
+    if (!cvkit::interned(method_name, "find_overlapping_intervals")) return -1;
+    if (!empty_tuple && !(empty_tuple = PyTuple_New(0))) return -1;
     Owned type(PyType_FromSpec(&search_spec));
-    if (!type) return nullptr;
+    if (!type) return -1;
     PyTypeObject* tp = reinterpret_cast<PyTypeObject*>(type.get());
     void* table = const_cast<PyIntervalSearchEntries*>(&entries);
     if (set_class_attr(tp, "_native_entries", PyCapsule_New(table, kNativeEntriesCapsule, nullptr)) < 0 ||
         PyModule_AddObjectRef(module, "PyIntervalSearch", type.get()) < 0 ||
         install_pickling_refusal(tp, module_name) < 0 || set_method(tp, find_spec, module_name) < 0) {
-        return nullptr;
+        return -1;
     }
     // From here on the class's attributes are read-only from Python.
     tp->tp_flags |= Py_TPFLAGS_IMMUTABLETYPE;
     PyType_Modified(tp);
     Py_XSETREF(search_type, tp);
     type.release();
-    return tp;
+    return 0;
 }

@@ -15,5 +15,5 @@ struct PyIntervalSearchEntries {
 inline constexpr const char* kNativeEntriesCapsule = "c_vernifier.cue_align.PyIntervalSearch._native_entries";
 
 // Creates the class, binds it in `module` and installs its methods and its
-// pickling refusal. Returns the class (borrowed from the module) or null.
-PyTypeObject* add_interval_search_type(PyObject* module, PyObject* module_name);
+// pickling refusal. 0, or -1 with an exception set.
+int add_interval_search_type(PyObject* module, PyObject* module_name);

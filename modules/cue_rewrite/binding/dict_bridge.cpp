@@ -83,7 +83,7 @@ int convert_list(PyObject* strings, std::vector<std::string>& out) {
     return cvkit::for_each_element(strings, [&](PyObject* element) {
         std::string text;
         if (cvkit::encoded_utf8(element, text) < 0) return -1;
-        return cvkit::guarded([&] { out.push_back(std::move(text)); }) ? 0 : -1;
+        return cvkit::guarded([&] { out.push_back(std::move(text)); });
     });
 }
 
@@ -92,7 +92,7 @@ int convert_entry(PyObject* lists, InnerMostMap& out) {
         std::string key;
         std::vector<std::string> values;
         if (cvkit::encoded_utf8(name, key) < 0 || convert_list(strings, values) < 0) return -1;
-        return cvkit::guarded([&] { out[std::move(key)] = std::move(values); }) ? 0 : -1;
+        return cvkit::guarded([&] { out[std::move(key)] = std::move(values); });
     });
 }
 
@@ -101,7 +101,7 @@ int convert_category(PyObject* entries, InnerMap& out) {
         std::string key;
         InnerMostMap entry;
         if (cvkit::encoded_utf8(name, key) < 0 || convert_entry(lists, entry) < 0) return -1;
-        return cvkit::guarded([&] { out[std::move(key)] = std::move(entry); }) ? 0 : -1;
+        return cvkit::guarded([&] { out[std::move(key)] = std::move(entry); });
     });
 }
 
@@ -113,6 +113,6 @@ int to_cpp_dict(PyObject* py_dict, OuterMap& out) {
         std::string key;
         InnerMap category;
         if (cvkit::encoded_utf8(name, key) < 0 || convert_category(entries, category) < 0) return -1;
-        return cvkit::guarded([&] { out[std::move(key)] = std::move(category); }) ? 0 : -1;
+        return cvkit::guarded([&] { out[std::move(key)] = std::move(category); });
     });
 }

@@ -26,7 +26,7 @@ PyObject* rewrite(RewriteEntry entry, PyObject* const* args) {
     if (cvkit::utf8_from_str(args[0], subfile) < 0 || cvkit::utf8_from_str(args[1], replacement_file) < 0) {
         return nullptr;
     }
-    if (!cvkit::guarded([&] { result = entry(subfile, replacement_file); })) return nullptr;
+    if (cvkit::guarded([&] { result = entry(subfile, replacement_file); }) < 0) return nullptr;
     return cvkit::str_from_utf8(result);
 }
 
@@ -55,7 +55,7 @@ PyObject* find_key_by_string_wrapper(PyObject*, PyObject* const* args) {
         encode_argument(args[2], search) < 0) {
         return nullptr;
     }
-    if (!cvkit::guarded([&] { result = find_key_by_string(dictionary, target, search); })) return nullptr;
+    if (cvkit::guarded([&] { result = find_key_by_string(dictionary, target, search); }) < 0) return nullptr;
     return cvkit::str_from_utf8(result);
 }
 

@@ -22,8 +22,7 @@ int share_from_py(PyObject* value, double& out) {
         return 0;
     }
     if (PyBool_Check(value) || !(PyFloat_Check(value) || PyLong_Check(value))) {
-        PyErr_Format(PyExc_TypeError, "overlap_groups(): min_share must be a float, not %.200s",
-                     Py_TYPE(value)->tp_name);
+        PyErr_Format(PyExc_TypeError, "overlap_groups(): min_share must be a float, not %T", value);
         return -1;
     }
     out = PyFloat_AsDouble(value);
@@ -35,28 +34,13 @@ int share_from_py(PyObject* value, double& out) {
     return 0;
 }
 
-PyObject* index_list(const std::vector<std::size_t>& indices) {
-    Owned list(PyList_New(static_cast<Py_ssize_t>(indices.size())));
-    if (!list) return nullptr;
-    for (std::size_t k = 0; k < indices.size(); ++k) {
-        PyObject* index = PyLong_FromSize_t(indices[k]);
-        if (!index) return nullptr;
-        PyList_SET_ITEM(list.get(), static_cast<Py_ssize_t>(k), index);
-    }
-    return list.release();
-}
+PyObject* index_list(const std::vector<std::size_t>& indices) { return cvkit::list_of(indices, PyLong_FromSize_t); }
 
-PyObject* groups_to_py(const std::vector<cue_sync::OverlapGroup>& groups) {
-    Owned list(PyList_New(static_cast<Py_ssize_t>(groups.size())));
-    if (!list) return nullptr;
-    for (std::size_t k = 0; k < groups.size(); ++k) {
-        Owned a(index_list(groups[k].a));
-        Owned b(a ? index_list(groups[k].b) : nullptr);
-        PyObject* pair = b ? PyTuple_Pack(2, a.get(), b.get()) : nullptr;
-        if (!pair) return nullptr;
-        PyList_SET_ITEM(list.get(), static_cast<Py_ssize_t>(k), pair);
-    }
-    return list.release();
+// (a_indices, b_indices)
+PyObject* group_to_py(const cue_sync::OverlapGroup& group) {
+    Owned a(index_list(group.a));
+    Owned b(a ? index_list(group.b) : nullptr);
+    return b ? PyTuple_Pack(2, a.get(), b.get()) : nullptr;
 }
 
 PyObject* overlap_groups(PyObject*, PyObject* const* args) {
@@ -65,10 +49,10 @@ PyObject* overlap_groups(PyObject*, PyObject* const* args) {
     std::vector<cue_sync::OverlapGroup> groups;
     if (spans_from_py(args[0], "overlap_groups", "a", a) < 0 || spans_from_py(args[1], "overlap_groups", "b", b) < 0 ||
         share_from_py(args[2], min_share) < 0 ||
-        !cvkit::guarded([&] { groups = cue_sync::overlap_groups(a, b, min_share); })) {
+        cvkit::guarded([&] { groups = cue_sync::overlap_groups(a, b, min_share); }) < 0) {
         return nullptr;
     }
-    return groups_to_py(groups);
+    return cvkit::list_of(groups, group_to_py);
 }
 
 const char* const overlap_groups_params[] = {"a", "b", "min_share"};

@@ -9,8 +9,8 @@ namespace {
 // An int that is not a bool, read as milliseconds.
 int time_from_py(PyObject* value, const char* function, const char* param, Py_ssize_t index, int64_t& out) {
     if (!PyLong_Check(value) || PyBool_Check(value)) {
-        PyErr_Format(PyExc_TypeError, "%s(): %s[%zd]: times must be int milliseconds, not %.200s", function, param,
-                     index, Py_TYPE(value)->tp_name);
+        PyErr_Format(PyExc_TypeError, "%s(): %s[%zd]: times must be int milliseconds, not %T", function, param, index,
+                     value);
         return -1;
     }
     int overflow = 0;
@@ -28,10 +28,13 @@ int time_from_py(PyObject* value, const char* function, const char* param, Py_ss
 
 int span_from_py(PyObject* item, const char* function, const char* param, Py_ssize_t index, cue_sync::Span& out) {
     Owned pair(PySequence_Fast(item, ""));
+    // Only "not iterable" becomes this message: any other failure (MemoryError,
+    // an error raised by the item's own __iter__) comes through as it is.
+    if (!pair && !PyErr_ExceptionMatches(PyExc_TypeError)) return -1;
     if (!pair || PySequence_Fast_GET_SIZE(pair.get()) != 2) {
         PyErr_Clear();
-        PyErr_Format(PyExc_TypeError, "%s(): %s[%zd] must be a (start_ms, end_ms) pair, not %.200s", function, param,
-                     index, Py_TYPE(item)->tp_name);
+        PyErr_Format(PyExc_TypeError, "%s(): %s[%zd] must be a (start_ms, end_ms) pair, not %T", function, param, index,
+                     item);
         return -1;
     }
     if (time_from_py(PySequence_Fast_GET_ITEM(pair.get(), 0), function, param, index, out.start) < 0 ||
@@ -52,14 +55,14 @@ int spans_from_py(PyObject* track, const char* function, const char* param, std:
     // A string or a mapping iterates, but never as a track.
     if (PyUnicode_Check(track) || PyBytes_Check(track) || PyByteArray_Check(track) || PyDict_Check(track) ||
         (Py_TYPE(track)->tp_iter == nullptr && !PySequence_Check(track))) {
-        PyErr_Format(PyExc_TypeError, "%s(): %s must be a sequence of (start_ms, end_ms) pairs, not %.200s", function,
-                     param, Py_TYPE(track)->tp_name);
+        PyErr_Format(PyExc_TypeError, "%s(): %s must be a sequence of (start_ms, end_ms) pairs, not %T", function,
+                     param, track);
         return -1;
     }
     Py_ssize_t index = 0;
     return cvkit::for_each_element(track, [&](PyObject* item) {
         cue_sync::Span span;
         if (span_from_py(item, function, param, index++, span) < 0) return -1;
-        return cvkit::guarded([&] { out.push_back(span); }) ? 0 : -1;
+        return cvkit::guarded([&] { out.push_back(span); });
     });
 }

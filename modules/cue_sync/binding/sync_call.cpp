@@ -16,28 +16,15 @@ const char* const sync_map_doc = "sync_map(reference, target, *, cuts=True, fram
                                  "t * ratio + offset_ms; score is the share of the target's cue time that\n"
                                  "lies on reference cue time after mapping.";
 
-int flag_from_py(PyObject* value, const char* param, bool& out) {
-    if (value == nullptr) return 0;  // keeps the default
-    if (!PyBool_Check(value)) {
-        PyErr_Format(PyExc_TypeError, "sync_map(): %s must be a bool, not %.200s", param, Py_TYPE(value)->tp_name);
-        return -1;
-    }
-    out = value == Py_True;
-    return 0;
-}
-
 PyObject* bound_to_py(bool present, int64_t time) { return present ? PyLong_FromLongLong(time) : Py_NewRef(Py_None); }
 
+PyObject* segment_to_py(const cue_sync::MapSegment& s) {
+    return Py_BuildValue("(NNdd)", bound_to_py(s.has_start, s.start), bound_to_py(s.has_end, s.end), s.ratio, s.offset);
+}
+
 PyObject* map_to_py(const cue_sync::TimeMap& map) {
-    Owned segments(PyList_New(static_cast<Py_ssize_t>(map.segments.size())));
+    Owned segments(cvkit::list_of(map.segments, segment_to_py));
     if (!segments) return nullptr;
-    for (std::size_t k = 0; k < map.segments.size(); ++k) {
-        const cue_sync::MapSegment& s = map.segments[k];
-        PyObject* segment = Py_BuildValue("(NNdd)", bound_to_py(s.has_start, s.start), bound_to_py(s.has_end, s.end),
-                                          s.ratio, s.offset);
-        if (!segment) return nullptr;
-        PyList_SET_ITEM(segments.get(), static_cast<Py_ssize_t>(k), segment);
-    }
     return Py_BuildValue("(Od)", segments.get(), map.score);
 }
 
@@ -46,9 +33,10 @@ PyObject* sync_map(PyObject*, PyObject* const* args) {
     cue_sync::SyncOptions options;
     cue_sync::TimeMap map;
     if (spans_from_py(args[0], "sync_map", "reference", reference) < 0 ||
-        spans_from_py(args[1], "sync_map", "target", target) < 0 || flag_from_py(args[2], "cuts", options.cuts) < 0 ||
-        flag_from_py(args[3], "framerate", options.framerate) < 0 ||
-        !cvkit::without_lock([&] { map = cue_sync::sync_map(reference, target, options); })) {
+        spans_from_py(args[1], "sync_map", "target", target) < 0 ||
+        cvkit::flag_from_py(args[2], "sync_map(): cuts must be a bool", options.cuts) < 0 ||
+        cvkit::flag_from_py(args[3], "sync_map(): framerate must be a bool", options.framerate) < 0 ||
+        cvkit::without_lock([&] { map = cue_sync::sync_map(reference, target, options); }) < 0) {
         return nullptr;
     }
     return map_to_py(map);

@@ -23,6 +23,7 @@ from c_vernifier.cli import report
 from c_vernifier.cli.options import USAGE_ERROR, build_parser, joined_values
 from c_vernifier.pairing import Pairing
 from c_vernifier.rewrite import batch, discovery, outputs, planning, preview, words_check
+from c_vernifier.rewrite.planning import Status
 from c_vernifier.tracks import merge, pair_formats, retime, syncing
 from c_vernifier.tracks.timemap import SyncRefused, TimeMap
 from c_vernifier.tracks.track_input import Track, open_track
@@ -40,6 +41,14 @@ def _fail(message: str, status: int) -> int:
     return status
 
 
+class _Stop(Exception):
+    """Ends the command with `status` once main has said the message."""
+
+    def __init__(self, message: str, status: int) -> None:
+        super().__init__(message)
+        self.status = status
+
+
 def _exit_now(status: int) -> None:
     """Ends the process at once, after flushing: a key without a bound is still
     running in the engine thread, and waiting for it could take forever."""
@@ -51,13 +60,13 @@ def _exit_now(status: int) -> None:
     os._exit(status)
 
 
-def _destination(args: argparse.Namespace) -> outputs.Destination | str:
-    """The results' destination, or a usage problem."""
+def _destination(args: argparse.Namespace) -> outputs.Destination:
+    """The results' destination; _Stop for a usage problem."""
     in_place, no_backup = getattr(args, "in_place", False), getattr(args, "no_backup", False)
     if in_place and (args.out is not None or args.name is not None):
-        return "--in-place cannot go with --out or --name"
+        raise _Stop("--in-place cannot go with --out or --name", EXIT_USAGE)
     if no_backup and not in_place:
-        return "--no-backup only goes with --in-place"
+        raise _Stop("--no-backup only goes with --in-place", EXIT_USAGE)
     return outputs.Destination(
         out=args.out, template=args.name, in_place=in_place, backup=not no_backup, force=args.force
     )
@@ -65,8 +74,6 @@ def _destination(args: argparse.Namespace) -> outputs.Destination | str:
 
 def rewrite_command(args: argparse.Namespace) -> int:
     destination = _destination(args)
-    if isinstance(destination, str):
-        return _fail(destination, EXIT_USAGE)
     problem = words_check.problem(args.words, args.order)
     if problem is not None:
         return _fail(problem, EXIT_USAGE)
@@ -117,12 +124,12 @@ def rewrite_command(args: argparse.Namespace) -> int:
             shadowed=shadowed,
         )
     if stopped_by is not None:
-        cancelled = sum(outcome.status == "cancelled" for outcome in outcomes)
+        cancelled = sum(outcome.status is Status.CANCELLED for outcome in outcomes)
         status = _fail(f"interrupted; {cancelled} file{'s' if cancelled != 1 else ''} not started", EXIT_INTERRUPTED)
         if batch.engine_still_running():
             _exit_now(status)
         return status
-    good = all(outcome.status in ("changed", "unchanged") for outcome in outcomes)
+    good = all(outcome.status in (Status.CHANGED, Status.UNCHANGED) for outcome in outcomes)
     return EXIT_OK if good else EXIT_FAILED
 
 
@@ -134,75 +141,64 @@ def _note_unsearched(paths: Sequence[str], recursive: bool, out: str | None) -> 
         print(f"vernify: {count} subfolders not searched; --recursive reads them", file=sys.stderr)
 
 
-def _set_margin(margin: int | None) -> str | None:
-    """Loads the pairing module with `margin`; returns a usage problem, if any."""
+def _set_margin(margin: int | None) -> None:
+    """Loads the pairing module with `margin`; _Stop for a usage problem."""
     if margin is not None:
         if "c_vernifier.cue_align" in sys.modules and os.environ.get("PAIR_MARGIN") != str(margin):
-            return "--margin cannot change: the pairing module is already loaded"
+            raise _Stop("--margin cannot change: the pairing module is already loaded", EXIT_USAGE)
         # read once, when the module is first imported
         os.environ["PAIR_MARGIN"] = str(margin)
     try:
         from c_vernifier import cue_align  # noqa: F401
     except ValueError as error:  # an unusable PAIR_MARGIN
-        return str(error)
-    return None
+        raise _Stop(str(error), EXIT_USAGE) from None
 
 
-def _read_track(path: str, encoding: str | None) -> Track | int:
-    """The track, or the exit status once the problem is reported."""
+def _read_track(path: str, encoding: str | None) -> Track:
+    """The track; _Stop when it cannot be read."""
     try:
         track = open_track(path, encoding)
     except OSError as error:
-        return _fail(f"cannot read {error.filename}: {error.strerror}", EXIT_FAILED)
+        raise _Stop(f"cannot read {error.filename}: {error.strerror}", EXIT_FAILED) from None
     except ValueError as error:
-        return _fail(str(error), EXIT_FAILED)
+        raise _Stop(str(error), EXIT_FAILED) from None
     if track.choice.detected:
         print(f"vernify: {path}: {track.choice.describe()}", file=sys.stderr)
     return track
 
 
-def _read_tracks(args: argparse.Namespace) -> tuple[Track, Track] | int:
-    """Both tracks, or the exit status once the problem is reported."""
-    tracks = []
-    for path, own in ((args.track_a, args.encoding_a), (args.track_b, args.encoding_b)):
-        track = _read_track(path, own or args.encoding)
-        if isinstance(track, int):
-            return track
-        tracks.append(track)
-    return tracks[0], tracks[1]
+def _read_tracks(args: argparse.Namespace) -> tuple[Track, Track]:
+    """Both tracks; _Stop when one cannot be read."""
+    track_a = _read_track(args.track_a, args.encoding_a or args.encoding)
+    return track_a, _read_track(args.track_b, args.encoding_b or args.encoding)
 
 
-def _synced(reference: Track, target: Track, args: argparse.Namespace) -> TimeMap | int:
-    """The map of `target` onto `reference`, or the exit status once the refusal is reported."""
+def _synced(reference: Track, target: Track, args: argparse.Namespace) -> TimeMap:
+    """The map of `target` onto `reference`; _Stop when it is refused."""
     options = {name: getattr(args, name) for name in ("cuts", "framerate", "min_score") if hasattr(args, name)}
     try:
         return syncing.sync(reference.cues, target.cues, **options)
     except SyncRefused as refused:
-        return _fail(f"cannot sync {target.path} to {reference.path}: {refused}; nothing was written", EXIT_FAILED)
+        message = f"cannot sync {target.path} to {reference.path}: {refused}; nothing was written"
+        raise _Stop(message, EXIT_FAILED) from None
     except ValueError as error:
-        return _fail(f"{error}; nothing was written", EXIT_FAILED)
+        raise _Stop(f"{error}; nothing was written", EXIT_FAILED) from None
 
 
-def _paired(args: argparse.Namespace) -> tuple[Track, Track, Pairing, TimeMap | None] | int:
+def _paired(args: argparse.Namespace) -> tuple[Track, Track, Pairing, TimeMap | None]:
     if args.margin is not None and args.rule != "described":
-        return _fail("--margin only goes with --rule described", EXIT_USAGE)
-    problem = _set_margin(args.margin) if args.rule == "described" else None
-    if problem is not None:
-        return _fail(problem, EXIT_USAGE)
-    read = _read_tracks(args)
-    if isinstance(read, int):
-        return read
-    track_a, track_b = read
+        raise _Stop("--margin only goes with --rule described", EXIT_USAGE)
+    if args.rule == "described":
+        _set_margin(args.margin)
+    track_a, track_b = _read_tracks(args)
     cues_b, timemap = track_b.cues, None
     if args.sync:
-        synced = _synced(track_a, track_b, args)
-        if isinstance(synced, int):
-            return synced
-        cues_b, timemap = synced.apply(cues_b), synced
+        timemap = _synced(track_a, track_b, args)
+        cues_b = timemap.apply(cues_b)
     try:
         pairing = syncing.pair(track_a.cues, cues_b, rule=args.rule)
     except OverflowError:
-        return _fail("a cue time is too large to pair (over 596 hours)", EXIT_FAILED)
+        raise _Stop("a cue time is too large to pair (over 596 hours)", EXIT_FAILED) from None
     return track_a, track_b, pairing, timemap
 
 
@@ -210,37 +206,32 @@ def _input_paths(args: argparse.Namespace) -> list[str]:
     return [path for path in (args.track_a, getattr(args, "track_b", None)) if path is not None]
 
 
-def _refused_output(args: argparse.Namespace, path: str, clash: str) -> int | None:
-    """The exit status when `path` may not be written from the input tracks, after saying why;
-    `clash` says what writing over a track would do."""
+def _check_output(args: argparse.Namespace, path: str, clash: str) -> None:
+    """_Stop when `path` may not be written from the input tracks; `clash` says
+    what writing over a track would do."""
     tracks = [outputs.file_identity(track) for track in _input_paths(args)]
     if outputs.file_identity(path) in tracks:
-        return _fail(f"{path}: {clash}", EXIT_USAGE)
+        raise _Stop(f"{path}: {clash}", EXIT_USAGE)
     if not args.force and os.path.lexists(path):
-        return _fail(f"{path} exists; --force replaces it", EXIT_FAILED)
-    return None
+        raise _Stop(f"{path} exists; --force replaces it", EXIT_FAILED)
 
 
-def _write_output(text: str | bytes, path: str, force: bool) -> int | None:
-    """Puts `text` (UTF-8 unless already bytes) at `path` whole; the exit status when it
-    could not, after saying why."""
+def _write_output(text: str | bytes, path: str, force: bool) -> None:
+    """Puts `text` (UTF-8 unless already bytes) at `path` whole; _Stop when it could not."""
     data = text.encode("utf-8") if isinstance(text, str) else text
     try:
         outputs.place(data, os.path.abspath(path), replace=force)
     except outputs.ResultExists:
-        return _fail(f"{path} exists; --force replaces it", EXIT_FAILED)
+        raise _Stop(f"{path} exists; --force replaces it", EXIT_FAILED) from None
     except OSError as error:
-        return _fail(f"cannot write {path}: {error.strerror}", EXIT_FAILED)
-    return None
+        raise _Stop(f"cannot write {path}: {error.strerror}", EXIT_FAILED) from None
 
 
-def _plot(args: argparse.Namespace, pairing: Pairing, timemap: TimeMap | None, kind: pair_plot.PlotFormat) -> int:
+def _plot(args: argparse.Namespace, pairing: Pairing, timemap: TimeMap | None, kind: pair_plot.PlotFormat) -> None:
     from c_vernifier.tracks import pair_plot
 
     text = pair_plot.render(pairing, args.track_a, args.track_b, kind, pair_plot.cut_marks(timemap))
-    failed = _write_output(text, args.plot, args.force)
-    if failed is not None:
-        return failed
+    _write_output(text, args.plot, args.force)
     if args.format is None:
         groups, alone_a, alone_b = len(pairing.members), len(pairing.unmatched("a")), len(pairing.unmatched("b"))
         print(
@@ -248,7 +239,6 @@ def _plot(args: argparse.Namespace, pairing: Pairing, timemap: TimeMap | None, k
             f"{alone_a} cue{'s' * (alone_a != 1)} of A and {alone_b} of B pair with nothing; "
             f"{pair_formats.format_share(pairing)}"
         )
-    return EXIT_OK
 
 
 def _say_map(args: argparse.Namespace, timemap: TimeMap | None, stream: TextIO) -> None:
@@ -264,19 +254,14 @@ def pair_command(args: argparse.Namespace) -> int:
         kind = pair_plot.plot_format(args.plot)
         if kind is None:
             return _fail(f"{args.plot}: the picture must end in .svg or .html", EXIT_USAGE)
-        refused = _refused_output(args, args.plot, "the picture would replace a track it is drawn from")
-        if refused is not None:
-            return refused
-    paired = _paired(args)
-    if isinstance(paired, int):
-        return paired
-    _, _, pairing, timemap = paired
+        _check_output(args, args.plot, "the picture would replace a track it is drawn from")
+    _, _, pairing, timemap = _paired(args)
     # The map goes where no data is printed: beside the picture's line, else to standard error.
     _say_map(args, timemap, sys.stdout if kind is not None and args.format is None else sys.stderr)
     if kind is not None:
-        status = _plot(args, pairing, timemap, kind)
-        if status != EXIT_OK or args.format is None:
-            return status
+        _plot(args, pairing, timemap, kind)
+        if args.format is None:
+            return EXIT_OK
     lone_too = args.unmatched or args.rule == "overlap"
     groups = pairing.with_unmatched() if lone_too else pairing.groups()
     if args.format == "csv":
@@ -293,13 +278,8 @@ def merge_command(args: argparse.Namespace) -> int:
     out_kind = formats.kind_of(args.output)
     if out_kind is None:
         return _fail(f"{args.output}: the merged file must end in {formats.endings_text()}", EXIT_USAGE)
-    refused = _refused_output(args, args.output, "the merged file would replace a track it is made from")
-    if refused is not None:
-        return refused
-    paired = _paired(args)
-    if isinstance(paired, int):
-        return paired
-    track_a, track_b, pairing, timemap = paired
+    _check_output(args, args.output, "the merged file would replace a track it is made from")
+    track_a, track_b, pairing, timemap = _paired(args)
     result = merge.entries(pairing, track_a.kind, track_b.kind)
     colours = {name: value for name in ("colour_a", "colour_b") if (value := getattr(args, name))}
     look = merge.Look(top=args.top, size_a=args.size_a, size_b=args.size_b, **colours)
@@ -308,9 +288,7 @@ def merge_command(args: argparse.Namespace) -> int:
         text = merge.render(out_kind, result, look, info)
     except merge.TooLate as error:
         return _fail(f"{args.output}: {error}; nothing was written", EXIT_FAILED)
-    failed = _write_output(text, args.output, args.force)
-    if failed is not None:
-        return failed
+    _write_output(text, args.output, args.force)
     alone = len(result) - len(pairing.members)
     _say_map(args, timemap, sys.stdout)
     print(
@@ -320,12 +298,12 @@ def merge_command(args: argparse.Namespace) -> int:
     return EXIT_OK
 
 
-def _retimed_output(args: argparse.Namespace, source: str) -> int | None:
-    """The exit status when OUT may not hold `source` retimed, after saying why."""
+def _check_retimed_output(args: argparse.Namespace, source: str) -> None:
+    """_Stop when OUT may not hold `source` retimed."""
     kind, out_kind = formats.kind_of(source), formats.kind_of(args.output)
     if kind is not None and out_kind is not kind:
-        return _fail(f"{args.output}: the result must end in {' or '.join(kind.endings)}, as {source}", EXIT_USAGE)
-    return _refused_output(args, args.output, "the result would replace a track it is made from")
+        raise _Stop(f"{args.output}: the result must end in {' or '.join(kind.endings)}, as {source}", EXIT_USAGE)
+    _check_output(args, args.output, "the result would replace a track it is made from")
 
 
 def _write_retimed(args: argparse.Namespace, track: Track, timemap: TimeMap) -> int:
@@ -334,36 +312,22 @@ def _write_retimed(args: argparse.Namespace, track: Track, timemap: TimeMap) -> 
         data = retime.retime_track(track, timemap)
     except ValueError as error:
         return _fail(f"{track.path}: {error}; nothing was written", EXIT_FAILED)
-    failed = _write_output(data, args.output, args.force)
-    if failed is not None:
-        return failed
+    _write_output(data, args.output, args.force)
     print(f"{timemap}\nretimed {track.path} -> {args.output}")
     return EXIT_OK
 
 
 def sync_command(args: argparse.Namespace) -> int:
-    refused = _retimed_output(args, args.track_b)
-    if refused is not None:
-        return refused
-    read = _read_tracks(args)
-    if isinstance(read, int):
-        return read
-    reference, target = read
-    timemap = _synced(reference, target, args)
-    if isinstance(timemap, int):
-        return timemap
-    return _write_retimed(args, target, timemap)
+    _check_retimed_output(args, args.track_b)
+    reference, target = _read_tracks(args)
+    return _write_retimed(args, target, _synced(reference, target, args))
 
 
 def shift_command(args: argparse.Namespace) -> int:
     if args.by is None and args.fps is None:
         return _fail("shift needs --by or --fps", EXIT_USAGE)
-    refused = _retimed_output(args, args.track_a)
-    if refused is not None:
-        return refused
+    _check_retimed_output(args, args.track_a)
     track = _read_track(args.track_a, args.encoding)
-    if isinstance(track, int):
-        return track
     timemap = TimeMap.shift(args.by or 0, args.fps)
     return _write_retimed(args, track, timemap)
 
@@ -385,6 +349,8 @@ def main(argv: Sequence[str] | None = None) -> int:
             stream.reconfigure(errors="surrogateescape")
     try:
         return _COMMANDS[args.command](args)
+    except _Stop as stop:
+        return _fail(str(stop), stop.status)
     except KeyboardInterrupt:  # before any file is written, or while reading tracks
         return _fail("interrupted", EXIT_INTERRUPTED)
     except BrokenPipeError:

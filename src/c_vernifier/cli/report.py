@@ -23,19 +23,21 @@ from collections.abc import Mapping, Sequence
 from typing import TextIO
 
 from c_vernifier.rewrite import preview
-from c_vernifier.rewrite.planning import Outcome
+from c_vernifier.rewrite.planning import Outcome, Status
 
 __all__ = ["STATUSES", "counts", "write_guesses", "write_json", "write_shadowed", "write_text"]
 
-STATUSES = ("changed", "unchanged", "skipped", "failed")
+STATUSES = (Status.CHANGED, Status.UNCHANGED, Status.SKIPPED, Status.FAILED)
 _LONE_SURROGATE = re.compile("[\ud800-\udfff]")
 
 
 def counts(outcomes: Sequence[Outcome]) -> dict[str, int]:
     """The files of each status; "cancelled" only when a stopped run left some."""
-    totals = {status: sum(outcome.status == status for outcome in outcomes) for status in (*STATUSES, "cancelled")}
-    if not totals["cancelled"]:
-        del totals["cancelled"]
+    totals = {
+        status.value: sum(outcome.status is status for outcome in outcomes) for status in (*STATUSES, Status.CANCELLED)
+    }
+    if not totals[Status.CANCELLED]:
+        del totals[Status.CANCELLED]
     return totals
 
 
@@ -48,7 +50,7 @@ def _cues(outcome: Outcome) -> str:
 
 
 def _headline(outcome: Outcome, dry_run: bool) -> str:
-    verb = {"changed": "would rewrite" if dry_run else "rewrote", "unchanged": "unchanged"}[outcome.status]
+    verb = {Status.CHANGED: "would rewrite" if dry_run else "rewrote", Status.UNCHANGED: "unchanged"}[outcome.status]
     line = f"{verb} {outcome.source}"
     if outcome.result and outcome.result != outcome.source:
         line += f" -> {outcome.result}"
@@ -77,9 +79,9 @@ def write_text(
     A dry run names each key of `shadowed` below the keys that changed
     nothing; another run gives them one line on standard error."""
     for outcome in outcomes:
-        if outcome.status == "cancelled":  # counted below
+        if outcome.status is Status.CANCELLED:  # counted below
             continue
-        if outcome.status in ("skipped", "failed"):
+        if outcome.status in (Status.SKIPPED, Status.FAILED):
             err.write(f"{outcome.status}: {outcome.source}: {outcome.message}\n")
             err.write(_indented(outcome.diagnostics))
             continue
@@ -139,7 +141,7 @@ def unbounded_line(keys: Sequence[str]) -> str:
 
 def _with_diagnostics(outcome: Outcome) -> str:
     lines = [line.strip() for line in outcome.diagnostics.splitlines() if line.strip()]
-    if outcome.status != "failed" or not lines:
+    if outcome.status is not Status.FAILED or not lines:
         return outcome.message
     return f"{outcome.message} ({' / '.join(lines)})"
 
@@ -157,7 +159,7 @@ def write_json(
         entry: dict[str, object] = {
             "input": outcome.source,
             "result": outcome.result or None,
-            "status": outcome.status,
+            "status": outcome.status.value,
             "cues_changed": outcome.cues_changed,
             "message": _with_diagnostics(outcome),
         }

@@ -14,16 +14,17 @@ import os
 import sys
 from collections.abc import Callable, Iterable, Sequence
 from dataclasses import dataclass, replace
-from typing import TYPE_CHECKING, Any
+from typing import TYPE_CHECKING, Protocol
 
 from c_vernifier import encodings, formats
 from c_vernifier.encodings import EncodingProblem
 from c_vernifier.file_helpers import FileState, one_line, read_with_state
 from c_vernifier.rewrite import interruption, outputs, preview, words_check
-from c_vernifier.rewrite.planning import Job, Outcome
+from c_vernifier.rewrite.planning import Job, Outcome, Status
 
 if TYPE_CHECKING:
     import concurrent.futures
+    from types import TracebackType
 
     from c_vernifier import SubtitleCue, SubtitleResult
 
@@ -86,7 +87,7 @@ def prepare(job: Job) -> tuple[Outcome, Ready | None]:
     try:
         data, read_state = read_with_state(job.source)
     except OSError as error:
-        return Outcome(job.source, "failed", message=one_line(error)), None
+        return Outcome(job.source, Status.FAILED, message=one_line(error)), None
     kind = formats.kind_of(job.source) or formats.SubtitleKind.SRT
     try:
         choice = encodings.choose(data, settings.encoding)
@@ -99,13 +100,13 @@ def prepare(job: Job) -> tuple[Outcome, Ready | None]:
         elif choice.encoding is not None:
             produced.data = _encode_back(produced, choice.encoding, kind)
     except (EncodingProblem, ValueError) as failure:
-        return Outcome(job.source, "failed", message=_without_name(one_line(failure), job.source)), None
+        return Outcome(job.source, Status.FAILED, message=_without_name(one_line(failure), job.source)), None
     if not produced.is_subtitle:
-        return Outcome(job.source, "skipped", message=_not_a_subtitle(kind), diagnostics=produced.notes), None
+        return Outcome(job.source, Status.SKIPPED, message=_not_a_subtitle(kind), diagnostics=produced.notes), None
     outcome = _described(job, produced, choice)
     if exists:
         return replace(outcome, message=_joined(outcome.message, f"{job.result} exists: skipped without --force")), None
-    if settings.dry_run or outcome.status == "failed":
+    if settings.dry_run or outcome.status is Status.FAILED:
         return outcome, None
     return outcome, Ready(produced.data, read_state)
 
@@ -185,7 +186,7 @@ def _described(job: Job, produced: _Produced, choice: encodings.Choice) -> Outco
     changed = produced.changed
     outcome = Outcome(
         job.source,
-        "changed" if changed else "unchanged",
+        Status.CHANGED if changed else Status.UNCHANGED,
         result=job.result,
         cues_changed=changed,
         cues=len(produced.cues),
@@ -208,19 +209,21 @@ def put_in_place(job: Job, ready: Ready, outcome: Outcome) -> Outcome:
     destination = job.settings.destination
     try:
         if destination.in_place:
-            if outcome.status == "unchanged":
+            if outcome.status is Status.UNCHANGED:
                 return replace(outcome, result="", message=_joined(outcome.message, "left as it was"))
             return _replace_input(job, ready, outcome)
         outputs.place(ready.data, os.path.abspath(job.result), replace=destination.force)
     except outputs.ResultExists:
         return _exists(job)
     except outputs.InputChanged as changed:
-        return replace(outcome, status="failed", result="", message=changed.strerror or "")
+        return replace(outcome, status=Status.FAILED, result="", message=changed.strerror or "")
     except outputs.BackupProblem as problem:
         message = f"{job.source}{outputs.BACKUP_SUFFIX} {problem.strerror}; nothing was written"
-        return replace(outcome, status="failed", result="", message=message)
+        return replace(outcome, status=Status.FAILED, result="", message=message)
     except OSError as error:
-        return replace(outcome, status="failed", result="", message=f"cannot write {job.result}: {one_line(error)}")
+        return replace(
+            outcome, status=Status.FAILED, result="", message=f"cannot write {job.result}: {one_line(error)}"
+        )
     return outcome
 
 
@@ -237,7 +240,7 @@ def _replace_input(job: Job, ready: Ready, outcome: Outcome) -> Outcome:
 
 
 def _exists(job: Job) -> Outcome:
-    return Outcome(job.source, "skipped", message=f"{job.result} exists; --force replaces it")
+    return Outcome(job.source, Status.SKIPPED, message=f"{job.result} exists; --force replaces it")
 
 
 def _joined(*notes: str) -> str:
@@ -302,7 +305,9 @@ def _run_here(
             prepared = _prepared(engine, job, stop)
             if prepared is None:
                 abandoned = True
-                outcomes[index] = Outcome(job.source, "cancelled", message="stopped while rewriting; nothing written")
+                outcomes[index] = Outcome(
+                    job.source, Status.CANCELLED, message="stopped while rewriting; nothing written"
+                )
                 advance()
                 continue
             outcome, ready = prepared
@@ -345,6 +350,18 @@ def engine_still_running() -> bool:
     return any(thread.name.startswith(_ENGINE_THREAD) and thread.is_alive() for thread in threading.enumerate())
 
 
+class _Bar(Protocol):
+    """What a run asks of a progress bar."""
+
+    def __enter__(self) -> _Bar: ...
+
+    def __exit__(
+        self, exc_type: type[BaseException] | None, exc: BaseException | None, tb: TracebackType | None, /
+    ) -> None: ...
+
+    def update(self) -> object: ...
+
+
 class _NoBar:
     def __enter__(self) -> _NoBar:
         return self
@@ -356,7 +373,7 @@ class _NoBar:
         pass
 
 
-def _progress_bar(total: int, shown: bool) -> Any:
+def _progress_bar(total: int, shown: bool) -> _Bar:
     """A progress bar on standard error, or one that shows nothing (and costs no import)."""
     if not shown:
         return _NoBar()
@@ -366,7 +383,7 @@ def _progress_bar(total: int, shown: bool) -> Any:
 
 
 def _cancelled(job: Job) -> Outcome:
-    return Outcome(job.source, "cancelled", message="not started")
+    return Outcome(job.source, Status.CANCELLED, message="not started")
 
 
 def _run_in_pool(
@@ -399,7 +416,9 @@ def _run_in_pool(
             stuck = _collect(futures, writer, placing, outcomes, advance, stop)
             for future in stuck:
                 index, job = futures[future]
-                outcomes[index] = Outcome(job.source, "cancelled", message="stopped while rewriting; nothing written")
+                outcomes[index] = Outcome(
+                    job.source, Status.CANCELLED, message="stopped while rewriting; nothing written"
+                )
                 advance()
             for index, placed in placing:
                 outcomes[index] = placed.result()
@@ -461,4 +480,4 @@ def _prepared_by_worker(
     try:
         return future.result()
     except Exception as error:  # a worker that died takes its job with it
-        return Outcome(job.source, "failed", message=f"worker failed: {error}"), None
+        return Outcome(job.source, Status.FAILED, message=f"worker failed: {error}"), None

@@ -15,12 +15,13 @@ from __future__ import annotations
 import os
 from collections.abc import Iterable, Sequence
 from dataclasses import dataclass
+from enum import StrEnum
 
 from c_vernifier import formats
 from c_vernifier.rewrite import discovery, outputs
 from c_vernifier.rewrite.discovery import RESULT_TAG, Found
 
-__all__ = ["Collision", "Job", "Outcome", "Settings", "plan"]
+__all__ = ["Collision", "Job", "Outcome", "Settings", "Status", "plan"]
 
 
 class Collision(ValueError):
@@ -51,10 +52,20 @@ class Job:
     result: str
 
 
+class Status(StrEnum):
+    """What became of one file; the value is what the reports print."""
+
+    CHANGED = "changed"
+    UNCHANGED = "unchanged"
+    SKIPPED = "skipped"
+    FAILED = "failed"
+    CANCELLED = "cancelled"  # not started, or stopped before anything was written
+
+
 @dataclass(frozen=True)
 class Outcome:
     source: str
-    status: str  # "changed", "unchanged", "skipped", "failed" or "cancelled" (not started)
+    status: Status
     result: str = ""  # the result's path; empty when nothing was or would be written
     cues_changed: int | None = None
     cues: int | None = None
@@ -101,13 +112,13 @@ def _result(item: Found, settings: Settings) -> str:
 def _not_to_rewrite(path: str, words: tuple[object, ...]) -> Outcome | None:
     name = os.path.basename(path)
     if not os.path.lexists(path):
-        return Outcome(path, "failed", message="no such file or directory")
+        return Outcome(path, Status.FAILED, message="no such file or directory")
     if outputs.file_identity(path) == words:
-        return Outcome(path, "skipped", message="not a subtitle file: it is the words file")
+        return Outcome(path, Status.SKIPPED, message="not a subtitle file: it is the words file")
     if name.startswith(RESULT_TAG):
-        return Outcome(path, "skipped", message="already a rewritten result")
+        return Outcome(path, Status.SKIPPED, message="already a rewritten result")
     if not discovery.is_subtitle(name):
-        return Outcome(path, "skipped", message=f"not a subtitle file ({formats.endings_text()})")
+        return Outcome(path, Status.SKIPPED, message=f"not a subtitle file ({formats.endings_text()})")
     return None
 
 

@@ -83,13 +83,16 @@ import html
 import os
 import re
 from collections.abc import Callable
-from typing import Any
+from typing import TYPE_CHECKING
 
 from c_vernifier.encodings import BYTE_ORDER_MARKS
 from c_vernifier.formats import SubtitleKind, endings_text, kind_of
 from c_vernifier.shapes import Cue
 from c_vernifier.tracks.syncing import pair, sync
 from c_vernifier.tracks.timemap import Segment, SyncRefused, TimeMap
+
+if TYPE_CHECKING:
+    from c_vernifier._rewriter import TrackCue
 
 __all__ = [
     "Cue",
@@ -141,7 +144,7 @@ def read_srt(path: str | os.PathLike[str], encoding: str | None = None) -> list[
     return _srt_cues(name, _read_text(name, encoding))
 
 
-def _engine_cues(name: str, text: str, kind: SubtitleKind) -> list[Any]:
+def _engine_cues(name: str, text: str, kind: SubtitleKind) -> list[TrackCue]:
     from c_vernifier._rewriter import read_cues
 
     return read_cues(text.encode("utf-8", "surrogatepass"), kind.core, name=name)
@@ -161,7 +164,7 @@ def _srt_cues(name: str, text: str) -> list[Cue]:
     return sorted(result, key=lambda cue: cue["start"])
 
 
-def _plain_cue(cue: Any, text: str, text_lines: list[str]) -> Cue:
+def _plain_cue(cue: TrackCue, text: str, text_lines: list[str]) -> Cue:
     return Cue(start=cue.start_ms, end=cue.end_ms, text=text, original="\n".join(text_lines), nl=len(text_lines))
 
 
@@ -311,7 +314,7 @@ def decode_text(name: str, data: bytes, encoding: str | None = None) -> str:
     Raises ValueError starting with ``"<name>:<line>: "`` for bytes that are
     not text in that encoding, and for a zero byte in unmarked UTF-8.
     """
-    found = next(((mark, *names) for mark, *names in BYTE_ORDER_MARKS if data.startswith(mark)), None)
+    found = next((entry for entry in BYTE_ORDER_MARKS if data.startswith(entry[0])), None)
     if found is not None:
         mark, encoding, label = found
         body = data[len(mark) :]

@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "module_state.h"
 #include "rewriter_api.h"
 #include "subtitle_objects.h"
 #include "word_values.h"
@@ -25,9 +26,6 @@ struct RewriterObject {
     PyObject* path;  // the words file as given (a str), or None
     PyObject* keys;  // tuple of str, in application order
 };
-
-PyTypeObject* rewriter_type;  // kept for the process
-PyObject* restore_function;   // the module's _restore
 
 RewriterObject* as_rewriter(PyObject* obj) { return reinterpret_cast<RewriterObject*>(obj); }
 
@@ -85,8 +83,7 @@ PyObject* words_path(PyObject* given, std::string& bytes) {
     Owned path(PyOS_FSPath(given));
     if (!path) return nullptr;
     if (!PyUnicode_Check(path.get())) {
-        PyErr_Format(PyExc_TypeError, "Rewriter() path must be str or os.PathLike[str], not %.200s",
-                     Py_TYPE(path.get())->tp_name);
+        PyErr_Format(PyExc_TypeError, "Rewriter() path must be str or os.PathLike[str], not %T", path.get());
         return nullptr;
     }
     PyObject* encoded = nullptr;  // refuses zero bytes
@@ -104,13 +101,13 @@ PyObject* rewriter_new(PyTypeObject* type, PyObject* args, PyObject* kwds) {
     std::string bytes;
     Owned path(words_path(bound[0], bytes));
     if (!path) return nullptr;
+    const RewriterState* state = type_state(type);
+    if (!state) return nullptr;
     std::unique_ptr<CompiledRule> rule;
-    if (!guarded_words(
-            [&] {
-                rule = std::make_unique<CompiledRule>(
-                    CompiledRule::in_order(load_strict_words(bytes, order), words_file_source(bytes)));
-            },
-            path.get())) {
+    if (guarded_words(*state, path.get(), [&] {
+            rule = std::make_unique<CompiledRule>(
+                CompiledRule::in_order(load_strict_words(bytes, order), words_file_source(bytes)));
+        }) < 0) {
         return nullptr;
     }
     return new_rewriter(type, std::move(rule), path.get());
@@ -119,23 +116,24 @@ PyObject* rewriter_new(PyTypeObject* type, PyObject* args, PyObject* kwds) {
 const char* const mapping_params[] = {"mapping", "order"};
 const cvkit::Signature from_mapping_signature = {"from_mapping", mapping_params, 2, 1};
 
-PyObject* from_mapping(PyObject* type, PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames) {
+PyObject* from_mapping(PyObject* cls, PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames) {
+    PyTypeObject* type = reinterpret_cast<PyTypeObject*>(cls);
     PyObject* bound[2];
     if (cvkit::bind_arguments(from_mapping_signature, args, nargs, kwnames, bound) < 0) return nullptr;
     KeyOrder order;
     if (key_order("from_mapping", bound[1], order) < 0) return nullptr;
     WordValues values;
     if (word_values_from_mapping(bound[0], values) < 0) return nullptr;
+    const RewriterState* state = type_state(type);
+    if (!state) return nullptr;
     std::unique_ptr<CompiledRule> rule;
-    if (!guarded_words(
-            [&] {
-                rule = std::make_unique<CompiledRule>(
-                    CompiledRule::in_order(strict_words_from_values(values, kMappingSource, order), kMappingSource));
-            },
-            Py_None)) {
+    if (guarded_words(*state, Py_None, [&] {
+            rule = std::make_unique<CompiledRule>(
+                CompiledRule::in_order(strict_words_from_values(values, kMappingSource, order), kMappingSource));
+        }) < 0) {
         return nullptr;
     }
-    return new_rewriter(reinterpret_cast<PyTypeObject*>(type), std::move(rule), Py_None);
+    return new_rewriter(type, std::move(rule), Py_None);
 }
 
 void rewriter_dealloc(PyObject* self) {
@@ -161,13 +159,12 @@ int markup_from_py(const char* function, PyObject* given, Markup& out) {
     out = Markup::none;
     if (!given || given == Py_None) return 0;
     if (!PyUnicode_Check(given)) {
-        PyErr_Format(PyExc_TypeError, "%s() argument 'markup' must be str or None, not %.200s", function,
-                     Py_TYPE(given)->tp_name);
+        PyErr_Format(PyExc_TypeError, "%s() argument 'markup' must be str or None, not %T", function, given);
         return -1;
     }
     std::string name;
     if (cvkit::utf8_from_str(given, name) < 0) return -1;
-    return cvkit::guarded([&] { out = markup_named(name); }) ? 0 : -1;
+    return cvkit::guarded([&] { out = markup_named(name); });
 }
 
 // Binds `text` and `markup` of `signature`: the str itself (borrowed) in
@@ -178,8 +175,7 @@ int bind_text(const cvkit::Signature& signature, PyObject* const* args, Py_ssize
     if (cvkit::bind_arguments(signature, args, nargs, kwnames, bound) < 0) return -1;
     given = bound[0];
     if (!PyUnicode_Check(given)) {
-        PyErr_Format(PyExc_TypeError, "%s() argument 'text' must be str, not %.200s", signature.name,
-                     Py_TYPE(given)->tp_name);
+        PyErr_Format(PyExc_TypeError, "%s() argument 'text' must be str, not %T", signature.name, given);
         return -1;
     }
     if (markup_from_py(signature.name, bound[1], markup) < 0) return -1;
@@ -199,9 +195,9 @@ PyObject* rewrite(PyObject* self, PyObject* const* args, Py_ssize_t nargs, PyObj
     if (bind_text(rewrite_signature, args, nargs, kwnames, given, text, markup) < 0) return nullptr;
     const CompiledRule& rule = *as_rewriter(self)->rule;
     bool changed = false;
-    if (!without_lock([&] {
+    if (without_lock([&] {
             changed = markup == Markup::none ? rule.rewrite(text) : rewrite_outside_markup(text, markup, rule, nullptr);
-        })) {
+        }) < 0) {
         return nullptr;
     }
     return result_text(given, text, changed);
@@ -212,8 +208,8 @@ PyObject* rewrite(PyObject* self, PyObject* const* args, Py_ssize_t nargs, PyObj
 int read_texts(PyObject* iterable, std::vector<Owned>& objects, std::vector<std::string_view>& texts) {
     return cvkit::for_each_element(iterable, [&](PyObject* item) {
         if (!PyUnicode_Check(item)) {
-            PyErr_Format(PyExc_TypeError, "rewrite_many() texts must be str, not %.200s (at position %zu)",
-                         Py_TYPE(item)->tp_name, texts.size());
+            PyErr_Format(PyExc_TypeError, "rewrite_many() texts must be str, not %T (at position %zu)", item,
+                         texts.size());
             return -1;
         }
         Py_ssize_t size = 0;
@@ -222,23 +218,19 @@ int read_texts(PyObject* iterable, std::vector<Owned>& objects, std::vector<std:
         return cvkit::guarded([&] {
             objects.push_back(Owned::borrow(item));
             texts.emplace_back(data, static_cast<size_t>(size));
-        })
-                   ? 0
-                   : -1;
+        });
     });
 }
 
 PyObject* results_list(const std::vector<Owned>& objects, const std::vector<std::string_view>& texts,
                        const RewrittenBatch& batch) {
-    Owned results(PyList_New(static_cast<Py_ssize_t>(objects.size())));
-    if (!results) return nullptr;
-    for (size_t k = 0; k < objects.size(); ++k) {
+    size_t k = 0;
+    return cvkit::list_of(objects, [&](const Owned& original) {
         const bool changed = batch.changed(k);
-        PyObject* text = result_text(objects[k].get(), changed ? batch.text(k) : texts[k], changed);
-        if (!text) return nullptr;
-        PyList_SET_ITEM(results.get(), static_cast<Py_ssize_t>(k), text);
-    }
-    return results.release();
+        PyObject* text = result_text(original.get(), changed ? batch.text(k) : texts[k], changed);
+        ++k;
+        return text;
+    });
 }
 
 // The texts are read with the interpreter lock held, without copying, and
@@ -248,8 +240,7 @@ PyObject* rewrite_many(PyObject* self, PyObject* const* args, Py_ssize_t nargs, 
     if (cvkit::bind_arguments(rewrite_many_signature, args, nargs, kwnames, bound) < 0) return nullptr;
     // Iterating a bare text would rewrite its characters (or bytes) one by one.
     if (PyUnicode_Check(bound[0]) || PyBytes_Check(bound[0]) || PyByteArray_Check(bound[0])) {
-        PyErr_Format(PyExc_TypeError, "rewrite_many() texts must be an iterable of str, not a single %.200s",
-                     Py_TYPE(bound[0])->tp_name);
+        PyErr_Format(PyExc_TypeError, "rewrite_many() texts must be an iterable of str, not a single %T", bound[0]);
         return nullptr;
     }
     Markup markup;
@@ -257,18 +248,18 @@ PyObject* rewrite_many(PyObject* self, PyObject* const* args, Py_ssize_t nargs, 
     std::vector<Owned> objects;
     std::vector<std::string_view> texts;
     Py_ssize_t expected = PyObject_LengthHint(bound[0], 0);
-    if (expected < 0 || !cvkit::guarded([&] {
-            objects.reserve(static_cast<size_t>(expected));
-            texts.reserve(static_cast<size_t>(expected));
-        })) {
+    if (expected < 0 || cvkit::guarded([&] {
+                            objects.reserve(static_cast<size_t>(expected));
+                            texts.reserve(static_cast<size_t>(expected));
+                        }) < 0) {
         return nullptr;
     }
     if (read_texts(bound[0], objects, texts) < 0) return nullptr;
     const CompiledRule& rule = *as_rewriter(self)->rule;
     RewrittenBatch batch;
-    if (!without_lock([&] {
+    if (without_lock([&] {
             batch = markup == Markup::none ? rule.rewrite_all(texts) : rewrite_all_outside_markup(texts, markup, rule);
-        })) {
+        }) < 0) {
         return nullptr;
     }
     return results_list(objects, texts, batch);
@@ -281,33 +272,13 @@ PyObject* changes(PyObject* self, PyObject* const* args, Py_ssize_t nargs, PyObj
     if (bind_text(changes_signature, args, nargs, kwnames, given, text, markup) < 0) return nullptr;
     RewriterObject* rewriter = as_rewriter(self);
     std::vector<KeyChange> found;
-    if (!without_lock([&] { found = changes_outside_markup(text, markup, *rewriter->rule); })) return nullptr;
-    Owned result(PyList_New(static_cast<Py_ssize_t>(found.size())));
-    if (!result) return nullptr;
-    for (size_t k = 0; k < found.size(); ++k) {
-        PyObject* pair = key_count_to_py(rewriter->keys, found[k].index, found[k].matches);
-        if (!pair) return nullptr;
-        PyList_SET_ITEM(result.get(), static_cast<Py_ssize_t>(k), pair);
-    }
-    return result.release();
+    if (without_lock([&] { found = changes_outside_markup(text, markup, *rewriter->rule); }) < 0) return nullptr;
+    return cvkit::list_of(
+        found, [&](const KeyChange& change) { return key_count_to_py(rewriter->keys, change.index, change.matches); });
 }
 
 const char* const subtitle_params[] = {"data", "kind", "rewrite_markup", "name", "shadows"};
 const cvkit::Signature rewrite_subtitle_signature = {"rewrite_subtitle", subtitle_params, 5, 2};
-
-// An optional flag argument: false when not given.
-// A flag is exactly True or False: a truthy string such as "false" is refused.
-int flag_from_py(PyObject* given, const char* name, bool& out) {
-    out = false;
-    if (!given) return 0;
-    if (!PyBool_Check(given)) {
-        PyErr_Format(PyExc_TypeError, "rewrite_subtitle() argument '%s' must be bool, not %.200s", name,
-                     Py_TYPE(given)->tp_name);
-        return -1;
-    }
-    out = given == Py_True;
-    return 0;
-}
 
 // The file's bytes are read in place and rewritten without the interpreter
 // lock; the buffer stays held, so its owner cannot change it meanwhile.
@@ -320,16 +291,19 @@ PyObject* rewrite_subtitle_method(PyObject* self, PyObject* const* args, Py_ssiz
     if (data.acquire(bound[0], "rewrite_subtitle", "data") < 0 ||
         subtitle_format_from_py(bound[1], "rewrite_subtitle", format) < 0 ||
         subtitle_label_from_py(bound[3], "rewrite_subtitle", options.source) < 0 ||
-        flag_from_py(bound[2], "rewrite_markup", options.rewrite_markup) < 0 ||
-        flag_from_py(bound[4], "shadows", options.find_shadows) < 0) {
+        cvkit::flag_from_py(bound[2], "rewrite_subtitle() argument 'rewrite_markup' must be bool",
+                            options.rewrite_markup) < 0 ||
+        cvkit::flag_from_py(bound[4], "rewrite_subtitle() argument 'shadows' must be bool", options.find_shadows) < 0) {
         return nullptr;
     }
     RewriterObject* rewriter = as_rewriter(self);
+    const RewriterState* state = type_state(Py_TYPE(self));
+    if (!state) return nullptr;
     SubtitleResult result;
-    if (!without_lock([&] { result = rewrite_subtitle(data.bytes(), format, *rewriter->rule, options); })) {
+    if (without_lock([&] { result = rewrite_subtitle(data.bytes(), format, *rewriter->rule, options); }) < 0) {
         return nullptr;
     }
-    return subtitle_result_to_py(result, rewriter->keys);
+    return subtitle_result_to_py(*state, result, rewriter->keys);
 }
 
 // ---------------------------------------------------------------- the rest
@@ -384,6 +358,8 @@ PyObject* get_path(PyObject* self, void*) { return Py_NewRef(as_rewriter(self)->
 // themselves travel, not the file, which may have changed or be elsewhere.
 PyObject* rewriter_reduce(PyObject* self, PyObject*) {
     RewriterObject* rewriter = as_rewriter(self);
+    const RewriterState* state = type_state(Py_TYPE(self));
+    if (!state) return nullptr;
     const CompiledRule& rule = *rewriter->rule;
     Owned words(PyTuple_New(static_cast<Py_ssize_t>(rule.size())));
     if (!words) return nullptr;
@@ -395,7 +371,7 @@ PyObject* rewriter_reduce(PyObject* self, PyObject*) {
         if (!pair) return nullptr;
         PyTuple_SET_ITEM(words.get(), static_cast<Py_ssize_t>(k), pair);
     }
-    return Py_BuildValue("(O(OO))", restore_function, rewriter->path, words.get());
+    return Py_BuildValue("(O(OO))", state->restore, rewriter->path, words.get());
 }
 
 PyMethodDef rewriter_methods[] = {
@@ -461,7 +437,7 @@ PyType_Spec rewriter_spec = {
 };
 
 // _restore(path, words): a Rewriter from pickled words.
-PyObject* restore(PyObject*, PyObject* args) {
+PyObject* restore(PyObject* module, PyObject* args) {
     PyObject* path;
     PyObject* words;
     if (!PyArg_ParseTuple(args, "OO!:_restore", &path, &PyTuple_Type, &words)) return nullptr;
@@ -475,7 +451,7 @@ PyObject* restore(PyObject*, PyObject* args) {
             if (!PyErr_Occurred()) PyErr_SetString(PyExc_TypeError, "_restore() expects (bytes, bytes) pairs");
             return nullptr;
         }
-        if (!cvkit::guarded([&] { list.emplace_back(std::move(pattern), std::move(format)); })) return nullptr;
+        if (cvkit::guarded([&] { list.emplace_back(std::move(pattern), std::move(format)); }) < 0) return nullptr;
     }
     std::string source = kMappingSource;
     if (path != Py_None) {
@@ -484,28 +460,31 @@ PyObject* restore(PyObject*, PyObject* args) {
         if (!checked) return nullptr;
         source = words_file_source(bytes);
     }
+    const RewriterState* state = module_state(module);
     std::unique_ptr<CompiledRule> rule;
-    if (!guarded_words([&] { rule = std::make_unique<CompiledRule>(CompiledRule::in_order(list, source)); }, path)) {
+    if (guarded_words(*state, path,
+                      [&] { rule = std::make_unique<CompiledRule>(CompiledRule::in_order(list, source)); }) < 0) {
         return nullptr;
     }
-    return new_rewriter(rewriter_type, std::move(rule), path);
+    return new_rewriter(state->rewriter_type, std::move(rule), path);
 }
 
-PyMethodDef restore_def = {"_restore", restore, METH_VARARGS, "Unpickles a Rewriter."};
+PyMethodDef restore_defs[] = {
+    {"_restore", restore, METH_VARARGS, "Unpickles a Rewriter."},
+    {nullptr, nullptr, 0, nullptr},
+};
 
 }  // namespace
 
-PyTypeObject* add_rewriter_type(PyObject* module) {
+int add_rewriter_type(PyObject* module, RewriterState& state) {
     Owned type(PyType_FromModuleAndSpec(module, &rewriter_spec, nullptr));
-    if (!type) return nullptr;
-    Owned module_name(PyModule_GetNameObject(module));
-    if (!module_name) return nullptr;
-    Owned restorer(PyCFunction_NewEx(&restore_def, nullptr, module_name.get()));
-    if (!restorer || PyModule_AddObjectRef(module, "Rewriter", type.get()) < 0 ||
-        PyModule_AddObjectRef(module, "_restore", restorer.get()) < 0) {
-        return nullptr;
+    if (!type || PyModule_AddObjectRef(module, "Rewriter", type.get()) < 0 ||
+        PyModule_AddFunctions(module, restore_defs) < 0) {
+        return -1;
     }
-    Py_XSETREF(restore_function, restorer.release());
-    Py_XSETREF(rewriter_type, reinterpret_cast<PyTypeObject*>(type.release()));
-    return rewriter_type;
+    Owned restorer(PyObject_GetAttrString(module, "_restore"));
+    if (!restorer) return -1;
+    Py_XSETREF(state.restore, restorer.release());
+    Py_XSETREF(state.rewriter_type, reinterpret_cast<PyTypeObject*>(type.release()));
+    return 0;
 }

@@ -5,6 +5,8 @@
 #define PY_SSIZE_T_CLEAN
 #include <Python.h>
 
+#include "module_state.h"
+
 // Creates the class, binds it in `module` with the pickling helper
-// `_restore`. Returns the class (borrowed from the module) or null.
-PyTypeObject* add_rewriter_type(PyObject* module);
+// `_restore`, and keeps both in `state`. 0, or -1 with an exception set.
+int add_rewriter_type(PyObject* module, RewriterState& state);

@@ -7,10 +7,6 @@ using cvkit::Owned;
 
 namespace {
 
-PyTypeObject* result_type;     // kept for the process
-PyTypeObject* cue_type;        // kept for the process
-PyTypeObject* track_cue_type;  // kept for the process
-
 PyStructSequence_Field result_fields[] = {
     {"data", "the result's bytes (the input's own when nothing changed)"},
     {"cues", "list of SubtitleCue, in file order"},
@@ -50,13 +46,14 @@ PyStructSequence_Desc track_cue_desc = {"c_vernifier.TrackCue", "One cue as read
 class Filling {
 public:
     explicit Filling(PyTypeObject* type) : seq_(PyStructSequence_New(type)) {}
-    // Takes `value`, a new reference or null after a failure.
-    bool put(PyObject* value) {
-        if (!value) return false;
+    // Takes `value`, a new reference, or null after a failure: 0, or -1 for null.
+    int put(PyObject* value) {
+        if (!value) return -1;
         PyStructSequence_SetItem(seq_.get(), next_++, value);
-        return true;
+        return 0;
     }
-    bool started() const { return static_cast<bool>(seq_); }
+    // Whether the sequence was made (else an exception is set).
+    explicit operator bool() const { return static_cast<bool>(seq_); }
     PyObject* release() { return seq_.release(); }
 
 private:
@@ -64,75 +61,55 @@ private:
     Py_ssize_t next_ = 0;
 };
 
-PyObject* cue_to_py(const CueRewrite& cue) {
-    Filling seq(cue_type);
-    if (!seq.started() || !seq.put(PyLong_FromSize_t(cue.position)) || !seq.put(cvkit::str_from_utf8(cue.number)) ||
-        !seq.put(PyLong_FromLongLong(cue.start_ms)) || !seq.put(PyLong_FromLongLong(cue.end_ms))) {
-        return nullptr;
+// The fields a cue of either kind begins with: position, number, start_ms, end_ms.
+template <class Cue>
+int put_cue_head(Filling& seq, const Cue& cue) {
+    if (seq.put(PyLong_FromSize_t(cue.position)) < 0 || seq.put(cvkit::str_from_utf8(cue.number)) < 0 ||
+        seq.put(PyLong_FromLongLong(cue.start_ms)) < 0 || seq.put(PyLong_FromLongLong(cue.end_ms)) < 0) {
+        return -1;
     }
+    return 0;
+}
+
+PyObject* cue_to_py(PyTypeObject* type, const CueRewrite& cue) {
+    Filling seq(type);
+    if (!seq || put_cue_head(seq, cue) < 0) return nullptr;
     Owned before(cvkit::str_from_utf8(cue.before));
     if (!before) return nullptr;
     // Most cues keep their text: one str serves as both.
     PyObject* after = cue.after == cue.before ? Py_NewRef(before.get()) : cvkit::str_from_utf8(cue.after);
-    if (!seq.put(before.release()) || !seq.put(after)) return nullptr;
+    if (seq.put(before.release()) < 0 || seq.put(after) < 0) return nullptr;
     return seq.release();
 }
 
-PyObject* track_cue_to_py(const CueText& cue) {
-    Filling seq(track_cue_type);
-    if (!seq.started() || !seq.put(PyLong_FromSize_t(cue.position)) || !seq.put(cvkit::str_from_utf8(cue.number)) ||
-        !seq.put(PyLong_FromLongLong(cue.start_ms)) || !seq.put(PyLong_FromLongLong(cue.end_ms)) ||
-        !seq.put(PyLong_FromSize_t(cue.line)) || !seq.put(cvkit::str_from_utf8(cue.text))) {
+PyObject* track_cue_to_py(PyTypeObject* type, const CueText& cue) {
+    Filling seq(type);
+    if (!seq || put_cue_head(seq, cue) < 0 || seq.put(PyLong_FromSize_t(cue.line)) < 0 ||
+        seq.put(cvkit::str_from_utf8(cue.text)) < 0) {
         return nullptr;
     }
     return seq.release();
 }
 
-template <class Item, class Convert>
-PyObject* list_of(const std::vector<Item>& items, Convert convert) {
-    Owned list(PyList_New(static_cast<Py_ssize_t>(items.size())));
-    if (!list) return nullptr;
-    for (size_t k = 0; k < items.size(); ++k) {
-        PyObject* item = convert(items[k]);
-        if (!item) return nullptr;
-        PyList_SET_ITEM(list.get(), static_cast<Py_ssize_t>(k), item);
-    }
-    return list.release();
+PyObject* cues_to_py(PyTypeObject* type, const std::vector<CueRewrite>& cues) {
+    return cvkit::list_of(cues, [type](const CueRewrite& cue) { return cue_to_py(type, cue); });
 }
 
 PyObject* key_counts_to_py(const std::vector<KeyCount>& counts, PyObject* keys) {
-    Owned tuple(PyTuple_New(static_cast<Py_ssize_t>(counts.size())));
-    if (!tuple) return nullptr;
-    for (size_t k = 0; k < counts.size(); ++k) {
-        PyObject* pair = key_count_to_py(keys, counts[k].index, counts[k].count);
-        if (!pair) return nullptr;
-        PyTuple_SET_ITEM(tuple.get(), static_cast<Py_ssize_t>(k), pair);
-    }
-    return tuple.release();
+    return cvkit::tuple_of(counts,
+                           [&](const KeyCount& count) { return key_count_to_py(keys, count.index, count.count); });
 }
 
 PyObject* shadowed_to_py(const std::vector<ShadowedKey>& shadowed, PyObject* keys) {
-    Owned tuple(PyTuple_New(static_cast<Py_ssize_t>(shadowed.size())));
-    if (!tuple) return nullptr;
-    for (size_t k = 0; k < shadowed.size(); ++k) {
-        PyObject* key = PyTuple_GET_ITEM(keys, static_cast<Py_ssize_t>(shadowed[k].index));  // borrowed
-        PyObject* by = PyTuple_GET_ITEM(keys, static_cast<Py_ssize_t>(shadowed[k].by));      // borrowed
-        PyObject* entry = Py_BuildValue("(OOn)", key, by, static_cast<Py_ssize_t>(shadowed[k].cues));
-        if (!entry) return nullptr;
-        PyTuple_SET_ITEM(tuple.get(), static_cast<Py_ssize_t>(k), entry);
-    }
-    return tuple.release();
+    return cvkit::tuple_of(shadowed, [&](const ShadowedKey& entry) {
+        PyObject* key = PyTuple_GET_ITEM(keys, static_cast<Py_ssize_t>(entry.index));  // borrowed
+        PyObject* by = PyTuple_GET_ITEM(keys, static_cast<Py_ssize_t>(entry.by));      // borrowed
+        return Py_BuildValue("(OOn)", key, by, static_cast<Py_ssize_t>(entry.cues));
+    });
 }
 
 PyObject* notes_to_py(const std::vector<std::string>& notes) {
-    Owned tuple(PyTuple_New(static_cast<Py_ssize_t>(notes.size())));
-    if (!tuple) return nullptr;
-    for (size_t k = 0; k < notes.size(); ++k) {
-        PyObject* note = cvkit::str_from_escaped_bytes(notes[k]);
-        if (!note) return nullptr;
-        PyTuple_SET_ITEM(tuple.get(), static_cast<Py_ssize_t>(k), note);
-    }
-    return tuple.release();
+    return cvkit::tuple_of(notes, [](const std::string& note) { return cvkit::str_from_escaped_bytes(note); });
 }
 
 // ------------------------------------------------------------- read_cues
@@ -140,7 +117,7 @@ PyObject* notes_to_py(const std::vector<std::string>& notes) {
 const char* const read_cues_params[] = {"data", "kind", "name"};
 const cvkit::Signature read_cues_signature = {"read_cues", read_cues_params, 3, 2};
 
-PyObject* read_cues(PyObject*, PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames) {
+PyObject* read_cues(PyObject* module, PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames) {
     PyObject* bound[3];
     if (cvkit::bind_arguments(read_cues_signature, args, nargs, kwnames, bound) < 0) return nullptr;
     BufferView data;
@@ -151,15 +128,18 @@ PyObject* read_cues(PyObject*, PyObject* const* args, Py_ssize_t nargs, PyObject
         return nullptr;
     }
     std::vector<CueText> cues;
-    if (!cvkit::without_lock([&] { cues = read_subtitle(data.bytes(), format, label); })) return nullptr;
-    return list_of(cues, track_cue_to_py);
+    if (cvkit::without_lock([&] { cues = read_subtitle(data.bytes(), format, label); }) < 0) return nullptr;
+    PyTypeObject* type = module_state(module)->track_cue_type;
+    return cvkit::list_of(cues, [type](const CueText& cue) { return track_cue_to_py(type, cue); });
 }
 
-PyMethodDef read_cues_def = {
-    "read_cues", reinterpret_cast<PyCFunction>(reinterpret_cast<void (*)()>(read_cues)), METH_FASTCALL | METH_KEYWORDS,
-    "read_cues(data, kind, name=None)\n--\n\n"
-    "The cues of a subtitle file's bytes (UTF-8, or UTF-16/UTF-32 by their mark) as a list of TrackCue; kind is "
-    "'srt', 'ass' or 'vtt'; name, if given, names the data in error messages."};
+PyMethodDef read_cues_defs[] = {
+    {"read_cues", reinterpret_cast<PyCFunction>(reinterpret_cast<void (*)()>(read_cues)), METH_FASTCALL | METH_KEYWORDS,
+     "read_cues(data, kind, name=None)\n--\n\n"
+     "The cues of a subtitle file's bytes (UTF-8, or UTF-16/UTF-32 by their mark) as a list of TrackCue; kind is "
+     "'srt', 'ass' or 'vtt'; name, if given, names the data in error messages."},
+    {nullptr, nullptr, 0, nullptr},
+};
 
 int add_type(PyObject* module, PyTypeObject*& slot, PyStructSequence_Desc& desc, const char* name) {
     Owned type(reinterpret_cast<PyObject*>(PyStructSequence_NewType(&desc)));
@@ -177,8 +157,7 @@ PyObject* key_count_to_py(PyObject* keys, size_t index, size_t count) {
 
 int BufferView::acquire(PyObject* obj, const char* function, const char* param) {
     if (!PyObject_CheckBuffer(obj)) {
-        PyErr_Format(PyExc_TypeError, "%s() argument '%s' must be a bytes-like object, not %.200s", function, param,
-                     Py_TYPE(obj)->tp_name);
+        PyErr_Format(PyExc_TypeError, "%s() argument '%s' must be a bytes-like object, not %T", function, param, obj);
         return -1;
     }
     if (PyObject_GetBuffer(obj, &buffer_, PyBUF_SIMPLE) < 0) return -1;
@@ -192,8 +171,7 @@ int subtitle_label_from_py(PyObject* name, const char* function, std::string& ou
         return 0;
     }
     if (!PyUnicode_Check(name)) {
-        PyErr_Format(PyExc_TypeError, "%s() argument 'name' must be str or None, not %.200s", function,
-                     Py_TYPE(name)->tp_name);
+        PyErr_Format(PyExc_TypeError, "%s() argument 'name' must be str or None, not %T", function, name);
         return -1;
     }
     return cvkit::utf8_from_str(name, out);
@@ -201,35 +179,31 @@ int subtitle_label_from_py(PyObject* name, const char* function, std::string& ou
 
 int subtitle_format_from_py(PyObject* kind, const char* function, SubtitleFormat& out) {
     if (!PyUnicode_Check(kind)) {
-        PyErr_Format(PyExc_TypeError, "%s() argument 'kind' must be str, not %.200s", function, Py_TYPE(kind)->tp_name);
+        PyErr_Format(PyExc_TypeError, "%s() argument 'kind' must be str, not %T", function, kind);
         return -1;
     }
     std::string name;
     if (cvkit::utf8_from_str(kind, name) < 0) return -1;
-    return cvkit::guarded([&] { out = format_named(name); }) ? 0 : -1;
+    return cvkit::guarded([&] { out = format_named(name); });
 }
 
-PyObject* subtitle_result_to_py(const SubtitleResult& result, PyObject* keys) {
-    Filling seq(result_type);
-    if (!seq.started() ||
-        !seq.put(PyBytes_FromStringAndSize(result.data.data(), static_cast<Py_ssize_t>(result.data.size()))) ||
-        !seq.put(list_of(result.cues, cue_to_py)) || !seq.put(key_counts_to_py(result.key_counts, keys)) ||
-        !seq.put(notes_to_py(result.notes)) || !seq.put(PyBool_FromLong(result.is_subtitle)) ||
-        !seq.put(shadowed_to_py(result.shadowed, keys))) {
+PyObject* subtitle_result_to_py(const RewriterState& state, const SubtitleResult& result, PyObject* keys) {
+    Filling seq(state.result_type);
+    if (!seq ||
+        seq.put(PyBytes_FromStringAndSize(result.data.data(), static_cast<Py_ssize_t>(result.data.size()))) < 0 ||
+        seq.put(cues_to_py(state.cue_type, result.cues)) < 0 ||
+        seq.put(key_counts_to_py(result.key_counts, keys)) < 0 || seq.put(notes_to_py(result.notes)) < 0 ||
+        seq.put(PyBool_FromLong(result.is_subtitle)) < 0 || seq.put(shadowed_to_py(result.shadowed, keys)) < 0) {
         return nullptr;
     }
     return seq.release();
 }
 
-int add_subtitle_objects(PyObject* module) {
-    if (add_type(module, result_type, result_desc, "SubtitleResult") < 0 ||
-        add_type(module, cue_type, cue_desc, "SubtitleCue") < 0 ||
-        add_type(module, track_cue_type, track_cue_desc, "TrackCue") < 0) {
+int add_subtitle_objects(PyObject* module, RewriterState& state) {
+    if (add_type(module, state.result_type, result_desc, "SubtitleResult") < 0 ||
+        add_type(module, state.cue_type, cue_desc, "SubtitleCue") < 0 ||
+        add_type(module, state.track_cue_type, track_cue_desc, "TrackCue") < 0) {
         return -1;
     }
-    Owned module_name(PyModule_GetNameObject(module));
-    if (!module_name) return -1;
-    Owned function(PyCFunction_NewEx(&read_cues_def, nullptr, module_name.get()));
-    if (!function || PyModule_AddObjectRef(module, "read_cues", function.get()) < 0) return -1;
-    return 0;
+    return PyModule_AddFunctions(module, read_cues_defs);
 }

@@ -8,15 +8,17 @@
 #include <string>
 #include <vector>
 
+#include "module_state.h"
 #include "rewriter_api.h"
 
 // Creates the types SubtitleResult, SubtitleCue and TrackCue and binds them,
-// with the function read_cues, in `module`. 0, or -1 with an exception set.
-int add_subtitle_objects(PyObject* module);
+// with the function read_cues, in `module`; the types are kept in `state`.
+// 0, or -1 with an exception set.
+int add_subtitle_objects(PyObject* module, RewriterState& state);
 
-// A SubtitleResult for `result`; `keys` (borrowed) is the rule's tuple of
-// patterns in application order.
-PyObject* subtitle_result_to_py(const SubtitleResult& result, PyObject* keys);
+// A SubtitleResult (of the module of `state`) for `result`; `keys`
+// (borrowed) is the rule's tuple of patterns in application order.
+PyObject* subtitle_result_to_py(const RewriterState& state, const SubtitleResult& result, PyObject* keys);
 
 // The pair (key, count) for key `index` of `keys` (borrowed); a new
 // reference, or null with an exception set.

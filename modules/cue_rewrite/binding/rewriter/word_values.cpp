@@ -60,8 +60,8 @@ int word_value(PyObject* key, PyObject* value, WordValue& out) {
         if (cvkit::utf8_from_str(value, text) < 0) return -1;
         out = std::move(text);
     } else {
-        PyErr_Format(PyExc_TypeError, "the replacement for key %R must be str, int, float, bool or None, not %.200s",
-                     key, Py_TYPE(value)->tp_name);
+        PyErr_Format(PyExc_TypeError, "the replacement for key %R must be str, int, float, bool or None, not %T", key,
+                     value);
         return -1;
     }
     return 0;
@@ -69,13 +69,13 @@ int word_value(PyObject* key, PyObject* value, WordValue& out) {
 
 int add_pair(PyObject* key, PyObject* value, WordValues& out) {
     if (!PyUnicode_Check(key)) {
-        PyErr_Format(PyExc_TypeError, "the keys of a word mapping must be str, not %.200s", Py_TYPE(key)->tp_name);
+        PyErr_Format(PyExc_TypeError, "the keys of a word mapping must be str, not %T", key);
         return -1;
     }
     std::string pattern;
     WordValue replacement;
     if (cvkit::utf8_from_str(key, pattern) < 0 || word_value(key, value, replacement) < 0) return -1;
-    return cvkit::guarded([&] { out.emplace_back(std::move(pattern), std::move(replacement)); }) ? 0 : -1;
+    return cvkit::guarded([&] { out.emplace_back(std::move(pattern), std::move(replacement)); });
 }
 
 }  // namespace
@@ -88,8 +88,7 @@ int word_values_from_mapping(PyObject* mapping, WordValues& out) {
         int has_items = PyObject_HasAttrStringWithError(mapping, "items");
         if (has_items < 0) return -1;
         if (!has_items) {
-            PyErr_Format(PyExc_TypeError, "a word mapping must be a dict of pattern to replacement, not %.200s",
-                         Py_TYPE(mapping)->tp_name);
+            PyErr_Format(PyExc_TypeError, "a word mapping must be a dict of pattern to replacement, not %T", mapping);
             return -1;
         }
         items.reset(PyMapping_Items(mapping));

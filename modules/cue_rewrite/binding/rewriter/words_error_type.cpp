@@ -6,8 +6,6 @@ using cvkit::Owned;
 
 namespace {
 
-PyObject* words_error_type;  // kept for the process
-
 const char* const words_error_doc = "A words file or word mapping that cannot make a Rewriter.\n\n"
                                     "path: the words file, or None for a mapping; key: the pattern concerned, or\n"
                                     "None when the whole file is at fault; index: that key's position in\n"
@@ -38,21 +36,21 @@ int set_attributes(PyObject* exception, const WordsError& error, PyObject* path)
 
 }  // namespace
 
-PyObject* add_words_error_type(PyObject* module) {
+int add_words_error_type(PyObject* module, RewriterState& state) {
     Owned attributes(Py_BuildValue("{s:O,s:O,s:O}", "path", Py_None, "key", Py_None, "index", Py_None));
-    if (!attributes) return nullptr;
+    if (!attributes) return -1;
     Owned type(
         PyErr_NewExceptionWithDoc("c_vernifier.WordsError", words_error_doc, PyExc_ValueError, attributes.get()));
-    if (!type || PyModule_AddObjectRef(module, "WordsError", type.get()) < 0) return nullptr;
-    Py_XSETREF(words_error_type, type.release());
-    return words_error_type;
+    if (!type || PyModule_AddObjectRef(module, "WordsError", type.get()) < 0) return -1;
+    Py_XSETREF(state.words_error, type.release());
+    return 0;
 }
 
-void raise_words_error(const WordsError& error, PyObject* path) {
+void raise_words_error(PyObject* words_error, const WordsError& error, PyObject* path) {
     const std::string message = error.what();
     Owned text(PyUnicode_DecodeUTF8(message.data(), static_cast<Py_ssize_t>(message.size()), "backslashreplace"));
     if (!text) return;
-    Owned exception(PyObject_CallOneArg(words_error_type, text.get()));
+    Owned exception(PyObject_CallOneArg(words_error, text.get()));
     if (!exception || set_attributes(exception.get(), error, path) < 0) return;
-    PyErr_SetObject(words_error_type, exception.get());
+    PyErr_SetObject(words_error, exception.get());
 }

@@ -7,26 +7,29 @@
 
 #include <cvkit/cvkit.hpp>
 
+#include "module_state.h"
 #include "rewriter_api.h"
 
-// Creates the class and binds it in `module`. Returns the class (borrowed)
-// or null.
-PyObject* add_words_error_type(PyObject* module);
+// Creates the class, binds it in `module` and keeps it in `state`. 0, or -1
+// with an exception set.
+int add_words_error_type(PyObject* module, RewriterState& state);
 
-// Raises WordsError for `error`, with `path` (borrowed; None for a mapping).
-void raise_words_error(const WordsError& error, PyObject* path);
+// Raises `words_error` (the module's WordsError class) for `error`, with
+// `path` (borrowed; None for a mapping).
+void raise_words_error(PyObject* words_error, const WordsError& error, PyObject* path);
 
-// Runs `body`; an engine WordsError becomes a Python WordsError with `path`,
-// any other exception is translated as usual. False after a failure.
+// Runs `body`: 0, or -1 once an exception leaving it has become a Python
+// exception: an engine WordsError the module's WordsError with `path`, any
+// other as usual. A Python exception already set stays as it is.
 template <class Body>
-bool guarded_words(Body&& body, PyObject* path) noexcept {
+int guarded_words(const RewriterState& state, PyObject* path, Body&& body) noexcept {
     try {
         body();
-        return true;
+        return 0;
     } catch (const WordsError& error) {
-        raise_words_error(error, path);
+        if (!PyErr_Occurred()) raise_words_error(state.words_error, error, path);
     } catch (...) {
         cvkit::raise_current_exception();
     }
-    return false;
+    return -1;
 }
