@@ -86,6 +86,13 @@ stage_install() {
     CV_README_INSTALL=1 "$VENV_PY" -m pytest -q --basetemp="$CV_BUILD_TMPDIR/install" tests/test_readme_install.py
 }
 
+# Reads the output of `times`: the CPU seconds (user and system) of the
+# shell's children, whole.
+cpu_seconds() {
+    tail -n 1 | awk '{ for (i = 1; i <= 2; i++) { split($i, t, /[ms]/); c += t[1] * 60 + t[2] } }
+        END { printf "%.0f\n", c }'
+}
+
 # run_stage NAME: runs the stage with its output in its log, shows the log
 # when it ends (whole, one stage at a time) and records its times in
 # $LOGS/times as "NAME WALL CPU STATUS". Sets stage_status.
@@ -94,19 +101,22 @@ stage_install() {
 # part of a list or condition: so run_stage and its callers are called as
 # plain commands and report through stage_status.
 run_stage() {
-    local name="$1" log="$LOGS/$1.log" measured wall user system cpu
+    local name="$1" log="$LOGS/$1.log" started=$SECONDS wall cpu
     echo "=== stage: $name started" >"$log.started"
-    local TIMEFORMAT='%R %U %S'
     set +e
-    measured="$({ time (
-        set -e
-        "stage_${name//-/_}"
-    ) >"$log" 2>&1; } 2>&1)"
+    (
+        (
+            set -e
+            "stage_${name//-/_}"
+        ) >"$log" 2>&1
+        status=$?
+        times | cpu_seconds >"$log.cpu"
+        exit "$status"
+    )
     stage_status=$?
     set -e
-    read -r wall user system <<<"$measured"
-    wall="$(printf '%.0f' "$wall")"
-    cpu="$(awk -v u="$user" -v s="$system" 'BEGIN { printf "%.0f", u + s }')"
+    wall=$((SECONDS - started))
+    cpu="$(cat "$log.cpu")"
     printf '%s %s %s %s\n' "$name" "$wall" "$cpu" "$stage_status" >>"$LOGS/times"
     {
         flock 9
@@ -223,8 +233,7 @@ if [ "$stage_status" -eq 0 ]; then
         run_in_order "${selected[@]}"
     fi
 fi
-cpu="$(times | tail -n 1 | awk '{ for (i = 1; i <= 2; i++) { split($i, t, /[ms]/); c += t[1] * 60 + t[2] } }
-    END { printf "%.0f", c }')"
+cpu="$(times | cpu_seconds)"
 echo
 if [ "$stage_status" -eq 0 ]; then
     echo "All stages passed in $((SECONDS - started))s (cpu ${cpu}s):"
