@@ -86,8 +86,9 @@ stage_install() {
     CV_README_INSTALL=1 "$VENV_PY" -m pytest -q --basetemp="$CV_BUILD_TMPDIR/install" tests/test_readme_install.py
 }
 
-# Reads the output of `times`: the CPU seconds (user and system) of the
-# shell's children, whole.
+# Reads the output of `times` (run in the shell itself, not in a pipeline or
+# a command substitution, whose own children it would count): the CPU seconds,
+# user and system, of the shell's children.
 cpu_seconds() {
     tail -n 1 | awk '{ for (i = 1; i <= 2; i++) { split($i, t, /[ms]/); c += t[1] * 60 + t[2] } }
         END { printf "%.0f\n", c }'
@@ -110,13 +111,13 @@ run_stage() {
             "stage_${name//-/_}"
         ) >"$log" 2>&1
         status=$?
-        times | cpu_seconds >"$log.cpu"
+        times >"$log.cpu"
         exit "$status"
     )
     stage_status=$?
     set -e
     wall=$((SECONDS - started))
-    cpu="$(cat "$log.cpu")"
+    cpu="$(cpu_seconds <"$log.cpu")"
     printf '%s %s %s %s\n' "$name" "$wall" "$cpu" "$stage_status" >>"$LOGS/times"
     {
         flock 9
@@ -233,7 +234,8 @@ if [ "$stage_status" -eq 0 ]; then
         run_in_order "${selected[@]}"
     fi
 fi
-cpu="$(times | cpu_seconds)"
+times >"$LOGS/run.cpu"
+cpu="$(cpu_seconds <"$LOGS/run.cpu")"
 echo
 if [ "$stage_status" -eq 0 ]; then
     echo "All stages passed in $((SECONDS - started))s (cpu ${cpu}s):"
