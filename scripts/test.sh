@@ -64,8 +64,12 @@ stage_pytest() {
 }
 
 stage_engine() {
-    local build="$ROOT/build/engine-tests"
-    "$VENV/bin/cmake" -S "$ROOT" -B "$build" -G Ninja -DCMAKE_MAKE_PROGRAM="$VENV/bin/ninja" \
+    local build="$ROOT/build/engine-tests" cxx
+    # The compiler of the package's build (pip's build takes the interpreter's
+    # unless CXX is set), named the same way, so that the engines come from
+    # the compiler cache.
+    cxx="${CXX:-$("$VENV_PY" -c 'import sysconfig; print(sysconfig.get_config_var("CXX") or "c++")')}"
+    CXX="$cxx" "$VENV/bin/cmake" -S "$ROOT" -B "$build" -G Ninja -DCMAKE_MAKE_PROGRAM="$VENV/bin/ninja" \
         -DCV_PYTHON_MODULES=OFF -DCV_ENGINE_TESTS=ON >/dev/null
     "$VENV/bin/cmake" --build "$build"
     # Each test case works in a temporary folder of its own.
