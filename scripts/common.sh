@@ -154,3 +154,30 @@ check_sanitizer_reports() {
     echo "error: the sanitizers reported faults (above)" >&2
     return 1
 }
+
+# Routes the compiler calls of every CMake build started from here on (pip's
+# builds of the package, the engine tests, the builds in copies of the
+# project) through ccache when it is installed, so that a run compiles each
+# configuration once: the cache lives in build/ccache, and paths inside the
+# project are hashed relative to the build folder, so that a copy of the
+# project built below CV_BUILD_TMPDIR (build/tmp, which this sets) hits the
+# project's own entries. Clears the cache's counters for
+# compiler_cache_summary.
+use_compiler_cache() {
+    export CV_BUILD_TMPDIR="$ROOT/build/tmp"
+    mkdir -p "$CV_BUILD_TMPDIR"
+    command -v ccache >/dev/null || return 0
+    export CCACHE_DIR="$ROOT/build/ccache" CCACHE_BASEDIR="$ROOT"
+    export CMAKE_CXX_COMPILER_LAUNCHER=ccache
+    ccache --zero-stats >/dev/null
+}
+
+# One line: the compiler calls the cache answered and those it compiled
+# since use_compiler_cache.
+compiler_cache_summary() {
+    [ -n "${CCACHE_DIR:-}" ] || return 0
+    ccache --print-stats | awk -F'\t' '
+        $1 ~ /^(direct|preprocessed)_cache_hit$/ { hits += $2 }
+        $1 == "cache_miss" { misses = $2 }
+        END { printf "compiler cache (build/ccache): %d compilations reused, %d compiled\n", hits, misses }'
+}

@@ -8,6 +8,7 @@
 # (defaults: .venv-sanitize and build/sanitize); extra arguments go to pytest.
 source "$(dirname "$0")/common.sh"
 setup_sanitized_environment test
+echo "== set up in ${SECONDS}s"
 enter_sanitizer_environment
 export CV_SANITIZED=1
 

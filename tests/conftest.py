@@ -1,4 +1,5 @@
 import collections
+import fcntl
 import importlib.util
 import json
 import os
@@ -55,13 +56,28 @@ def run_python(code, env=None, cwd=None):
     )
 
 
+def copy_build_env():
+    """The environment for building a copy of the project (the wheel made
+    from the sdist): its temporary folders in CV_BUILD_TMPDIR when the test
+    command sets it, inside the compiler cache's base folder, so that the
+    copy's compilations reuse the project's own."""
+    env = dict(os.environ)
+    if "CV_BUILD_TMPDIR" in env:
+        env["TMPDIR"] = env["CV_BUILD_TMPDIR"]
+    return env
+
+
 @pytest.fixture(scope="session")
 def toolkit_probe(tmp_path_factory):
     """A test-only extension built from tests/toolkit_probe with the binding toolkit;
     instrumented like the modules in a sanitizer run, since the toolkit's
-    reference handling is what it exercises."""
-    out = tmp_path_factory.mktemp("probe")
-    target = out / ("toolkit_probe" + sysconfig.get_config_var("EXT_SUFFIX"))
+    reference handling is what it exercises. Built once per run: the workers
+    of a pytest-xdist run share the folder above their own, and the first to
+    take the lock builds."""
+    shared = tmp_path_factory.getbasetemp()
+    if "PYTEST_XDIST_WORKER" in os.environ:
+        shared = shared.parent
+    target = shared / ("toolkit_probe" + sysconfig.get_config_var("EXT_SUFFIX"))
     cmd = [
         os.environ.get("CXX", "g++"),
         "-std=c++17",
@@ -75,11 +91,15 @@ def toolkit_probe(tmp_path_factory):
         "-I" + str(ROOT / "modules" / "binding_kit"),
         str(TESTS / "toolkit_probe" / "probe.cpp"),
         "-o",
-        str(target),
+        f"{target}.part",
     ]
     if SANITIZED:
         cmd[1:1] = SANITIZE_FLAGS
-    subprocess.run(cmd, check=True)
+    with open(shared / "toolkit_probe.lock", "w") as lock:
+        fcntl.flock(lock, fcntl.LOCK_EX)
+        if not target.exists():
+            subprocess.run(cmd, check=True)
+            os.replace(f"{target}.part", target)
     spec = importlib.util.spec_from_file_location("toolkit_probe", target)
     module = importlib.util.module_from_spec(spec)
     spec.loader.exec_module(module)
