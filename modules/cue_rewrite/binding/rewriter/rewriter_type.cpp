@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "rewriter_api.h"
+#include "subtitle_error_type.h"
 #include "subtitle_objects.h"
 #include "word_values.h"
 #include "words_error_type.h"
@@ -326,7 +327,7 @@ PyObject* rewrite_subtitle_method(PyObject* self, PyObject* const* args, Py_ssiz
     }
     RewriterObject* rewriter = as_rewriter(self);
     SubtitleResult result;
-    if (!without_lock([&] { result = rewrite_subtitle(data.bytes(), format, *rewriter->rule, options); })) {
+    if (!without_lock_for_subtitles([&] { result = rewrite_subtitle(data.bytes(), format, *rewriter->rule, options); })) {
         return nullptr;
     }
     return subtitle_result_to_py(result, rewriter->keys);
