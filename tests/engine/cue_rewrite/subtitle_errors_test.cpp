@@ -50,15 +50,23 @@ TEST(SubtitleText, CopiesAndMovesViewTheirOwnText) {
 
 TEST(SubtitleError, DecodingFailuresNameSourceLineAndOffset) {
     std::string message;
-    SubtitleProblem problem = problem_of([] { read_subtitle("1\nok\r\n\xFF", SubtitleFormat::subrip, "a.srt"); }, &message);
+    SubtitleProblem problem =
+        problem_of([] { read_subtitle("1\nok\r\n\xFF", SubtitleFormat::subrip, "a.srt"); }, &message);
     EXPECT_EQ(message, "a.srt is not valid UTF-8: line 3, byte offset 6 (decode other encodings first)");
     EXPECT_EQ(problem.source, "a.srt");
     EXPECT_EQ(problem.line, 3u);
     EXPECT_EQ(problem.offset, 6u);
     EXPECT_EQ(problem.reason, "not valid UTF-8");
 
-    problem = problem_of([] { read_subtitle(std::string("\xFF\xFE" "A\x00" "B", 5), SubtitleFormat::subrip, "b.srt"); },
-                         &message);
+    problem = problem_of(
+        [] {
+            read_subtitle(std::string("\xFF\xFE"
+                                      "A\x00"
+                                      "B",
+                                      5),
+                          SubtitleFormat::subrip, "b.srt");
+        },
+        &message);
     EXPECT_EQ(message, "Subtitle file is not valid UTF-16: b.srt (first invalid byte at offset 4)");
     EXPECT_EQ(problem.line, 0u);  // not known
     EXPECT_EQ(problem.offset, 4u);
@@ -67,8 +75,10 @@ TEST(SubtitleError, DecodingFailuresNameSourceLineAndOffset) {
 TEST(SubtitleError, ReaderFailuresCountOffsetsInTheInputAsGiven) {
     std::string message;
     const SubtitleProblem problem = problem_of(
-        [] { read_subtitle(encode_from_utf8("1\n00:00:01 --> x\nHi\n", TextEncoding::utf16be), SubtitleFormat::subrip,
-                           "c.srt", CuePolicy::strict); },
+        [] {
+            read_subtitle(encode_from_utf8("1\n00:00:01 --> x\nHi\n", TextEncoding::utf16be), SubtitleFormat::subrip,
+                          "c.srt", CuePolicy::strict);
+        },
         &message);
     EXPECT_EQ(message,
               "c.srt: line 2: expected a cue time line 'HH:MM:SS,mmm --> HH:MM:SS,mmm', got \"00:00:01 --> x\"");
@@ -104,7 +114,8 @@ struct StrictCase {
 };
 
 TEST(CuePolicy, StrictRefusesWhatLenientReads) {
-    const std::string events = "[Events]\nFormat: Layer, Start, End, Style, Name, MarginL, MarginR, MarginV, Effect, Text\n";
+    const std::string events =
+        "[Events]\nFormat: Layer, Start, End, Style, Name, MarginL, MarginR, MarginV, Effect, Text\n";
     const char* const expected = "expected a cue time line 'HH:MM:SS,mmm --> HH:MM:SS,mmm'";
     const std::vector<StrictCase> cases = {
         {"srt time without milliseconds", SubtitleFormat::subrip, "1\n00:00:01 --> 00:00:02\nx\n", 2, expected,
@@ -118,8 +129,9 @@ TEST(CuePolicy, StrictRefusesWhatLenientReads) {
         {"srt no time line at all", SubtitleFormat::subrip, "\n1\n\t\nx\n", 4, expected, "x"},
         {"srt only number lines", SubtitleFormat::subrip, " 1\n2\n", 1, expected, " 1"},
         {"srt a later cue untimed", SubtitleFormat::subrip,
-         "\xEF\xBB\xBF" "1\n00:00:01,000 --> 00:00:02,000\na\n\n2\n00:00:03 --> 00:00:04,000\nb\n", 6, expected,
-         "00:00:03 --> 00:00:04,000"},
+         "\xEF\xBB\xBF"
+         "1\n00:00:01,000 --> 00:00:02,000\na\n\n2\n00:00:03 --> 00:00:04,000\nb\n",
+         6, expected, "00:00:03 --> 00:00:04,000"},
         {"ass without events", SubtitleFormat::ass, "[Script Info]\nTitle: x\n", 0,
          "not an ASS script: no [Events] section", std::nullopt},
         {"ass dialogue before format", SubtitleFormat::ass, "[events]\nDialogue: 0,0:00:01.00,0:00:02.00,,,0,0,0,,x\n",
@@ -168,11 +180,12 @@ TEST(CuePolicy, StrictReadsWhatIsWellFormedAsLenientDoes) {
 TEST(AssEventsScanner, HeadersAsWrittenOrInAnyCase) {
     const std::string script = "\xEF\xBB\xBF[Events]\n [ events ]\r\n\tFormat: Text\nDialogue: x\n[Fonts]\nDialogue: y";
     const std::vector<AssLineKind> exact = {AssLineKind::events_header, AssLineKind::section_end, AssLineKind::outside,
-                                            AssLineKind::outside, AssLineKind::outside, AssLineKind::outside};
+                                            AssLineKind::outside,       AssLineKind::outside,     AssLineKind::outside};
     const std::vector<AssLineKind> any_case = {AssLineKind::events_header, AssLineKind::events_header,
-                                               AssLineKind::format, AssLineKind::dialogue, AssLineKind::section_end,
-                                               AssLineKind::outside};
-    for (const auto& [headers, kinds] : {std::pair(AssHeaders::exact, exact), std::pair(AssHeaders::any_case, any_case)}) {
+                                               AssLineKind::format,        AssLineKind::dialogue,
+                                               AssLineKind::section_end,   AssLineKind::outside};
+    for (const auto& [headers, kinds] :
+         {std::pair(AssHeaders::exact, exact), std::pair(AssHeaders::any_case, any_case)}) {
         AssEventsScanner lines(script, headers);
         AssLine line;
         std::vector<AssLineKind> found;

@@ -327,7 +327,8 @@ PyObject* rewrite_subtitle_method(PyObject* self, PyObject* const* args, Py_ssiz
     }
     RewriterObject* rewriter = as_rewriter(self);
     SubtitleResult result;
-    if (!without_lock_for_subtitles([&] { result = rewrite_subtitle(data.bytes(), format, *rewriter->rule, options); })) {
+    if (!without_lock_for_subtitles(
+            [&] { result = rewrite_subtitle(data.bytes(), format, *rewriter->rule, options); })) {
         return nullptr;
     }
     return subtitle_result_to_py(result, rewriter->keys);

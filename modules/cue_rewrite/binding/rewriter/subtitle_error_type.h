@@ -5,9 +5,9 @@
 #define PY_SSIZE_T_CLEAN
 #include <Python.h>
 
-#include <exception>
-
 #include <cvkit/cvkit.hpp>
+
+#include <exception>
 
 #include "rewriter_api.h"
 

@@ -147,7 +147,8 @@ int policy_from_py(PyObject* strict, CuePolicy& out) {
     out = CuePolicy::lenient;
     if (!strict) return 0;
     if (!PyBool_Check(strict)) {
-        PyErr_Format(PyExc_TypeError, "read_cues() argument 'strict' must be bool, not %.200s", Py_TYPE(strict)->tp_name);
+        PyErr_Format(PyExc_TypeError, "read_cues() argument 'strict' must be bool, not %.200s",
+                     Py_TYPE(strict)->tp_name);
         return -1;
     }
     out = strict == Py_True ? CuePolicy::strict : CuePolicy::lenient;

@@ -55,9 +55,9 @@ bool rewrite_cue_text(const CueContext& context, const CueSpan& span, CueRewrite
         return rewrite_outside_markup(cue.after, context.markup, context.rule, &matches);
     } catch (const std::invalid_argument& error) {
         const std::string label = cue_label(span, cue.position);
-        throw SubtitleError(context.source + ", " + label + ": " + error.what(),
-                            {context.source, error.what(), span.line, input_offset(context.decoded, span.begin),
-                             std::nullopt});
+        throw SubtitleError(
+            context.source + ", " + label + ": " + error.what(),
+            {context.source, error.what(), span.line, input_offset(context.decoded, span.begin), std::nullopt});
     }
 }
 
@@ -72,7 +72,8 @@ bool rewrite_cue(const CueContext& context, const CueSpan& span, CueRewrite& cue
     if (cue.before.empty() || !rewrite_cue_text(context, span, cue, matches)) {
         return false;
     }
-    if (std::optional<std::string> kept = keep_structure(context.format, span, context.markup, context.rule, cue, matches)) {
+    if (std::optional<std::string> kept =
+            keep_structure(context.format, span, context.markup, context.rule, cue, matches)) {
         notes.push_back(cue_label(span, cue.position) + ": " + *kept);
         return false;
     }

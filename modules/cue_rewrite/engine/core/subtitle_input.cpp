@@ -33,7 +33,8 @@ SubtitleText decode_subtitle_input(std::string_view input, const std::string& so
     const size_t zero = input.find('\0');
     if (zero != std::string_view::npos) {
         // Valid UTF-8, yet surely UTF-16 or UTF-32 without its mark: no text to rewrite as one cue.
-        refuse_utf8(input, source, zero, "not UTF-8 text", " is a zero byte (UTF-16 or UTF-32 without a byte order mark?)");
+        refuse_utf8(input, source, zero, "not UTF-8 text",
+                    " is a zero byte (UTF-16 or UTF-32 without a byte order mark?)");
     }
     const size_t offset = first_invalid_utf8(input);
     if (offset != std::string::npos) {

@@ -108,7 +108,11 @@ void AssStrictChecks::format_line(const AssLine& line) {
         rest.remove_prefix(comma + 1);
     }
     if (!has_start || !has_end || !has_text) {
-        refuse(line, std::string("Format line has no ") + (!has_start ? "Start" : !has_end ? "End" : "Text") + " field");
+        refuse(line, std::string("Format line has no ") +
+                         (!has_start ? "Start"
+                          : !has_end ? "End"
+                                     : "Text") +
+                         " field");
     }
     if (!text_last) {
         refuse(line, "Format line must end with the Text field");

@@ -42,7 +42,8 @@ bool same_ass_name(std::string_view a, std::string_view b);
 // Hands out the lines of a script in order, each classified.
 class AssEventsScanner {
 public:
-    AssEventsScanner(std::string_view script, AssHeaders headers) : script_(script), lines_(script), headers_(headers) {}
+    AssEventsScanner(std::string_view script, AssHeaders headers)
+        : script_(script), lines_(script), headers_(headers) {}
 
     bool next(AssLine& line);
 

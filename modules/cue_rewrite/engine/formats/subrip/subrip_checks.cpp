@@ -25,7 +25,8 @@ bool time_fields(std::string_view text, unsigned& minutes, unsigned& seconds) {
     for (size_t field = 0; field < 4; ++field) {
         if (field > 0) {
             const char separator = position < text.size() ? text[position] : '\0';
-            const bool expected = field < 3 ? separator == ':' : separator == ',' || separator == '.' || separator == ':';
+            const bool expected =
+                field < 3 ? separator == ':' : separator == ',' || separator == '.' || separator == ':';
             if (!expected) {
                 return false;
             }

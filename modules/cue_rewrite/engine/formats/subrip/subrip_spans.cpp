@@ -12,7 +12,9 @@
 
 namespace {
 
-bool holds_only_blank_lines(std::string_view text) { return text.find_first_not_of(" \t\r\n") == std::string_view::npos; }
+bool holds_only_blank_lines(std::string_view text) {
+    return text.find_first_not_of(" \t\r\n") == std::string_view::npos;
+}
 
 }  // namespace
 
