@@ -506,6 +506,7 @@ def rewriter_scenarios():
         "rewrite-subtitle-str": raises(TypeError, rewriter.rewrite_subtitle, "text", "srt"),
         "read-cues": lambda: read_cues(SUBRIP_BYTES, "srt"),
         "read-cues-not-utf8": raises(ValueError, read_cues, b"\xff", "ass"),
+        "read-cues-strict-refused": raises(ValueError, read_cues, b"1\n00:00:01 --> x\n", "srt", strict=True),
         "repr-keys-len": lambda: (repr(rewriter), rewriter.keys, len(rewriter)),
         "pickle": lambda: pickle.loads(pickle.dumps(rewriter)),
     }

@@ -10,6 +10,7 @@
 
 #include "formats/cue_spans.h"
 #include "formats/markup.h"
+#include "formats/subtitle_error.h"
 #include "matching/compiled_rule.h"
 
 // ------------------------------------------------------------------ formats
@@ -21,7 +22,7 @@ enum class SubtitleFormat { subrip, ass, webvtt };
 struct FormatEntry {
     SubtitleFormat format;
     const char* name;
-    CueReading (*read_cues)(std::string_view text);
+    CueReading (*read_cues)(std::string_view text, CuePolicy policy);
     Markup markup;
 };
 
@@ -92,8 +93,8 @@ struct SubtitleResult {
 // or its absence, the byte order mark and the encoding stay.
 // - Input: UTF-8 (a UTF-8 byte order mark is kept), or UTF-16/UTF-32 by their
 //   mark (decoded, rewritten, encoded back with the same mark). Anything else
-//   that is not UTF-8 throws std::invalid_argument naming the line and byte
-//   offset; legacy encodings are the caller's to decode.
+//   that is not UTF-8 throws SubtitleError naming the line and byte offset;
+//   legacy encodings are the caller's to decode.
 // - The rule sees each cue text with its line breaks as "\n". Afterwards each
 //   "\n" gets back the line end it was, in order, while the count of line
 //   breaks is unchanged; when a key adds or removes some, every line break of
@@ -106,7 +107,8 @@ struct SubtitleResult {
 //   its ASS field) is not written: the cue keeps its text, and a note names
 //   the cue and the key.
 // - A file in which nothing changed comes back byte for byte.
-// Throws std::invalid_argument when a rewritten text is not UTF-8, naming the cue.
+// Throws SubtitleError when a rewritten text is not UTF-8, naming the cue (its
+// line and offset as data).
 SubtitleResult rewrite_subtitle(std::string_view input, SubtitleFormat format, const CompiledRule& rule,
                                 const RewriteOptions& options);
 
@@ -121,8 +123,10 @@ struct CueText {
 };
 
 // The cues of `input`, a file's bytes, decoded as rewrite_subtitle decodes
-// them (and refused as it refuses them); `source` names it in messages.
-std::vector<CueText> read_subtitle(std::string_view input, SubtitleFormat format, const std::string& source);
+// them (and refused as it refuses them), read with `policy`; `source` names
+// it in messages and in the SubtitleError of a refusal.
+std::vector<CueText> read_subtitle(std::string_view input, SubtitleFormat format, const std::string& source,
+                                   CuePolicy policy = CuePolicy::lenient);
 
 // The keys without a count in `counts` that would have changed some cue's
 // text (between `markup`) as it was read, but not at their own turn, because

@@ -7,8 +7,9 @@ milliseconds, sorted by start (stable, so cues with the same start keep
 their file order).
 
 The cues are those of the engine's reader (``_rewriter.read_cues``), the
-one the rewriting uses, so that pairing and rewriting see the same cues; the
-checks below name what it reads leniently. Both readers decode UTF-8, or UTF-16 or UTF-32 when the file starts with
+one the rewriting uses, so that pairing and rewriting see the same cues; it
+reads them with its strict policy, which refuses what the rewriting reads
+leniently (below). Both readers decode UTF-8, or UTF-16 or UTF-32 when the file starts with
 their byte order mark (a mark is dropped), or the ``encoding`` given for a
 file without a byte order mark. Without a mark and without ``encoding``, a
 file that holds a zero byte is refused, being almost surely UTF-16 without
@@ -108,19 +109,10 @@ __all__ = [
     "sync",
 ]
 
-_SRT_TIME = r"(\d+):(\d+):(\d+)[,.:](\d{1,3})"
-_SRT_TIME_TEXT = re.compile(_SRT_TIME, re.ASCII)
-# A line starting with a time, a malformed arrow ("->", "- >", "-- >") and a
-# second time is a time line too.
-_SRT_LOOSE_ARROW = re.compile(r"[ \t]*\d+:\d+:\d+[,.:]\d+[ \t]*(-+[ \t]*>)[ \t]*\d+:\d+:\d+[,.:]\d+", re.ASCII)
-_SRT_NUMBER_LINE = re.compile(r"[ \t]*[+-]?\d+[ \t]*", re.ASCII)
 _SRT_TAG = re.compile(r"</?(?:i|b|u|s|font)(?:\s[^<>]*)?>|\{\\[^{}]*\}", re.IGNORECASE)
 _LINE_END = re.compile(r"\r\n|\r|\n")
 _VTT_TAG = re.compile(r"<[^<>\n]*>")
-_ENGINE_LINE = re.compile(r"(.*): line (\d+): (.*)", re.DOTALL)
 
-_ASS_TIME = re.compile(r"\s*(\d+):(\d{1,2}):(\d{1,2})\.(\d{1,3})\s*", re.ASCII)
-_ASS_SECTION = re.compile(r"\s*\[([^\]]*)\]\s*")
 _ASS_OVERRIDE = re.compile(r"\{[^}]*\}")
 _ASS_BREAK = re.compile(r"\\[Nn]")
 _ASS_BLANKS = re.compile(r"\\[Nnh]")
@@ -147,18 +139,29 @@ def read_srt(path: str | os.PathLike[str], encoding: str | None = None) -> list[
 def _engine_cues(name: str, text: str, kind: SubtitleKind) -> list[TrackCue]:
     from c_vernifier._rewriter import read_cues
 
-    return read_cues(text.encode("utf-8", "surrogatepass"), kind.core, name=name)
+    try:
+        return read_cues(text.encode("utf-8", "surrogatepass"), kind.core, name=name, strict=True)
+    except ValueError as error:
+        raise _located(error) from None
+
+
+def _located(error: ValueError) -> ValueError:
+    """The engine's refusal, read from its attributes, as ``"<file>:<line>: <reason>"``
+    (``"<file>: <reason>"`` when no line is meant), then what it found, if anything."""
+    reason: str | None = getattr(error, "reason", None)
+    if reason is None:
+        return error
+    line: int | None = getattr(error, "line", None)
+    found: str | None = getattr(error, "found", None)
+    source: str = getattr(error, "source", "")
+    where = source if line is None else f"{source}:{line}"
+    got = "" if found is None else f", got {found!r}"
+    return ValueError(f"{where}: {reason}{got}")
 
 
 def _srt_cues(name: str, text: str) -> list[Cue]:
-    lines = _lines(text)
-    found = _engine_cues(name, text, SubtitleKind.SRT)
-    if not found and any(line.strip(" \t") for line in lines):
-        raise _srt_problem(name, lines, 1)  # text, but not one time line
     result = []
-    for cue in found:
-        if cue.start_ms < 0 or cue.end_ms < 0:
-            raise _srt_problem(name, lines, cue.line)
+    for cue in _engine_cues(name, text, SubtitleKind.SRT):
         text_lines = [line for line in _LINE_END.split(cue.text) if line.strip(" \t")]
         result.append(_plain_cue(cue, _clean(_SRT_TAG.sub("", " ".join(text_lines))), text_lines))
     return sorted(result, key=lambda cue: cue["start"])
@@ -168,32 +171,9 @@ def _plain_cue(cue: TrackCue, text: str, text_lines: list[str]) -> Cue:
     return Cue(start=cue.start_ms, end=cue.end_ms, text=text, original="\n".join(text_lines), nl=len(text_lines))
 
 
-def _srt_problem(name: str, lines: list[str], number: int) -> ValueError:
-    """Why the cue the engine found at line `number` has no times: its time
-    line is malformed, or the first text line after its number is none."""
-    time_line = _srt_time_line(lines[number - 1]) if number <= len(lines) else None
-    if time_line is not None:
-        try:
-            _srt_times(time_line, name, number)
-        except ValueError as problem:
-            return problem
-    for index in range(number - 1, len(lines)):
-        line = lines[index]
-        if line.strip(" \t") and not _SRT_NUMBER_LINE.fullmatch(line):
-            return _expected_time_line(name, index + 1, line)
-    return _expected_time_line(name, number, lines[number - 1] if number <= len(lines) else "")
-
-
 def _vtt_cues(name: str, text: str) -> list[Cue]:
-    try:
-        found = _engine_cues(name, text, SubtitleKind.VTT)
-    except ValueError as error:  # "<name>: line N: why", given as "<name>:N: why"
-        where = _ENGINE_LINE.match(str(error))
-        if where is None or where.group(1) != name:
-            raise
-        raise ValueError(f"{name}:{where.group(2)}: {where.group(3)}") from None
     result = []
-    for cue in found:
+    for cue in _engine_cues(name, text, SubtitleKind.VTT):
         text_lines = [line for line in _LINE_END.split(cue.text) if line.strip(" \t")]
         plain = html.unescape(_VTT_TAG.sub("", " ".join(text_lines)))
         result.append(_plain_cue(cue, _clean(plain), text_lines))
@@ -207,10 +187,8 @@ def read_ass(path: str | os.PathLike[str], encoding: str | None = None) -> list[
 
 
 def _ass_cues(name: str, text: str) -> list[Cue]:
-    lines = _lines(text)
-    _check_ass(name, lines)
     cues = []
-    for cue in _engine_cues(name, _events_spelled(lines), SubtitleKind.ASS):
+    for cue in _engine_cues(name, text, SubtitleKind.ASS):
         original = cue.text
         clean = _clean(_ASS_BLANKS.sub(" ", _ASS_OVERRIDE.sub("", original)))
         cues.append(
@@ -225,69 +203,6 @@ def _ass_cues(name: str, text: str) -> list[Cue]:
     return sorted(cues, key=lambda cue: cue["start"])
 
 
-def _events_spelled(lines: list[str]) -> str:
-    """The script with its section headers as the engine spells them (``[Events]``:
-    this reader takes any case and blanks around them); lines keep their numbers."""
-    spelled = []
-    for line in lines:
-        header = _ASS_SECTION.fullmatch(line)
-        if header is not None and header.group(1).strip().lower() == "events":
-            line = "[Events]"
-        spelled.append(line)
-    return "\n".join(spelled) + "\n"
-
-
-def _check_ass(name: str, lines: list[str]) -> None:
-    """ValueError for what the engine reads leniently: no [Events] section,
-    a Format line without the fields needed, a Dialogue line before it, with
-    too few fields or with a time that is not ``H:MM:SS.cc``."""
-    events = _events_section(lines)
-    if events is None:
-        raise ValueError(f"{name}: not an ASS script: no [Events] section")
-    fields: list[str] | None = None
-    for number, line in events:
-        kind, colon, rest = line.partition(":")
-        if not colon:
-            continue
-        kind = kind.lstrip(" \t")
-        if kind == "Format":
-            fields = _ass_format(rest, name, number)
-        elif kind == "Dialogue":
-            if fields is None:
-                raise ValueError(f"{name}:{number}: Dialogue line before the Format line")
-            _ass_dialogue(rest, fields, name, number)
-
-
-def _srt_time_line(line: str) -> tuple[str, str] | None:
-    """The start and end time texts of a time line, or None for another line."""
-    arrow = line.find("-->")
-    if arrow >= 0:
-        before = line[:arrow].rstrip("-")
-        after = line[arrow + 3 :]
-    else:
-        loose = _SRT_LOOSE_ARROW.match(line)
-        if loose is None:
-            return None
-        before, after = line[: loose.start(1)], line[loose.end(1) :]
-    words = after.replace("\t", " ").split(" ")
-    end = next((word for word in words if word), "")
-    return before.strip(" \t"), end
-
-
-def _srt_times(time_line: tuple[str, str], name: str, number: int) -> tuple[int, int]:
-    times = []
-    for text in time_line:
-        match = _SRT_TIME_TEXT.fullmatch(text)
-        if match is None:
-            raise _expected_time_line(name, number, " --> ".join(time_line))
-        times.append(_milliseconds(*match.group(1, 2, 3, 4), name=name, line=number))
-    return times[0], times[1]
-
-
-def _expected_time_line(name: str, number: int, line: str) -> ValueError:
-    return ValueError(f"{name}:{number}: expected a cue time line 'HH:MM:SS,mmm --> HH:MM:SS,mmm', got {line!r}")
-
-
 def _parser(name: str) -> Callable[[str, str], list[Cue]]:
     kind = kind_of(name)
     if kind is None:
@@ -298,13 +213,6 @@ def _parser(name: str) -> Callable[[str, str], list[Cue]]:
 def _read_text(name: str, encoding: str | None) -> str:
     with open(name, "rb") as stream:
         return decode_text(name, stream.read(), encoding)
-
-
-def _lines(text: str) -> list[str]:
-    lines = _LINE_END.split(text)
-    if lines[-1] == "":
-        lines.pop()
-    return lines
 
 
 def decode_text(name: str, data: bytes, encoding: str | None = None) -> str:
@@ -338,56 +246,6 @@ def decode_text(name: str, data: bytes, encoding: str | None = None) -> str:
 def _line_number(text: str) -> int:
     """The number of the line on which the end of `text` stands."""
     return len(_LINE_END.findall(text)) + 1
-
-
-def _events_section(lines: list[str]) -> list[tuple[int, str]] | None:
-    """The (line number, line) pairs of the [Events] section, or None without one."""
-    section: list[tuple[int, str]] | None = None
-    inside = False
-    for number, line in enumerate(lines, start=1):
-        header = _ASS_SECTION.fullmatch(line)
-        if header is not None:
-            inside = header.group(1).strip().lower() == "events"
-            if inside and section is None:
-                section = []
-        elif inside and section is not None:
-            section.append((number, line))
-    return section
-
-
-def _ass_format(rest: str, name: str, number: int) -> list[str]:
-    fields = [field.strip().lower() for field in rest.split(",")]
-    for required in ("start", "end", "text"):
-        if required not in fields:
-            raise ValueError(f"{name}:{number}: Format line has no {required.capitalize()} field")
-    if fields[-1] != "text":
-        raise ValueError(f"{name}:{number}: Format line must end with the Text field")
-    return fields
-
-
-def _ass_dialogue(rest: str, fields: list[str], name: str, number: int) -> None:
-    values = rest.lstrip(" ").split(",", len(fields) - 1)
-    if len(values) < len(fields):
-        raise ValueError(
-            f"{name}:{number}: Dialogue line has {len(values)} fields, the Format line names {len(fields)}"
-        )
-    _ass_time(values[fields.index("start")], name, number)
-    _ass_time(values[fields.index("end")], name, number)
-
-
-def _ass_time(value: str, name: str, number: int) -> int:
-    match = _ASS_TIME.fullmatch(value)
-    if match is None:
-        raise ValueError(f"{name}:{number}: expected a time 'H:MM:SS.cc', got {value!r}")
-    return _milliseconds(*match.group(1, 2, 3, 4), name=name, line=number)
-
-
-def _milliseconds(hours: str, minutes: str, seconds: str, fraction: str, *, name: str, line: int) -> int:
-    if int(minutes) >= 60 or int(seconds) >= 60:
-        raise ValueError(f"{name}:{line}: minutes and seconds must be below 60")
-    # The digits after the separator are a decimal fraction of a second:
-    # ".5", ".50" and ".500" all mean 500 ms.
-    return ((int(hours) * 60 + int(minutes)) * 60 + int(seconds)) * 1000 + int(fraction.ljust(3, "0"))
 
 
 def _clean(text: str) -> str:

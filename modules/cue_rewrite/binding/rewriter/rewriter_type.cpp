@@ -12,6 +12,7 @@
 
 #include "module_state.h"
 #include "rewriter_api.h"
+#include "subtitle_error_type.h"
 #include "subtitle_objects.h"
 #include "word_values.h"
 #include "words_error_type.h"
@@ -300,7 +301,8 @@ PyObject* rewrite_subtitle_method(PyObject* self, PyObject* const* args, Py_ssiz
     const RewriterState* state = type_state(Py_TYPE(self));
     if (!state) return nullptr;
     SubtitleResult result;
-    if (without_lock([&] { result = rewrite_subtitle(data.bytes(), format, *rewriter->rule, options); }) < 0) {
+    if (without_lock_for_subtitles([&] { result = rewrite_subtitle(data.bytes(), format, *rewriter->rule, options); }) <
+        0) {
         return nullptr;
     }
     return subtitle_result_to_py(*state, result, rewriter->keys);

@@ -3,6 +3,8 @@
 
 #include <cvkit/cvkit.hpp>
 
+#include "subtitle_error_type.h"
+
 using cvkit::Owned;
 
 namespace {
@@ -114,30 +116,48 @@ PyObject* notes_to_py(const std::vector<std::string>& notes) {
 
 // ------------------------------------------------------------- read_cues
 
-const char* const read_cues_params[] = {"data", "kind", "name"};
-const cvkit::Signature read_cues_signature = {"read_cues", read_cues_params, 3, 2};
+const char* const read_cues_params[] = {"data", "kind", "name", "strict"};
+const cvkit::Signature read_cues_signature = {"read_cues", read_cues_params, 4, 2};
+
+// `strict` is exactly True or False (False when not given).
+int policy_from_py(PyObject* strict, CuePolicy& out) {
+    out = CuePolicy::lenient;
+    if (!strict) return 0;
+    if (!PyBool_Check(strict)) {
+        PyErr_Format(PyExc_TypeError, "read_cues() argument 'strict' must be bool, not %T", strict);
+        return -1;
+    }
+    out = strict == Py_True ? CuePolicy::strict : CuePolicy::lenient;
+    return 0;
+}
 
 PyObject* read_cues(PyObject* module, PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames) {
-    PyObject* bound[3];
+    PyObject* bound[4];
     if (cvkit::bind_arguments(read_cues_signature, args, nargs, kwnames, bound) < 0) return nullptr;
     BufferView data;
     SubtitleFormat format;
     std::string label;
+    CuePolicy policy;
     if (data.acquire(bound[0], "read_cues", "data") < 0 || subtitle_format_from_py(bound[1], "read_cues", format) < 0 ||
-        subtitle_label_from_py(bound[2], "read_cues", label) < 0) {
+        subtitle_label_from_py(bound[2], "read_cues", label) < 0 || policy_from_py(bound[3], policy) < 0) {
         return nullptr;
     }
     std::vector<CueText> cues;
-    if (cvkit::without_lock([&] { cues = read_subtitle(data.bytes(), format, label); }) < 0) return nullptr;
+    if (without_lock_for_subtitles([&] { cues = read_subtitle(data.bytes(), format, label, policy); }) < 0) {
+        return nullptr;
+    }
     PyTypeObject* type = module_state(module)->track_cue_type;
     return cvkit::list_of(cues, [type](const CueText& cue) { return track_cue_to_py(type, cue); });
 }
 
 PyMethodDef read_cues_defs[] = {
     {"read_cues", reinterpret_cast<PyCFunction>(reinterpret_cast<void (*)()>(read_cues)), METH_FASTCALL | METH_KEYWORDS,
-     "read_cues(data, kind, name=None)\n--\n\n"
+     "read_cues(data, kind, name=None, strict=False)\n--\n\n"
      "The cues of a subtitle file's bytes (UTF-8, or UTF-16/UTF-32 by their mark) as a list of TrackCue; kind is "
-     "'srt', 'ass' or 'vtt'; name, if given, names the data in error messages."},
+     "'srt', 'ass' or 'vtt'; name, if given, names the data in error messages. With strict, what is read leniently "
+     "otherwise (a cue without readable times, an ASS Format or Dialogue line short of fields) raises ValueError. "
+     "A ValueError about the data has the attributes source, line and offset (None when not known), reason and "
+     "found (what stood where something else was expected, or None)."},
     {nullptr, nullptr, 0, nullptr},
 };
 

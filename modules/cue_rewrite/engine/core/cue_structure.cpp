@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <vector>
 
+#include "formats/line_scanner.h"
 #include "formats/subrip/subrip_text.h"
 #include "words/words_error.h"
 
@@ -15,17 +16,14 @@ namespace {
 template <class Test>
 size_t count_lines(std::string_view text, Test test) {
     size_t found = 0;
-    size_t begin = 0;
-    for (size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '\n' || text[i] == '\r') {
-            found += test(text.substr(begin, i - begin)) ? 1 : 0;
-            if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') {
-                ++i;
-            }
-            begin = i + 1;
-        }
+    bool ended = true;  // the text is empty or ends with a line end: an empty line follows
+    LineScanner lines(text);
+    std::string_view line, line_end;
+    while (lines.next(line, line_end)) {
+        found += test(line) ? 1 : 0;
+        ended = !line_end.empty();
     }
-    return found + (test(text.substr(begin)) ? 1 : 0);
+    return found + (ended && test(std::string_view()) ? 1 : 0);
 }
 
 bool blank_line(std::string_view line) { return line.find_first_not_of(" \t") == std::string_view::npos; }
@@ -58,7 +56,7 @@ const char* structure_break(SubtitleFormat format, const CueSpan& span, std::str
             if (more_lines(before, after, blank_line)) {
                 return "puts a blank line in it, where a reader ends the cue";
             }
-            if (more_lines(before, after, reads_as_subrip_time_line)) {
+            if (more_lines(before, after, [](std::string_view line) { return reads_as_subrip_time_line(line); })) {
                 return "puts a line in it that reads as a time line";
             }
             return nullptr;

@@ -3,6 +3,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "core/key_matches.h"
 #include "subtitle_rewrite.h"
 
 namespace {
@@ -97,13 +98,7 @@ std::vector<KeyChange> changes_outside_markup(std::string& text, Markup markup, 
     }
     KeyMatches matches(rule.size(), 0);
     rewrite_outside_markup(text, markup, rule, &matches);
-    std::vector<KeyChange> found;
-    for (size_t index = 0; index < matches.size(); ++index) {
-        if (matches[index] > 0) {
-            found.push_back({index, matches[index]});
-        }
-    }
-    return found;
+    return keys_that_matched<KeyChange>(matches);
 }
 
 RewrittenBatch rewrite_all_outside_markup(const std::vector<std::string_view>& texts, Markup markup,

@@ -12,11 +12,10 @@
 #include "formats/ass/ass_events.h"
 #include "formats/json_result.h"
 #include "formats/subrip/subrip_text.h"
+#include "text/text_encoding.h"
 #include "text/utf8_check.h"
 
 namespace {
-
-const char* const kByteOrderMark = "\xEF\xBB\xBF";
 
 // Every cue renumbered as read, its text joined by blanks, cues separated by
 // an empty line; no line end after the last. Built whole before the caller
@@ -25,7 +24,7 @@ const char* const kByteOrderMark = "\xEF\xBB\xBF";
 std::string overwrite_subrip(const ModeInput& input, CompiledRule& rule) {
     const std::string_view trimmed = trim_blank_edges(input.text);
     const bool encode_back = input.encoding != TextEncoding::utf8;
-    std::string result = starts_with_byte_order_mark(trimmed) ? kByteOrderMark : "";
+    std::string result(starts_with_byte_order_mark(trimmed) ? kUtf8ByteOrderMark : "");
     result.reserve(trimmed.size() + trimmed.size() / 16 + 16);
     bool first_cue = true;
     parse_subrip_text(trimmed, [&](int subNo, std::string_view start, std::string_view end, std::string& text) {

@@ -23,6 +23,12 @@ struct CueSpan {
     bool ends_at_comma = false;  // an ASS text field that is not the line's last: a comma would end it
 };
 
+// How a reader takes what it cannot read as cues. `lenient`, as the rewriting
+// reads: it is left as it is, with a note. `strict`, for callers that need
+// every cue with its times: it is refused with a SubtitleError naming the line
+// (each reader says what it refuses).
+enum class CuePolicy { lenient, strict };
+
 // A format reader's answer: the cues in file order, and notes on what it
 // read leniently (a missing header, a skipped block), one line each.
 // `is_subtitle` is false for a text without a cue time line (SubRip,

@@ -21,8 +21,6 @@ bool little_endian(TextEncoding encoding) {
     return encoding == TextEncoding::utf16le || encoding == TextEncoding::utf32le;
 }
 
-const char* encoding_name(TextEncoding encoding) { return unit_size(encoding) == 4 ? "UTF-32" : "UTF-16"; }
-
 uint32_t read_unit(const unsigned char* bytes, size_t size, bool little) {
     uint32_t value = 0;
     for (size_t k = 0; k < size; ++k) {
@@ -39,6 +37,13 @@ void write_unit(std::string& out, uint32_t value, size_t size, bool little) {
 }
 
 }  // namespace
+
+const char* encoding_name(TextEncoding encoding) {
+    if (encoding == TextEncoding::utf8) {
+        return "UTF-8";
+    }
+    return unit_size(encoding) == 4 ? "UTF-32" : "UTF-16";
+}
 
 void append_utf8(std::string& out, uint32_t c) {
     if (c < 0x80) {
@@ -120,8 +125,9 @@ std::string decode_to_utf8(std::string_view bytes, TextEncoding encoding, const 
     const bool little = little_endian(encoding);
     const auto* s = reinterpret_cast<const unsigned char*>(bytes.data());
     auto fail = [&](size_t offset) {
-        throw std::invalid_argument(std::string("Subtitle file is not valid ") + encoding_name(encoding) + ": " +
-                                    subfile + " (first invalid byte at offset " + std::to_string(offset) + ")");
+        throw UndecodableText(std::string("Subtitle file is not valid ") + encoding_name(encoding) + ": " + subfile +
+                                  " (first invalid byte at offset " + std::to_string(offset) + ")",
+                              offset);
     };
     std::string text;
     // Room for text that grows by half (UTF-16 kana and kanji); ASCII shrinks.
@@ -150,27 +156,35 @@ std::string encode_from_utf8(std::string_view text, TextEncoding encoding) {
     if (encoding == TextEncoding::utf8) {
         return std::string(text);
     }
-    const size_t unit = unit_size(encoding);
-    const bool little = little_endian(encoding);
     std::string bytes;
-    bytes.reserve((text.size() + 1) * unit);
-    write_unit(bytes, 0xFEFF, unit, little);
+    bytes.reserve((text.size() + 1) * unit_size(encoding));
+    write_unit(bytes, 0xFEFF, unit_size(encoding), little_endian(encoding));
+    append_encoded(bytes, text, encoding);
+    return bytes;
+}
+
+void append_encoded(std::string& out, std::string_view text, TextEncoding encoding) {
     if (first_invalid_utf8(text) != std::string::npos) {
         throw std::invalid_argument("text to encode is not valid UTF-8");
     }
+    if (encoding == TextEncoding::utf8) {
+        out += text;
+        return;
+    }
+    const size_t unit = unit_size(encoding);
+    const bool little = little_endian(encoding);
     const auto* s = reinterpret_cast<const unsigned char*>(text.data());
     for (size_t i = 0; i < text.size();) {
         size_t length = utf8_length(s[i]);
         uint32_t c = utf8_code_point(s, i, length);
         i += length;
         if (unit == 2 && c >= 0x10000) {
-            write_unit(bytes, 0xD800 + ((c - 0x10000) >> 10), 2, little);
-            write_unit(bytes, 0xDC00 + ((c - 0x10000) & 0x3FF), 2, little);
+            write_unit(out, 0xD800 + ((c - 0x10000) >> 10), 2, little);
+            write_unit(out, 0xDC00 + ((c - 0x10000) & 0x3FF), 2, little);
         } else {
-            write_unit(bytes, c, unit, little);
+            write_unit(out, c, unit, little);
         }
     }
-    return bytes;
 }
 
 std::string zero_byte_message(const std::string& subfile, size_t offset) {

@@ -4,8 +4,17 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <stdexcept>
 #include <string>
 #include <string_view>
+
+// The UTF-8 byte order mark: it stays part of a UTF-8 text.
+inline constexpr std::string_view kUtf8ByteOrderMark = "\xEF\xBB\xBF";
+
+// Whether `text` begins with the UTF-8 byte order mark.
+inline bool starts_with_byte_order_mark(std::string_view text) {
+    return text.substr(0, kUtf8ByteOrderMark.size()) == kUtf8ByteOrderMark;
+}
 
 // UTF-8 stands for every file without a UTF-16 or UTF-32 mark: UTF-8 with or
 // without its mark, and legacy 8-bit text, which the paths read as bytes.
@@ -25,8 +34,22 @@ size_t mark_size(TextEncoding encoding);
 // such mark or cannot be read.
 TextEncoding marked_file_encoding(const std::string& path);
 
+// Bytes that cannot be decoded: the message names the file and the offset,
+// which `offset()` gives as a number.
+class UndecodableText : public std::invalid_argument {
+public:
+    UndecodableText(const std::string& message, size_t offset) : std::invalid_argument(message), offset_(offset) {}
+    size_t offset() const { return offset_; }
+
+private:
+    size_t offset_;
+};
+
+// The encoding's name in messages: "UTF-8", "UTF-16", "UTF-32".
+const char* encoding_name(TextEncoding encoding);
+
 // Decodes a UTF-16 or UTF-32 file's bytes, its mark first, into UTF-8 without
-// the mark. Throws std::invalid_argument naming `subfile` and the offset of the
+// the mark. Throws UndecodableText naming `subfile` and the offset of the
 // first byte that cannot be decoded (a cut-off unit, a lone surrogate, a value
 // beyond U+10FFFF).
 std::string decode_to_utf8(std::string_view bytes, TextEncoding encoding, const std::string& subfile);
@@ -34,6 +57,10 @@ std::string decode_to_utf8(std::string_view bytes, TextEncoding encoding, const 
 // `text`, UTF-8, in `encoding` with its mark in front. Throws
 // std::invalid_argument when `text` is not UTF-8.
 std::string encode_from_utf8(std::string_view text, TextEncoding encoding);
+
+// Appends `text`, UTF-8, to `out` in `encoding`, without a mark. Throws
+// std::invalid_argument when `text` is not UTF-8.
+void append_encoded(std::string& out, std::string_view text, TextEncoding encoding);
 
 // Throws std::invalid_argument naming `subfile` and the offset of the first zero
 // byte of `bytes`, the file's text without a UTF-16 or UTF-32 mark: such a file

@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <ostream>
 #include <string>
+#include <string_view>
 
 #include "matching/compiled_rule.h"
 
@@ -20,3 +21,6 @@ std::string rewrite_events(const std::string& script, CompiledRule& rule, const 
 // Where the text field of a dialogue line (after "Dialogue:") begins, given the
 // events format (after "Format:"); std::string::npos when it cannot tell.
 size_t find_nth(const std::string& master, const std::string& word);
+
+// find_nth over views, allocating nothing: what the readers call per line.
+size_t text_field_offset(std::string_view master, std::string_view word);

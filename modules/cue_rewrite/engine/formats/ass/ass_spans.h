@@ -14,4 +14,7 @@
 // from the Start and End fields the Format line names (-1 when missing or not
 // H:MM:SS.cc). A dialogue line whose text field cannot be found is no cue and
 // gets a note. A text without an events section is no subtitle.
-CueReading read_ass_spans(std::string_view text);
+// CuePolicy::strict takes a header "[events]" in any case and with blanks
+// inside the brackets, and refuses a text without an events section and the
+// Format and Dialogue lines that AssStrictChecks refuses.
+CueReading read_ass_spans(std::string_view text, CuePolicy policy = CuePolicy::lenient);

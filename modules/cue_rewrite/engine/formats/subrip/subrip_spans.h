@@ -12,5 +12,7 @@
 // number line as written, or the number the reader gives a cue without one;
 // times come from the time line (a cue without one has those of the cue
 // before it; -1 when there are none or they cannot be read). A text without
-// a time line has no cues and is no subtitle.
-CueReading read_subrip_spans(std::string_view text);
+// a time line has no cues and is no subtitle. CuePolicy::strict refuses a
+// cue without times and a text with lines but no time line, with
+// subrip_timing_problem.
+CueReading read_subrip_spans(std::string_view text, CuePolicy policy = CuePolicy::lenient);

@@ -8,15 +8,9 @@
 
 namespace {
 
-const std::string_view kByteOrderMark = "\xEF\xBB\xBF";
-
 bool is_cspace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; }
 
 }  // namespace
-
-bool starts_with_byte_order_mark(std::string_view content) {
-    return content.substr(0, kByteOrderMark.size()) == kByteOrderMark;
-}
 
 std::string_view getline_field(std::string_view text, char delim, size_t index) {
     size_t start = 0;
@@ -332,10 +326,16 @@ bool reads_as_subrip_time_line(std::string_view line) {
     return read_time_line(line, start, end);
 }
 
+bool reads_as_subrip_time_line(std::string_view line, std::string_view& start, std::string_view& end) {
+    return read_time_line(line, start, end);
+}
+
+bool reads_as_subrip_number_line(std::string_view line) { return is_number_line(line); }
+
 bool parse_subrip_text(std::string_view content, const SubRipCueSink& on_cue) {
     bool byte_order_mark = starts_with_byte_order_mark(content);
     if (byte_order_mark) {
-        content.remove_prefix(kByteOrderMark.size());
+        content.remove_prefix(kUtf8ByteOrderMark.size());
     }
     scan_cues(content, true, [&](SubRipCueLines& cue) { on_cue(cue.number, cue.start, cue.end, cue.text); });
     return byte_order_mark;

@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include "text/text_encoding.h"  // starts_with_byte_order_mark
+
 // Called once per cue, in file order. The views and `text` (the cue's lines
 // joined by blanks) are valid only during the call; the callee may take or
 // change `text`.
@@ -53,11 +55,14 @@ using SubRipCueLinesSink = std::function<void(SubRipCueLines& cue)>;
 // to `content` (a byte order mark is not skipped: the caller skips it).
 void scan_subrip_cues(std::string_view content, const SubRipCueLinesSink& on_cue);
 
-// Whether `line` (without its line end) starts a cue as a time line.
+// Whether `line` (without its line end) starts a cue as a time line; with
+// its start and end time texts, as parse_subrip_text reads them.
 bool reads_as_subrip_time_line(std::string_view line);
+bool reads_as_subrip_time_line(std::string_view line, std::string_view& start, std::string_view& end);
 
-// Whether `content` begins with a UTF-8 byte order mark.
-bool starts_with_byte_order_mark(std::string_view content);
+// Whether `line` holds only a number: digits with an optional sign, blanks
+// and tabs around them.
+bool reads_as_subrip_number_line(std::string_view line);
 
 // Field `index` of `text` split at `delim` by std::getline: a leading
 // delimiter opens an empty field, a trailing one opens none; a missing field

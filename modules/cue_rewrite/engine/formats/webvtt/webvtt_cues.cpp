@@ -2,16 +2,15 @@
 #include "formats/webvtt/webvtt_cues.h"
 
 #include <algorithm>
-#include <stdexcept>
 #include <string>
 #include <utility>
 
 #include "formats/line_scanner.h"
+#include "formats/subtitle_error.h"
 #include "formats/webvtt/webvtt_timings.h"
+#include "text/text_encoding.h"
 
 namespace {
-
-const std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 
 // Whether `line` is `keyword` alone or followed by a blank or a tab.
 bool keyword_line(std::string_view line, std::string_view keyword) {
@@ -172,8 +171,8 @@ private:
 
 }  // namespace
 
-CueReading read_webvtt_cues(std::string_view text) {
-    size_t offset = text.substr(0, kByteOrderMark.size()) == kByteOrderMark ? kByteOrderMark.size() : 0;
+CueReading read_webvtt_cues(std::string_view text, CuePolicy) {
+    size_t offset = starts_with_byte_order_mark(text) ? kUtf8ByteOrderMark.size() : 0;
     CueReading reading;
     reading.cues.reserve(cue_room(text));
     WebVttReader reader(reading);
@@ -199,7 +198,7 @@ CueReading read_webvtt_cues(std::string_view text) {
     }
     reader.finish();
     if (!header && reading.cues.empty()) {
-        throw std::invalid_argument(line_message(1, "no WEBVTT header and no cue: not a WebVTT file"));
+        throw reading_error("no WEBVTT header and no cue: not a WebVTT file", 1, 0);
     }
     reading.is_subtitle = !reading.cues.empty();
     return reading;

@@ -26,7 +26,7 @@
 // A block whose "-->" line (outside a comment) does not read as a timings
 // line is no cue, as players skip it: it stays as it is, with a note naming
 // the line; such a line after a cue's text ends that cue. A file with neither
-// the header line nor a cue throws std::invalid_argument "line 1: ...". A
-// file without a cue is no subtitle.
+// the header line nor a cue throws SubtitleError "line 1: ...". A file
+// without a cue is no subtitle. Both policies read alike.
 // A cue without text lines has an empty span where its text would start.
-CueReading read_webvtt_cues(std::string_view text);
+CueReading read_webvtt_cues(std::string_view text, CuePolicy policy = CuePolicy::lenient);
