@@ -53,6 +53,10 @@ public:
         return apply_expression(text, summary, spots);
     }
 
+    // apply for a plain key, without the summary's test: for a text already
+    // found to hold the key's word.
+    bool apply_plain(std::string& text, MarkupSpots* spots) const;
+
     // How many matches apply would replace in `text`.
     size_t count_matches(const std::string& text) const;
 
@@ -65,7 +69,6 @@ private:
         std::string folded;
         LiteralSignature signature;
     };
-    bool apply_plain(std::string& text, MarkupSpots* spots) const;
     bool apply_expression(std::string& text, const TextSummary& summary, MarkupSpots* spots) const;
     bool replace_std_matches(const std::string& text, std::string& out, MarkupSpots* spots) const;
     bool may_match(const std::string& text, const TextSummary& summary) const;
