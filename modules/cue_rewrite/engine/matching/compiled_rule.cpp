@@ -47,14 +47,25 @@ private:
     bool stale_ = true;
 };
 
-// RuleEntry::apply for the key `walk` gave. A plain key that the scan found
-// skips the summary's test: its word was in the text when scanned.
-bool apply_walked(const RuleEntry& entry, const KeyWalk& walk, std::string& text, SummaryOnDemand& summary,
-                  MarkupSpots* spots) {
+// RuleEntry::apply for the key `walk` gave, telling `walk` of a change. A
+// plain key that the scan found skips the summary's test (its word was in
+// the text when scanned) and leaves the text it changed in `before`, so that
+// the walk scans again only around the change.
+bool apply_walked(const RuleEntry& entry, KeyWalk& walk, std::string& text, SummaryOnDemand& summary,
+                  std::string& before, MarkupSpots* spots) {
     if (walk.scans() && entry.plain_key()) {
-        return entry.apply_plain(text, spots);
+        if (!entry.apply_plain(text, before, spots)) {
+            return false;
+        }
+        walk.text_replaced(before, text);
+    } else {
+        if (!entry.apply(text, summary.of(text), spots)) {
+            return false;
+        }
+        walk.text_changed(text);
     }
-    return entry.apply(text, summary.of(text), spots);
+    summary.text_changed();
+    return true;
 }
 
 }  // namespace
@@ -106,14 +117,11 @@ bool CompiledRule::apply_all(std::string& text, std::vector<KeyChange>* changes,
         return apply_counting(text, *changes, spots);
     }
     SummaryOnDemand summary;
+    std::string before;
     bool changed = false;
     KeyWalk walk(schedule_, text);
     for (size_t index = walk.next(); index != KeyWalk::kEnd; index = walk.next()) {
-        if (apply_walked(entries_[index], walk, text, summary, spots)) {
-            summary.text_changed();
-            walk.text_changed(text);
-            changed = true;
-        }
+        changed |= apply_walked(entries_[index], walk, text, summary, before, spots);
     }
     return changed;
 }
@@ -123,12 +131,13 @@ bool CompiledRule::apply_all(std::string& text, std::vector<KeyChange>* changes,
 // are brought together only after a change, which few keys make.
 bool CompiledRule::apply_counting(std::string& text, std::vector<KeyChange>& changes, MarkupSpots* spots) const {
     SummaryOnDemand summary;
+    std::string before;
     bool changed = false;
     std::string work = text;
     KeyWalk walk(schedule_, text);
     for (size_t index = walk.next(); index != KeyWalk::kEnd; index = walk.next()) {
         const RuleEntry& entry = entries_[index];
-        if (!apply_walked(entry, walk, work, summary, spots)) {
+        if (!apply_walked(entry, walk, work, summary, before, spots)) {
             continue;
         }
         changed = true;
@@ -136,8 +145,6 @@ bool CompiledRule::apply_counting(std::string& text, std::vector<KeyChange>& cha
         if (work != text) {
             changes.push_back({index, spots ? spots->replaced_count() : entry.count_matches(text)});
             text = work;
-            summary.text_changed();
-            walk.text_changed(text);
         }
     }
     return changed;

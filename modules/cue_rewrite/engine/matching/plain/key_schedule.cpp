@@ -53,7 +53,6 @@ KeySchedule::KeySchedule(const std::vector<const PlainKey*>& plain_keys, Literal
 KeyWalk::KeyWalk(const KeySchedule& schedule, std::string_view text) : schedule_(schedule) {
     if (schedule_.automaton_) {
         scan(text, 0, text.size());
-        scanned_.assign(text);
     }
 }
 
@@ -81,25 +80,36 @@ size_t KeyWalk::next() {
     return last_;
 }
 
+void KeyWalk::drop_tried() {
+    plain_.erase(plain_.begin(), plain_.begin() + static_cast<std::ptrdiff_t>(next_plain_));
+    next_plain_ = 0;
+}
+
+void KeyWalk::text_changed(std::string_view text) {
+    if (schedule_.automaton_) {
+        drop_tried();
+        scan(text, 0, text.size());
+    }
+}
+
 // Outside the changed bytes and a literal's length either side, every
 // occurrence and the bytes next to it are as they were, so the keys it
 // found are already in plain_.
-void KeyWalk::text_changed(std::string_view text) {
-    if (!schedule_.automaton_ || text == scanned_) {
+void KeyWalk::text_replaced(std::string_view before, std::string_view text) {
+    if (!schedule_.automaton_) {
         return;
     }
-    const size_t shorter = std::min(scanned_.size(), text.size());
-    const size_t same_start = static_cast<size_t>(
-        std::mismatch(text.begin(), text.begin() + shorter, scanned_.begin()).first - text.begin());
+    const size_t shorter = std::min(before.size(), text.size());
+    const size_t same_start =
+        static_cast<size_t>(std::mismatch(text.begin(), text.begin() + shorter, before.begin()).first - text.begin());
+    if (same_start == text.size() && same_start == before.size()) {
+        return;
+    }
     const size_t same_end = static_cast<size_t>(
-        std::mismatch(text.rbegin(), text.rbegin() + (shorter - same_start), scanned_.rbegin()).first - text.rbegin());
+        std::mismatch(text.rbegin(), text.rbegin() + (shorter - same_start), before.rbegin()).first - text.rbegin());
     const size_t reach = schedule_.longest_;
-    const size_t from = same_start > reach ? same_start - reach : 0;
-    const size_t to = std::min(text.size(), text.size() - same_end + reach);
-    plain_.erase(plain_.begin(), plain_.begin() + static_cast<std::ptrdiff_t>(next_plain_));
-    next_plain_ = 0;
-    scan(text, from, to);
-    scanned_.assign(text);
+    drop_tried();
+    scan(text, same_start > reach ? same_start - reach : 0, std::min(text.size(), text.size() - same_end + reach));
 }
 
 // Adds to plain_ the keys after last_ whose literal occurs within

@@ -9,7 +9,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
-#include <string>
 #include <string_view>
 #include <vector>
 
@@ -57,11 +56,15 @@ public:
     bool scans() const { return schedule_.automaton_ != nullptr; }
     // The last key given changed the text to `text`.
     void text_changed(std::string_view text);
+    // The same, the text before the change being `before`: only the bytes
+    // around the change are scanned again.
+    void text_replaced(std::string_view before, std::string_view text);
 
     static constexpr size_t kEnd = static_cast<size_t>(-1);
 
 private:
     void scan(std::string_view text, size_t from, size_t to);
+    void drop_tried();
 
     const KeySchedule& schedule_;
     size_t last_ = kEnd;
@@ -71,5 +74,4 @@ private:
     std::vector<size_t> plain_;
     size_t next_plain_ = 0;
     std::vector<uint32_t> literals_;
-    std::string scanned_;  // the text as the last scan saw it
 };
