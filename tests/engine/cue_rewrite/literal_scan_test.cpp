@@ -269,7 +269,6 @@ TEST(LiteralScan, ExampleWordsOverExampleSubtitles) {
     expect_same_results(words, texts);
 }
 
-
 // Longer texts, so that a change is rescanned over part of the text only.
 TEST(LiteralScan, GivesTheResultsOfTryingEveryKeyOnLongTexts) {
     std::mt19937 random(2029);
