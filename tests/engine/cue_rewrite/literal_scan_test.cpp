@@ -2,7 +2,9 @@
 // with a plain search, and with the rule trying every key on every text.
 #include <algorithm>
 #include <random>
+#include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -68,6 +70,69 @@ TEST(LiteralAutomaton, ReportsEveryOccurrenceOfNestedLiterals) {
     automaton.find("uSHErs", found);
     std::sort(found.begin(), found.end());
     EXPECT_EQ(found, (std::vector<uint32_t>{0, 1, 3, 4}));
+}
+
+using Occurrences = std::vector<std::pair<uint32_t, size_t>>;  // (id, end), sorted
+
+Occurrences naive_occurrences(const std::vector<std::string>& literals, const std::string& text) {
+    const std::string folded = fold_ascii(text);
+    Occurrences found;
+    for (size_t id = 0; id < literals.size(); ++id) {
+        for (size_t at = folded.find(literals[id]); at != std::string::npos; at = folded.find(literals[id], at + 1)) {
+            found.emplace_back(static_cast<uint32_t>(id), at + literals[id].size());
+        }
+    }
+    std::sort(found.begin(), found.end());
+    return found;
+}
+
+Occurrences occurrences(const LiteralAutomaton& automaton, const std::string& text) {
+    Occurrences found;
+    automaton.for_each_match(text, [&](uint32_t id, size_t end) { found.emplace_back(id, end); });
+    std::sort(found.begin(), found.end());
+    return found;
+}
+
+// Each occurrence once with where it ends, also across the middle of the
+// text, where a table's two walks meet.
+TEST(LiteralAutomaton, ReportsEachOccurrenceOnceWhereItEnds) {
+    std::mt19937 random(29);
+    for (int round = 0; round < 300; ++round) {
+        std::vector<std::string> literals;
+        for (unsigned n = 1 + random() % 12; literals.size() < n;) {
+            std::string literal = fold_ascii(random_text(random, kKeyAlphabet, 7));
+            if (!literal.empty() && std::find(literals.begin(), literals.end(), literal) == literals.end()) {
+                literals.push_back(literal);
+            }
+        }
+        const std::vector<std::string_view> views(literals.begin(), literals.end());
+        const LiteralAutomaton tabled(views);
+        const LiteralAutomaton untabled(views, 0);
+        for (int t = 0; t < 20; ++t) {
+            const std::string text = random_text(random, kTextAlphabet, 40);
+            ASSERT_EQ(occurrences(tabled, text), naive_occurrences(literals, text)) << "text '" << text << "'";
+            ASSERT_EQ(occurrences(untabled, text), naive_occurrences(literals, text)) << "text '" << text << "'";
+        }
+    }
+}
+
+// More rows than 16-bit numbers can name: the table's entries are wider.
+TEST(LiteralAutomaton, FindsWithMoreRowsThanSixteenBitsName) {
+    std::mt19937 random(30);
+    std::vector<std::string> literals;
+    for (std::set<std::string> seen; literals.size() < 9000;) {
+        std::string literal = random_text(random, "abcdefghijklmnopqrstuvwxyz", 12);
+        if (literal.size() >= 9 && seen.insert(literal).second) {
+            literals.push_back(literal);
+        }
+    }
+    const std::vector<std::string_view> views(literals.begin(), literals.end());
+    const LiteralAutomaton automaton(views);
+    for (int t = 0; t < 50; ++t) {
+        const std::string& some = literals[random() % literals.size()];
+        const std::string text = "x" + some.substr(2) + " " + literals[random() % literals.size()] + some;
+        ASSERT_EQ(occurrences(automaton, text), naive_occurrences(literals, text)) << "text '" << text << "'";
+    }
 }
 
 // Up to `max_tokens` whole characters from `alphabet`.
@@ -202,6 +267,64 @@ TEST(LiteralScan, ExampleWordsOverExampleSubtitles) {
     }
     ASSERT_GT(texts.size(), 20u);
     expect_same_results(words, texts);
+}
+
+// Longer texts, so that a change is rescanned over part of the text only.
+TEST(LiteralScan, GivesTheResultsOfTryingEveryKeyOnLongTexts) {
+    std::mt19937 random(2029);
+    for (int round = 0; round < 100; ++round) {
+        WordList words;
+        for (unsigned n = 1 + random() % 40; words.size() < n;) {
+            words.emplace_back(random_key(random), random_format(random));
+        }
+        std::vector<std::string> texts;
+        for (int t = 0; t < 10; ++t) {
+            texts.push_back(random_utf8(random, kTextTokens, 150));
+        }
+        SCOPED_TRACE("round " + std::to_string(round));
+        expect_same_results(words, texts);
+    }
+}
+
+// What a change makes just inside the reach of the rescan around it (the
+// longest literal's length either side), in the middle of a long text.
+TEST(LiteralScan, FindsWhatAChangeMakesAtTheEdgesOfItsRescan) {
+    struct Case {
+        WordList words;
+        std::string text;
+        std::string expected;
+    };
+    const std::string far(60, ' ');
+    const std::vector<Case> cases = {
+        // a deletion makes the boundary before or after a literal
+        {{{"x", ""}, {"\\bcat\\b", "dog"}}, "xcat", "dog"},
+        {{{"x", ""}, {"\\bcat\\b", "dog"}}, "catx", "dog"},
+        {{{"xx", ""}, {"\\bcat\\b", "dog"}}, "caxxt", "dog"},
+        // a replacement completes the longest literal at its last or first byte
+        {{{"q", "t"}, {"longcat", "X"}}, "longcaq", "X"},
+        {{{"q", "l"}, {"longcat", "X"}}, "qongcat", "X"},
+        // ... whose boundary looks one byte beyond the literal's length
+        {{{"q", "t"}, {"\\blongcat\\b", "X"}}, "-longcaq-", "-X-"},
+        {{{"q", "t"}, {"\\blongcat\\b", "X"}}, "alongcaq", "alongcat"},
+        // one key's changes far apart
+        {{{"q", "t"}, {"\\bcat\\b", "dog"}}, "caq" + far + "caq", "dog" + far + "dog"},
+        // an expression's change
+        {{{"c[a]t", "cow"}, {"\\bcow\\b", "ox"}}, "cat", "ox"},
+        // a replacement the same folded, then a key of the same literal
+        {{{"cat", "CAT"}, {"\\bcat\\b", "dog"}}, "cat", "dog"},
+        // a change that undoes a later key's match
+        {{{"cat", "cot"}, {"\\bcat\\b", "dog"}, {"\\bcot", "cut"}}, "cat", "cut"},
+    };
+    for (const Case& test : cases) {
+        const std::string text = "le " + far + test.text + far + " ri";
+        const std::string expected = "le " + far + test.expected + far + " ri";
+        for (LiteralScan scan : {LiteralScan::always, LiteralScan::never}) {
+            std::string rewritten = text;
+            rule_with_scan(test.words, scan).rewrite(rewritten);
+            EXPECT_EQ(rewritten, expected) << "text '" << test.text << "'";
+        }
+        expect_same_results(test.words, {text});
+    }
 }
 
 }  // namespace

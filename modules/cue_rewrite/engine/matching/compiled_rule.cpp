@@ -30,6 +30,44 @@ void compile_entries(const Words& words, const std::string& source, CompilePolic
     }
 }
 
+// A text's summary, made again after a change only when a key needs it.
+class SummaryOnDemand {
+public:
+    const TextSummary& of(const std::string& text) {
+        if (stale_) {
+            summary_.assign(text);
+            stale_ = false;
+        }
+        return summary_;
+    }
+    void text_changed() { stale_ = true; }
+
+private:
+    TextSummary summary_;
+    bool stale_ = true;
+};
+
+// RuleEntry::apply for the key `walk` gave, telling `walk` of a change. A
+// plain key that the scan found skips the summary's test (its word was in
+// the text when scanned) and leaves the text it changed in `before`, so that
+// the walk scans again only around the change.
+bool apply_walked(const RuleEntry& entry, KeyWalk& walk, std::string& text, SummaryOnDemand& summary,
+                  std::string& before, MarkupSpots* spots) {
+    if (walk.scans() && entry.plain_key()) {
+        if (!entry.apply_plain(text, before, spots)) {
+            return false;
+        }
+        walk.text_replaced(before, text);
+    } else {
+        if (!entry.apply(text, summary.of(text), spots)) {
+            return false;
+        }
+        walk.text_changed(text);
+    }
+    summary.text_changed();
+    return true;
+}
+
 }  // namespace
 
 CompiledRule::CompiledRule(const WordMap& words, const std::string& source, CompilePolicy policy) {
@@ -78,16 +116,12 @@ bool CompiledRule::apply_all(std::string& text, std::vector<KeyChange>* changes,
     if (changes) {
         return apply_counting(text, *changes, spots);
     }
-    TextSummary summary;
-    summary.assign(text);
+    SummaryOnDemand summary;
+    std::string before;
     bool changed = false;
     KeyWalk walk(schedule_, text);
     for (size_t index = walk.next(); index != KeyWalk::kEnd; index = walk.next()) {
-        if (entries_[index].apply(text, summary, spots)) {
-            summary.assign(text);
-            walk.text_changed(text);
-            changed = true;
-        }
+        changed |= apply_walked(entries_[index], walk, text, summary, before, spots);
     }
     return changed;
 }
@@ -96,14 +130,14 @@ bool CompiledRule::apply_all(std::string& text, std::vector<KeyChange>* changes,
 // Each key works on `work`, so `text` still holds what the key saw; the two
 // are brought together only after a change, which few keys make.
 bool CompiledRule::apply_counting(std::string& text, std::vector<KeyChange>& changes, MarkupSpots* spots) const {
-    TextSummary summary;
-    summary.assign(text);
+    SummaryOnDemand summary;
+    std::string before;
     bool changed = false;
     std::string work = text;
     KeyWalk walk(schedule_, text);
     for (size_t index = walk.next(); index != KeyWalk::kEnd; index = walk.next()) {
         const RuleEntry& entry = entries_[index];
-        if (!entry.apply(work, summary, spots)) {
+        if (!apply_walked(entry, walk, work, summary, before, spots)) {
             continue;
         }
         changed = true;
@@ -111,8 +145,6 @@ bool CompiledRule::apply_counting(std::string& text, std::vector<KeyChange>& cha
         if (work != text) {
             changes.push_back({index, spots ? spots->replaced_count() : entry.count_matches(text)});
             text = work;
-            summary.assign(text);
-            walk.text_changed(text);
         }
     }
     return changed;

@@ -44,12 +44,11 @@ void RuleEntry::compile() {
     compiled_ = std::move(compiled);
 }
 
-bool RuleEntry::apply_plain(std::string& text, MarkupSpots* spots) const {
-    std::string rewritten;
-    if (!replace_plain_matches(text, *plain_, *plain_format_, rewritten, spots)) {
+bool RuleEntry::apply_plain(std::string& text, std::string& before, MarkupSpots* spots) const {
+    if (!replace_plain_matches(text, *plain_, *plain_format_, before, spots)) {
         return false;
     }
-    text.swap(rewritten);
+    text.swap(before);
     return true;
 }
 

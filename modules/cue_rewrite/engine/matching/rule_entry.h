@@ -48,10 +48,16 @@ public:
     bool apply(std::string& text, const TextSummary& summary, MarkupSpots* spots = nullptr) const {
         // Most keys miss most texts: the plain keys' test stays inline.
         if (plain_) {
-            return summary.may_contain(*plain_signature_) && apply_plain(text, spots);
+            std::string before;
+            return summary.may_contain(*plain_signature_) && apply_plain(text, before, spots);
         }
         return apply_expression(text, summary, spots);
     }
+
+    // apply for a plain key, without the summary's test: for a text already
+    // found to hold the key's word. After a change, `before` holds the text
+    // as it was (its buffer is reused for the new text).
+    bool apply_plain(std::string& text, std::string& before, MarkupSpots* spots) const;
 
     // How many matches apply would replace in `text`.
     size_t count_matches(const std::string& text) const;
@@ -65,7 +71,6 @@ private:
         std::string folded;
         LiteralSignature signature;
     };
-    bool apply_plain(std::string& text, MarkupSpots* spots) const;
     bool apply_expression(std::string& text, const TextSummary& summary, MarkupSpots* spots) const;
     bool replace_std_matches(const std::string& text, std::string& out, MarkupSpots* spots) const;
     bool may_match(const std::string& text, const TextSummary& summary) const;

@@ -2,7 +2,6 @@
 #include "matching/plain/key_schedule.h"
 
 #include <algorithm>
-#include <string>
 #include <unordered_map>
 
 namespace {
@@ -25,17 +24,22 @@ KeySchedule::KeySchedule(const std::vector<const PlainKey*>& plain_keys, Literal
     std::vector<std::string_view> literals;
     std::vector<std::vector<size_t>> keys_of_literal;
     for (size_t index = 0; index < plain_keys.size(); ++index) {
-        if (!plain_keys[index]) {
+        const PlainKey* key = plain_keys[index];
+        if (!key) {
             expressions_.push_back(index);
             continue;
         }
-        const std::string_view literal = plain_keys[index]->folded;
+        const std::string_view literal = key->folded;
         const auto [at, added] = ids.emplace(literal, static_cast<uint32_t>(literals.size()));
         if (added) {
             literals.push_back(literal);
             keys_of_literal.emplace_back();
+            ends_.push_back({literal.size(), true, true});
+            longest_ = std::max(longest_, literal.size());
         }
         keys_of_literal[at->second].push_back(index);
+        ends_[at->second].boundary_before &= key->boundary_before;
+        ends_[at->second].boundary_after &= key->boundary_after;
     }
     automaton_ = std::make_shared<const LiteralAutomaton>(literals);
     key_starts_.reserve(literals.size() + 1);
@@ -48,7 +52,7 @@ KeySchedule::KeySchedule(const std::vector<const PlainKey*>& plain_keys, Literal
 
 KeyWalk::KeyWalk(const KeySchedule& schedule, std::string_view text) : schedule_(schedule) {
     if (schedule_.automaton_) {
-        scan(text);
+        scan(text, 0, text.size());
     }
 }
 
@@ -76,18 +80,55 @@ size_t KeyWalk::next() {
     return last_;
 }
 
+void KeyWalk::drop_tried() {
+    plain_.erase(plain_.begin(), plain_.begin() + static_cast<std::ptrdiff_t>(next_plain_));
+    next_plain_ = 0;
+}
+
 void KeyWalk::text_changed(std::string_view text) {
     if (schedule_.automaton_) {
-        scan(text);
+        drop_tried();
+        scan(text, 0, text.size());
     }
 }
 
-void KeyWalk::scan(std::string_view text) {
+// Outside the changed bytes and a literal's length either side, every
+// occurrence and the bytes next to it are as they were, so the keys it
+// found are already in plain_.
+void KeyWalk::text_replaced(std::string_view before, std::string_view text) {
+    if (!schedule_.automaton_) {
+        return;
+    }
+    const size_t shorter = std::min(before.size(), text.size());
+    const size_t same_start =
+        static_cast<size_t>(std::mismatch(text.begin(), text.begin() + shorter, before.begin()).first - text.begin());
+    if (same_start == text.size() && same_start == before.size()) {
+        return;
+    }
+    const size_t same_end = static_cast<size_t>(
+        std::mismatch(text.rbegin(), text.rbegin() + (shorter - same_start), before.rbegin()).first - text.rbegin());
+    const size_t reach = schedule_.longest_;
+    drop_tried();
+    scan(text, same_start > reach ? same_start - reach : 0, std::min(text.size(), text.size() - same_end + reach));
+}
+
+// Adds to plain_ the keys after last_ whose literal occurs within
+// text[from, to) with the "\b" ends that all its keys have holding.
+void KeyWalk::scan(std::string_view text, size_t from, size_t to) {
     literals_.clear();
-    schedule_.automaton_->find(text, literals_);
+    schedule_.automaton_->for_each_match(text.substr(from, to - from), [&](uint32_t literal, size_t end) {
+        const KeySchedule::LiteralEnds& ends = schedule_.ends_[literal];
+        end += from;
+        if (boundaries_hold(text, end - ends.length, end, ends.boundary_before, ends.boundary_after)) {
+            literals_.push_back(literal);
+        }
+    });
+    if (literals_.empty()) {
+        return;
+    }
     std::sort(literals_.begin(), literals_.end());
     literals_.erase(std::unique(literals_.begin(), literals_.end()), literals_.end());
-    plain_.clear();
+    const size_t kept = plain_.size();
     for (uint32_t literal : literals_) {
         for (uint32_t k = schedule_.key_starts_[literal]; k < schedule_.key_starts_[literal + 1]; ++k) {
             const size_t key = schedule_.keys_[k];
@@ -96,6 +137,8 @@ void KeyWalk::scan(std::string_view text) {
             }
         }
     }
-    std::sort(plain_.begin(), plain_.end());
-    next_plain_ = 0;
+    if (plain_.size() > kept) {
+        std::sort(plain_.begin(), plain_.end());
+        plain_.erase(std::unique(plain_.begin(), plain_.end()), plain_.end());
+    }
 }

@@ -2,9 +2,8 @@
 #include "matching/plain/literal_automaton.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <deque>
-
-#include "matching/ascii_bytes.h"
 
 namespace {
 
@@ -33,6 +32,7 @@ LiteralAutomaton::LiteralAutomaton(const std::vector<std::string_view>& literals
         for (char byte : literals[id]) {
             node = grow(trie, node, static_cast<unsigned char>(byte));
         }
+        longest_ = std::max(longest_, literals[id].size());
         literal_of_node.resize(trie.size(), kNone);
         literal_of_node[node] = static_cast<int32_t>(id);
     }
@@ -100,7 +100,6 @@ void LiteralAutomaton::link_failures() {
     }
 }
 
-// Breadth first, so a node's fail target has its row before the node.
 void LiteralAutomaton::fill_transitions(size_t max_table_entries) {
     std::array<bool, 256> used{};
     for (const Edge& edge : edges_) {
@@ -119,31 +118,43 @@ void LiteralAutomaton::fill_transitions(size_t max_table_entries) {
     for (size_t byte = 0; byte < 256; ++byte) {
         class_of_byte_[byte] = folded_class[fold_ascii(static_cast<unsigned char>(byte))];
     }
-    transitions_.assign(nodes_.size() * classes_, 0);
-    std::deque<int32_t> queue{0};
-    while (!queue.empty()) {
-        const int32_t node = queue.front();
-        queue.pop_front();
-        int32_t* row = &transitions_[node * classes_];
+    std::vector<int32_t> breadth_first{0};
+    breadth_first.reserve(nodes_.size());
+    for (size_t k = 0; k < breadth_first.size(); ++k) {
+        const Node& node = nodes_[breadth_first[k]];
+        for (uint32_t e = node.first_edge; e < node.end_edge; ++e) {
+            breadth_first.push_back(edges_[e].target);
+        }
+    }
+    std::vector<uint32_t> row_of(nodes_.size());
+    uint32_t rows = 0;
+    for (int32_t node : breadth_first) {
+        if (nodes_[node].output == kNone) {
+            row_of[node] = rows++;
+        }
+    }
+    first_ending_row_ = rows;
+    for (int32_t node : breadth_first) {
+        if (nodes_[node].output != kNone) {
+            row_of[node] = rows++;
+            ending_nodes_.push_back(node);
+        }
+    }
+    // Breadth first, so a node's fail target has its row before the node.
+    std::vector<uint32_t> table(nodes_.size() * classes_, 0);
+    for (int32_t node : breadth_first) {
+        uint32_t* row = &table[size_t{row_of[node]} * classes_];
         if (node != 0) {
-            const int32_t* fail_row = &transitions_[nodes_[node].fail * classes_];
+            const uint32_t* fail_row = &table[size_t{row_of[nodes_[node].fail]} * classes_];
             std::copy(fail_row, fail_row + classes_, row);
         }
         for (uint32_t e = nodes_[node].first_edge; e < nodes_[node].end_edge; ++e) {
-            row[folded_class[edges_[e].byte]] = edges_[e].target;
-            queue.push_back(edges_[e].target);
+            row[folded_class[edges_[e].byte]] = row_of[edges_[e].target];
         }
     }
-}
-
-void LiteralAutomaton::find(std::string_view text, std::vector<uint32_t>& found) const {
-    int32_t node = 0;
-    const bool tabled = !transitions_.empty();
-    for (char byte : text) {
-        const auto raw = static_cast<unsigned char>(byte);
-        node = tabled ? transitions_[node * classes_ + class_of_byte_[raw]] : step(node, fold_ascii(raw));
-        for (int32_t out = nodes_[node].output; out != kNone; out = nodes_[nodes_[out].fail].output) {
-            found.push_back(static_cast<uint32_t>(nodes_[out].literal));
-        }
+    if (rows <= uint32_t{UINT16_MAX} + 1) {
+        narrow_table_.assign(table.begin(), table.end());
+    } else {
+        wide_table_ = std::move(table);
     }
 }

@@ -28,20 +28,7 @@ bool matches_at(const std::string& text, size_t pos, const PlainKey& key) {
             return false;
         }
     }
-    if (key.boundary_before) {
-        bool before = pos > 0 && is_word_byte(text[pos - 1]);
-        if (before == is_word_byte(text[pos])) {
-            return false;
-        }
-    }
-    if (key.boundary_after) {
-        size_t end = pos + folded.size();
-        bool after = end < text.size() && is_word_byte(text[end]);
-        if (after == is_word_byte(text[end - 1])) {
-            return false;
-        }
-    }
-    return true;
+    return boundaries_hold(text, pos, pos + folded.size(), key.boundary_before, key.boundary_after);
 }
 
 size_t find_match(const std::string& text, const PlainKey& key, size_t from) {
@@ -59,6 +46,13 @@ size_t find_match(const std::string& text, const PlainKey& key, size_t from) {
 }
 
 }  // namespace
+
+bool boundaries_hold(std::string_view text, size_t begin, size_t end, bool before, bool after) {
+    if (before && (begin > 0 && is_word_byte(text[begin - 1])) == is_word_byte(text[begin])) {
+        return false;
+    }
+    return !after || (end < text.size() && is_word_byte(text[end])) != is_word_byte(text[end - 1]);
+}
 
 std::optional<PlainKey> classify_plain_key(const std::string& pattern) {
     if (pattern.size() > kMaxPlainKeyBytes) {

@@ -5,6 +5,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "matching/markup_spots.h"
 #include "matching/match_format.h"
@@ -20,6 +21,10 @@ struct PlainKey {
 // NUL) or a backslash before ASCII punctuation, optionally with "\b" first
 // and/or last.
 std::optional<PlainKey> classify_plain_key(const std::string& pattern);
+
+// Whether the "\b" asked for before and after text[begin, end), a non-empty
+// span, hold there: the bytes either side differ in word-ness.
+bool boundaries_hold(std::string_view text, size_t begin, size_t end, bool before, bool after);
 
 // Every match of `key` in `text` replaced with `format`, left to right and
 // without overlap, written to `out`; false when no match was replaced. With
