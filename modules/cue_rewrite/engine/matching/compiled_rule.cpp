@@ -117,8 +117,18 @@ bool CompiledRule::apply_all(std::string& text, std::vector<KeyChange>* changes,
         return apply_counting(text, *changes, spots);
     }
     SummaryOnDemand summary;
-    std::string before;
     bool changed = false;
+    if (!schedule_.scans()) {
+        // A few keys: each tried in turn, most ruled out by the summary.
+        for (const RuleEntry& entry : entries_) {
+            if (entry.apply(text, summary.of(text), spots)) {
+                summary.text_changed();
+                changed = true;
+            }
+        }
+        return changed;
+    }
+    std::string before;
     KeyWalk walk(schedule_, text);
     for (size_t index = walk.next(); index != KeyWalk::kEnd; index = walk.next()) {
         changed |= apply_walked(entries_[index], walk, text, summary, before, spots);

@@ -27,6 +27,8 @@ public:
     KeySchedule() = default;
     // `plain_keys[i]` is key i's plain key, or null for an expression.
     KeySchedule(const std::vector<const PlainKey*>& plain_keys, LiteralScan scan);
+    // Whether texts are scanned; if not, every key is tried in order.
+    bool scans() const { return automaton_ != nullptr; }
 
 private:
     friend class KeyWalk;
