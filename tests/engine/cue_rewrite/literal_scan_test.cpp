@@ -38,16 +38,22 @@ std::vector<uint32_t> distinct(std::vector<uint32_t> ids) {
     return ids;
 }
 
+// One to twelve distinct, non-empty, folded literals of at most `longest` bytes.
+std::vector<std::string> random_literals(std::mt19937& random, unsigned longest) {
+    std::vector<std::string> literals;
+    for (unsigned n = 1 + random() % 12; literals.size() < n;) {
+        std::string literal = fold_ascii(random_text(random, kKeyAlphabet, longest));
+        if (!literal.empty() && std::find(literals.begin(), literals.end(), literal) == literals.end()) {
+            literals.push_back(literal);
+        }
+    }
+    return literals;
+}
+
 TEST(LiteralAutomaton, FindsWhatAPlainSearchFinds) {
     std::mt19937 random(28);
     for (int round = 0; round < 300; ++round) {
-        std::vector<std::string> literals;
-        for (unsigned n = 1 + random() % 12; literals.size() < n;) {
-            std::string literal = fold_ascii(random_text(random, kKeyAlphabet, 5));
-            if (!literal.empty() && std::find(literals.begin(), literals.end(), literal) == literals.end()) {
-                literals.push_back(literal);
-            }
-        }
+        const std::vector<std::string> literals = random_literals(random, 5);
         const std::vector<std::string_view> views(literals.begin(), literals.end());
         const LiteralAutomaton tabled(views);
         const LiteralAutomaton untabled(views, 0);
@@ -98,13 +104,7 @@ Occurrences occurrences(const LiteralAutomaton& automaton, const std::string& te
 TEST(LiteralAutomaton, ReportsEachOccurrenceOnceWhereItEnds) {
     std::mt19937 random(29);
     for (int round = 0; round < 300; ++round) {
-        std::vector<std::string> literals;
-        for (unsigned n = 1 + random() % 12; literals.size() < n;) {
-            std::string literal = fold_ascii(random_text(random, kKeyAlphabet, 7));
-            if (!literal.empty() && std::find(literals.begin(), literals.end(), literal) == literals.end()) {
-                literals.push_back(literal);
-            }
-        }
+        const std::vector<std::string> literals = random_literals(random, 7);
         const std::vector<std::string_view> views(literals.begin(), literals.end());
         const LiteralAutomaton tabled(views);
         const LiteralAutomaton untabled(views, 0);
